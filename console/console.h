@@ -1,0 +1,27 @@
+// The text screen and the keyboard: an 80 x 25 screen of cells, one current
+// attribute, a write position, and the BIOS keyboard.
+#ifndef CONSOLE_CONSOLE_H
+#define CONSOLE_CONSOLE_H
+
+enum { SCREEN_COLUMNS = 80, SCREEN_ROWS = 25 };
+
+// Moves the write position to a cell (from 1); outside the screen: ignored.
+void console_move(int column, int row);
+void console_set_foreground(int colour);
+void console_set_background(int colour);
+void console_set_attribute(int attribute);
+int console_attribute(void);
+int console_column(void);
+int console_row(void);
+// Every cell a space in the current attribute; write position at 1, 1.
+void console_clear(void);
+void console_write(const char *text);
+void console_printf(const char *format, ...);
+void console_put_char(int code);
+// True when a key waits to be read.
+int console_key_available(void);
+// Waits for a key and returns its character code, or 0 followed on the next
+// read by the extended code of a key without a character.
+int console_read_key(void);
+
+#endif

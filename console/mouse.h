@@ -1,0 +1,33 @@
+// The mouse driver, software interrupt 33h, and the pointer on the text
+// screen.  A text cell is cell_width by cell_height driver pixels.
+#ifndef CONSOLE_MOUSE_H
+#define CONSOLE_MOUSE_H
+
+#include <stdint.h>
+
+extern int16_t mouse_present;
+extern int16_t cell_width;
+extern int16_t cell_height;
+extern int16_t mouse_ratio_x;
+extern int16_t mouse_ratio_y;
+extern int16_t mouse_x;
+extern int16_t mouse_y;
+extern int16_t last_mouse_x;
+extern int16_t last_mouse_y;
+
+int16_t mouse_reset(void);
+void mouse_show(void);
+void mouse_hide(void);
+void mouse_read(int16_t *x_out, int16_t *y_out);
+int16_t mouse_buttons(void);
+void mouse_set_position(int16_t x, int16_t y);
+int16_t mouse_left_pressed(void);
+int16_t mouse_right_pressed(void);
+void mouse_set_x_range(int16_t min, int16_t max);
+void mouse_set_y_range(int16_t min, int16_t max);
+void mouse_set_ratio(int16_t x_ratio, int16_t y_ratio);
+
+void start_mouse(void);
+void mouse_place(int column, int row);
+
+#endif

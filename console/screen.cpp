@@ -1,0 +1,182 @@
+#include "console/screen.h"
+
+#include "config/config.h"
+#include "console/console.h"
+#include "console/mouse.h"
+#include "platform/platform.h"
+
+ColourScheme colour_scheme = {0, 4, 15, 7, 0};
+int16_t cursor_start_line = 6;
+int16_t cursor_end_line = 7;
+
+const FrameBand frame_bands[7] = {
+    {1, 177, 177, 177},
+    {1, 177, 32, 177},
+    {1, 177, 177, 177},
+    {18, 177, 32, 177},
+    {1, 177, 177, 177},
+    {1, 177, 32, 177},
+    {1, 177, 177, 177},
+};
+
+static char line_buffer[81];
+
+static void set_text_colours(void)
+{
+    console_set_foreground(colour_scheme.text_foreground);
+    console_set_background(colour_scheme.screen_background);
+}
+
+void set_cursor_shape(int start_line, int end_line)
+{
+    CpuRegisters regs = {0x0100, 0, 0, 0, 0};
+    regs.cx = (uint16_t)(((start_line & 0xFF) << 8) | (end_line & 0xFF));
+    pc_interrupt(0x10, &regs);
+}
+
+void hide_cursor(void)
+{
+    set_cursor_shape(15, 0);
+}
+
+void show_cursor(void)
+{
+    set_cursor_shape(cursor_start_line, cursor_end_line);
+}
+
+int get_video_mode(void)
+{
+    CpuRegisters regs = {0x0F00, 0, 0, 0, 0};
+    pc_interrupt(0x10, &regs);
+    return regs.ax & 0xFF;
+}
+
+void draw_band(int count, int left, int fill, int right)
+{
+    line_buffer[0] = (char)left;
+    for (int i = 1; i < 79; i++)
+        line_buffer[i] = (char)fill;
+    line_buffer[79] = (char)right;
+    line_buffer[80] = 0;
+    for (int i = 0; i < count; i++)
+        console_write(line_buffer);
+}
+
+void start_console(void)
+{
+    read_config();
+    int mode = get_video_mode();
+    if (mode == 7) {
+        cursor_start_line = 11;
+        cursor_end_line = 12;
+    }
+    if (mode == 2 || mode == 7) {
+        colour_scheme.monochrome = 1;
+        colour_scheme.screen_background = 0;
+        colour_scheme.bar_foreground = 15;
+        colour_scheme.text_foreground = 15;
+        colour_scheme.bar_background = 8;
+    } else {
+        colour_scheme.monochrome = 0;
+    }
+    hide_cursor();
+    console_move(1, 1);
+    if (colour_scheme.monochrome) {
+        console_set_attribute(7);
+    } else {
+        console_set_foreground(colour_scheme.bar_foreground);
+        console_set_background(colour_scheme.screen_background);
+    }
+    console_clear();
+    for (int i = 0; i < 7; i++)
+        draw_band(frame_bands[i].count, frame_bands[i].left, frame_bands[i].fill,
+                  frame_bands[i].right);
+    start_mouse();
+}
+
+void finish_console(void)
+{
+    mouse_reset();
+    console_set_attribute(7);
+    console_clear();
+    show_cursor();
+}
+
+void show_title(const char *text)
+{
+    set_text_colours();
+    console_move(3, 2);
+    console_printf("%-*s", 76, text);
+}
+
+void show_status(const char *text)
+{
+    set_text_colours();
+    console_move(3, 23);
+    console_printf("%-*.*s", 76, 76, text);
+}
+
+void show_prompt(const char *text)
+{
+    set_text_colours();
+    console_move(2, 25);
+    console_printf("%-*s", 78, text);
+}
+
+void show_heading(const char *text, int column)
+{
+    set_text_colours();
+    console_move(column, 5);
+    console_printf("%-*s", 70, text);
+}
+
+void clear_body(void)
+{
+    console_set_background(colour_scheme.screen_background);
+    for (int i = 0; i < 78; i++)
+        line_buffer[i] = ' ';
+    line_buffer[78] = 0;
+    if (mouse_present)
+        mouse_hide();
+    for (int row = 4; row <= 21; row++) {
+        console_move(2, row);
+        console_write(line_buffer);
+    }
+    if (mouse_present)
+        mouse_show();
+}
+
+void show_lines(const char *const *lines)
+{
+    set_text_colours();
+    if (mouse_present)
+        mouse_hide();
+    int row = 7;
+    for (int i = 0; lines[i]; i++) {
+        console_move(8, row);
+        console_write(lines[i]);
+        row++;
+    }
+    if (mouse_present)
+        mouse_show();
+}
+
+int wait_for_acknowledgement(void)
+{
+    while (console_key_available())
+        console_read_key();
+    show_prompt("Press any key to continue...");
+    for (;;) {
+        if (console_key_available()) {
+            show_prompt(" ");
+            return console_read_key();
+        }
+        if (mouse_present && mouse_buttons()) {
+            int code = mouse_right_pressed() ? 27 : 13;
+            while (mouse_buttons()) {
+            }
+            show_prompt(" ");
+            return code;
+        }
+    }
+}

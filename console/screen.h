@@ -1,0 +1,43 @@
+// The fixed screen: frame, title line, body, status line and prompt line,
+// the colour scheme, the text cursor and the acknowledgement prompt.
+#ifndef CONSOLE_SCREEN_H
+#define CONSOLE_SCREEN_H
+
+#include <stdint.h>
+
+struct ColourScheme {
+    int16_t screen_background;
+    int16_t bar_foreground;
+    int16_t text_foreground;
+    int16_t bar_background;
+    int16_t monochrome;
+};
+
+struct FrameBand {
+    int16_t count;
+    int16_t left;
+    int16_t fill;
+    int16_t right;
+};
+
+extern ColourScheme colour_scheme;
+extern int16_t cursor_start_line;
+extern int16_t cursor_end_line;
+extern const FrameBand frame_bands[7];
+
+void start_console(void);
+void finish_console(void);
+void show_title(const char *text);
+void show_status(const char *text);
+void show_prompt(const char *text);
+void show_heading(const char *text, int column);
+void clear_body(void);
+void show_lines(const char *const *lines);
+int wait_for_acknowledgement(void);
+void set_cursor_shape(int start_line, int end_line);
+void hide_cursor(void);
+void show_cursor(void);
+int get_video_mode(void);
+void draw_band(int count, int left, int fill, int right);
+
+#endif

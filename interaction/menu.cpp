@@ -1,0 +1,297 @@
+#include "interaction/menu.h"
+
+#include <stdio.h>
+
+#include "console/console.h"
+#include "console/mouse.h"
+#include "console/screen.h"
+
+MenuState menu_state;
+
+const char menu_legend[65] =
+    "         \x18         \x19     <PgUp>     <PgDn>     <ENTER>     <ESC>";
+
+static const char menu_hint[] = "Highlight the desired item and press <ENTER>.";
+
+enum { NORMAL_ATTRIBUTE = 7, BAR_ATTRIBUTE = 112, LAST_LIST_LINE = 20 };
+
+// The text of a row, or null for a blank row or a number that names no row.
+static const char *row_text(int row)
+{
+    if (row < 1 || row > menu_state.row_count)
+        return 0;
+    return menu_state.row_table[row].text;
+}
+
+static int line_selectable(int line)
+{
+    if (line < 0 || line > 24)
+        return 0;
+    return menu_state.selectable[line];
+}
+
+static void set_normal_colours(void)
+{
+    if (colour_scheme.monochrome) {
+        console_set_attribute(NORMAL_ATTRIBUTE);
+    } else {
+        console_set_foreground(colour_scheme.text_foreground);
+        console_set_background(colour_scheme.screen_background);
+    }
+}
+
+static void set_bar_colours(void)
+{
+    if (colour_scheme.monochrome) {
+        console_set_attribute(BAR_ATTRIBUTE);
+    } else {
+        console_set_foreground(colour_scheme.bar_foreground);
+        console_set_background(colour_scheme.bar_background);
+    }
+}
+
+void paint_menu_row(int column, int line, const char *text, int width, int attribute)
+{
+    if (mouse_present)
+        mouse_hide();
+    if (text) {
+        if (attribute == NORMAL_ATTRIBUTE)
+            set_normal_colours();
+        else
+            set_bar_colours();
+        console_move(column, line);
+        console_printf(" %-*s ", width, text);
+    }
+    if (mouse_present)
+        mouse_show();
+}
+
+static void paint_bar(void)
+{
+    MenuState &m = menu_state;
+    paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row), m.bar_width,
+                   BAR_ATTRIBUTE);
+    if (mouse_present)
+        mouse_place(m.list_column, m.bar_line);
+}
+
+static void draw_page(int page_count)
+{
+    MenuState &m = menu_state;
+    if (mouse_present)
+        mouse_hide();
+    set_normal_colours();
+    m.bar_line = m.first_line;
+    for (int line = 0; line < m.first_line; line++)
+        m.selectable[line] = 0;
+    m.page_first_row = (int16_t)(((m.current_row - 1) / m.page_size) * m.page_size + 1);
+    int page_last = m.page_first_row + m.page_size - 1;
+    int last = m.row_count < page_last ? m.row_count : page_last;
+    for (int i = m.page_first_row; i <= page_last; i++) {
+        const char *text = i <= last ? m.row_table[i].text : 0;
+        console_move(m.list_column, m.bar_line);
+        console_printf(" %-*s ", m.text_width, text ? text : " ");
+        m.selectable[m.bar_line] = text ? 1 : 0;
+        m.bar_line++;
+    }
+    if (page_count != 0) {
+        char status[78];
+        snprintf(status, sizeof status, "%s  Page  %d  of  %d...", menu_hint,
+                 (m.page_first_row - 1) / m.page_size + 1, page_count);
+        show_status(status);
+    } else {
+        show_status(menu_hint);
+    }
+    show_prompt(menu_legend);
+    m.bar_line = (int16_t)(m.first_line + m.current_row - m.page_first_row);
+    if (mouse_present) {
+        mouse_place(m.list_column, m.bar_line);
+        mouse_show();
+    }
+    paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row), m.bar_width,
+                   BAR_ATTRIBUTE);
+    m.needs_redraw = 0;
+}
+
+void menu_page_up(void)
+{
+    MenuState &m = menu_state;
+    if (m.page_first_row > 1) {
+        m.current_row = (int16_t)(m.page_first_row - 1);
+        m.needs_redraw = 1;
+    }
+}
+
+void menu_page_down(void)
+{
+    MenuState &m = menu_state;
+    if (m.page_first_row + m.page_size - 1 < m.row_count) {
+        m.current_row = (int16_t)(m.page_first_row + m.page_size);
+        m.needs_redraw = 1;
+    }
+}
+
+void menu_move_up(void)
+{
+    MenuState &m = menu_state;
+    m.current_row--;
+    if (m.current_row < m.page_first_row) {
+        if (m.current_row < 1) {
+            m.current_row = 1;
+            m.bar_line = m.first_line;
+        } else {
+            m.current_row = (int16_t)(m.page_first_row - 1);
+            m.needs_redraw = 1;
+            return;
+        }
+    } else {
+        if (line_selectable(m.bar_line))
+            paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row + 1),
+                           m.bar_width, NORMAL_ATTRIBUTE);
+        // Past blank rows in one move, but never above the page.
+        do {
+            m.bar_line--;
+        } while (m.bar_line > m.first_line && !line_selectable(m.bar_line));
+        m.current_row = (int16_t)(m.bar_line - m.first_line + m.page_first_row);
+    }
+    paint_bar();
+}
+
+void menu_move_down(void)
+{
+    MenuState &m = menu_state;
+    m.current_row++;
+    if (m.current_row > m.row_count) {
+        m.current_row = m.row_count;
+        m.bar_line = (int16_t)(m.first_line + m.row_count - m.page_first_row);
+    } else if (m.current_row >= m.page_first_row + m.page_size) {
+        m.needs_redraw = 1;
+        return;
+    } else if (m.current_row <= m.page_first_row) {
+        m.current_row = m.page_first_row;
+        m.bar_line = m.first_line;
+    } else {
+        if (line_selectable(m.bar_line))
+            paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row - 1),
+                           m.bar_width, NORMAL_ATTRIBUTE);
+        // Past blank rows in one move, but never below the page.
+        int last_line = m.first_line + m.page_size - 1;
+        do {
+            m.bar_line++;
+        } while (m.bar_line < last_line && !line_selectable(m.bar_line));
+        m.current_row = (int16_t)(m.bar_line - m.first_line + m.page_first_row);
+    }
+    paint_bar();
+}
+
+void menu_track_pointer(void)
+{
+    MenuState &m = menu_state;
+    mouse_read(&mouse_x, &mouse_y);
+    if (mouse_x == last_mouse_x && mouse_y == last_mouse_y)
+        return;
+    last_mouse_x = mouse_x;
+    last_mouse_y = mouse_y;
+    int line = mouse_y / cell_height + 1;
+    if (line != m.bar_line) {
+        if (line_selectable(m.bar_line))
+            paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row), m.bar_width,
+                           NORMAL_ATTRIBUTE);
+        m.bar_line = (int16_t)line;
+        m.current_row = (int16_t)(line - m.first_line + m.page_first_row);
+        if (line_selectable(line))
+            paint_menu_row(m.list_column, line, row_text(m.current_row), m.bar_width,
+                           BAR_ATTRIBUTE);
+    }
+    if (m.bar_line == 4 && m.page_first_row > 1) {
+        m.current_row = (int16_t)(m.page_first_row - 1);
+        m.needs_redraw = 1;
+    } else if (m.bar_line == 21 && m.page_first_row + m.page_size - 1 < m.row_count) {
+        m.current_row = (int16_t)(m.page_first_row + m.page_size);
+        m.needs_redraw = 1;
+    }
+}
+
+// Enter, line feed or the left button: the row under the bar, if it has text.
+static int16_t choose_bar_row(void)
+{
+    MenuState &m = menu_state;
+    if (line_selectable(m.bar_line)) {
+        show_status(row_text(m.current_row));
+        return m.current_row;
+    }
+    console_put_char(7);
+    return 0;
+}
+
+int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int column,
+                         int initial)
+{
+    MenuState &m = menu_state;
+    m.needs_redraw = 1;
+    m.page_first_row = 1;
+    m.row_count = (int16_t)n;
+    m.row_table = rows;
+    m.list_column = (int16_t)column;
+    m.bar_width = (int16_t)(78 - 2 * column);
+    if (rows != m.last_rows_shown) {
+        clear_body();
+        m.last_rows_shown = rows;
+    }
+    m.current_row = (int16_t)(initial > n ? n : (initial < 1 ? 1 : initial));
+    if (heading) {
+        show_heading(heading, column + 1);
+        m.first_line = 7;
+        m.page_size = 14;
+    } else {
+        m.first_line = 5;
+        m.page_size = 16;
+    }
+    m.text_width = (int16_t)(78 - column);
+    int page_count = n <= m.page_size ? 0 : (n + m.page_size - 1) / m.page_size;
+
+    int16_t result = 0;
+    while (result == 0) {
+        if (m.needs_redraw)
+            draw_page(page_count);
+        if (console_key_available()) {
+            int key = console_read_key();
+            if (key == 13 || key == 10) {
+                int16_t chosen = choose_bar_row();
+                if (chosen)
+                    result = chosen;
+            } else if (key == 27) {
+                result = MENU_BACK_OUT;
+            } else if (key == 0) {
+                int extended = console_read_key();
+                if (extended == 72)
+                    menu_move_up();
+                else if (extended == 80)
+                    menu_move_down();
+                else if (extended == 73)
+                    menu_page_up();
+                else if (extended == 81)
+                    menu_page_down();
+                else if (extended == 104)
+                    return MENU_ALT_F1;
+            } else {
+                console_put_char(7);
+            }
+        }
+        if (mouse_present) {
+            if (mouse_buttons()) {
+                if (mouse_left_pressed()) {
+                    int16_t chosen = choose_bar_row();
+                    if (chosen)
+                        result = chosen;
+                } else if (mouse_right_pressed())
+                    result = MENU_BACK_OUT;
+                while (mouse_buttons()) {
+                }
+            } else {
+                menu_track_pointer();
+            }
+        }
+    }
+    return result;
+}

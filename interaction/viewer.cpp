@@ -1,0 +1,188 @@
+#include "interaction/viewer.h"
+
+#include <stdio.h>
+
+#include "console/console.h"
+#include "console/mouse.h"
+#include "console/screen.h"
+#include "platform/textstream.h"
+
+ViewerState viewer_state;
+
+static char viewer_line[80];
+static char viewer_legend[80];
+
+static const char *const more_footer =
+    "Page  %3d                                                        ...more...";
+static const char *const end_footer =
+    "Page  %3d                                                 ...end of text...";
+
+static int is_delimiter(char c)
+{
+    return c == '\r' || c == '\n' || c == '\f';
+}
+
+// The first token of a read, cut at the delimiter that ends it; null when the
+// read holds only delimiters.
+static const char *first_token(char *line)
+{
+    char *start = line;
+    while (*start && is_delimiter(*start))
+        start++;
+    if (!*start)
+        return 0;
+    char *end = start;
+    while (*end && !is_delimiter(*end))
+        end++;
+    *end = 0;
+    return start;
+}
+
+static void draw_page(TextStream *stream)
+{
+    ViewerState &v = viewer_state;
+    show_status("Wait...");
+    int count = 0;
+    int row = 5;
+    while (count < VIEWER_PAGE_ROWS && text_gets(viewer_line, (int)sizeof viewer_line, stream)) {
+        count++;
+        console_move(3, row);
+        row++;
+        const char *token = first_token(viewer_line);
+        console_printf("%-76.76s", token ? token : " ");
+    }
+    for (; count < VIEWER_PAGE_ROWS; count++) {
+        v.at_end = 1;
+        console_move(3, row);
+        row++;
+        console_printf("%-76.76s", " ");
+    }
+    snprintf(viewer_line, sizeof viewer_line, v.at_end ? end_footer : more_footer,
+             v.current_page + 1);
+    show_status(viewer_line);
+}
+
+static void next_page(TextStream *stream)
+{
+    ViewerState &v = viewer_state;
+    // The table of page starts ends at page 200: a longer text stops there.
+    if (v.at_end || v.current_page + 1 >= VIEWER_MAX_PAGES)
+        return;
+    v.current_page++;
+    v.page_starts[v.current_page] = text_tell(stream);
+    text_seek(stream, v.page_starts[v.current_page]);
+    if (v.furthest_page < v.current_page)
+        v.furthest_page = v.current_page;
+    v.redraw = 1;
+}
+
+static void previous_page(TextStream *stream)
+{
+    ViewerState &v = viewer_state;
+    if (v.current_page > 0) {
+        v.current_page--;
+        text_seek(stream, v.page_starts[v.current_page]);
+        v.at_end = 0;
+        v.redraw = 1;
+    }
+}
+
+static void first_page(TextStream *stream)
+{
+    ViewerState &v = viewer_state;
+    if (v.current_page > 0) {
+        v.current_page = 0;
+        v.at_end = 0;
+        text_seek(stream, v.page_starts[0]);
+        v.redraw = 1;
+    }
+}
+
+static void furthest_page(TextStream *stream)
+{
+    ViewerState &v = viewer_state;
+    if (v.furthest_page > v.current_page) {
+        v.current_page = v.furthest_page;
+        text_seek(stream, v.page_starts[v.current_page]);
+        v.redraw = 1;
+    }
+}
+
+static void act_on_key(TextStream *stream)
+{
+    ViewerState &v = viewer_state;
+    int code = console_read_key();
+    if (code == 0)
+        code = console_read_key();
+    switch (code) {
+    case 27:
+    case 10:
+        v.leave = 1;
+        break;
+    case 13:
+    case 80:
+    case 81:
+        next_page(stream);
+        break;
+    case 72:
+    case 73:
+        previous_page(stream);
+        break;
+    case 71:
+        first_page(stream);
+        break;
+    case 79:
+        furthest_page(stream);
+        break;
+    default:
+        console_put_char(7);
+        break;
+    }
+}
+
+void view_document(const char *path)
+{
+    ViewerState &v = viewer_state;
+    snprintf(viewer_legend, sizeof viewer_legend,
+             "%6c%6c    <PgUp>    <PgDn>    <HOME>    <END>    <ENTER>    <ESC>", 24, 25);
+    clear_body();
+    show_status(" ");
+    show_heading(" ", 2);
+    show_prompt(viewer_legend);
+
+    TextStream *stream = text_open(path);
+    if (!stream) {
+        snprintf(viewer_line, sizeof viewer_line, "Unable to access %s", path);
+        show_status(viewer_line);
+        wait_for_acknowledgement();
+        clear_body();
+        show_status(" ");
+        return;
+    }
+    v.current_page = 0;
+    v.furthest_page = 0;
+    v.at_end = 0;
+    v.redraw = 1;
+    v.leave = 0;
+    v.page_starts[0] = text_tell(stream);
+
+    while (!v.leave) {
+        if (v.redraw) {
+            draw_page(stream);
+            v.redraw = 0;
+        }
+        if (console_key_available())
+            act_on_key(stream);
+        if (mouse_present && mouse_buttons()) {
+            if (mouse_left_pressed())
+                next_page(stream);
+            else if (mouse_right_pressed())
+                v.leave = 1;
+            while (mouse_buttons()) {
+            }
+        }
+    }
+    text_close(stream);
+    clear_body();
+    show_status(" ");
+}

@@ -1,0 +1,23 @@
+// The document viewer: a text file shown 16 lines a page in the body.
+#ifndef INTERACTION_VIEWER_H
+#define INTERACTION_VIEWER_H
+
+#include <stdint.h>
+
+enum { VIEWER_MAX_PAGES = 200, VIEWER_PAGE_ROWS = 16 };
+
+// The state of the call under way, visible to the tests that check its rules.
+struct ViewerState {
+    int32_t page_starts[VIEWER_MAX_PAGES];
+    int16_t current_page;
+    int16_t furthest_page;
+    int16_t at_end;
+    int16_t redraw;
+    int16_t leave;
+};
+
+extern ViewerState viewer_state;
+
+void view_document(const char *path);
+
+#endif

@@ -1,0 +1,56 @@
+// Runs the whole program on the emulated PC, driven by a script of the
+// user's keys and mouse actions, and reports what the user would see.
+// Each run happens in a child process of its own, so runs never share state.
+#ifndef PLATFORM_PC_SIM_H
+#define PLATFORM_PC_SIM_H
+
+#include <stdint.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/pc/machine.h"
+
+struct SimOptions {
+    std::string dir;                       // runs here; empty: current directory
+    int mode = 3;                          // video mode
+    bool mouse = true;                     // a mouse driver is loaded
+    std::vector<std::string> env;          // NAME=VALUE
+    std::vector<std::string> launchable;   // paths whose launch succeeds
+    std::vector<std::pair<std::string, int>> failing;  // path, error number
+    std::string keys;                      // the script of tokens
+    std::vector<std::string> args;         // program arguments after its name
+    int timeout_ms = 10000;
+};
+
+enum SimOutcome { SIM_RUNNING, SIM_EXITED, SIM_REPLACED, SIM_HUNG, SIM_CRASHED, SIM_BAD_SCRIPT };
+
+struct SimResult {
+    SimOutcome outcome = SIM_BAD_SCRIPT;
+    std::string error;                     // why the script was refused
+    int exit_status = 0;
+    uint16_t video[2000] = {0};            // video memory
+    uint16_t visible[2000] = {0};          // as seen, with the mouse pointer
+    int video_mode = 0;
+    int cursor_start = 0, cursor_end = 0;
+    int cursor_column = 0, cursor_row = 0; // BIOS cursor, from 0
+    long bells = 0;
+    PcMouse mouse = {};
+    std::string replaced_path;
+    std::vector<std::string> replaced_args;
+    std::vector<std::string> attempts;     // every path replace_process was given
+    int tokens_left = 0;                   // tokens not used when the run ended
+
+    // Text of row (1 to 25), columns from..to (1 to 80), as bytes.
+    std::string text(int row, int from = 1, int to = 80) const;
+    int attribute(int column, int row) const { return video[(row - 1) * 80 + column - 1] >> 8; }
+    int character(int column, int row) const { return video[(row - 1) * 80 + column - 1] & 0xFF; }
+};
+
+SimResult sim_run(const SimOptions &options);
+
+// What korven-sim prints for a result.
+std::string sim_report(const SimResult &result, bool attributes);
+
+#endif

@@ -1,0 +1,65 @@
+// The machine services the program uses: the PC's software interrupts, its
+// text video memory and speaker, raw file bytes, the environment, and the end
+// or replacement of the process.  Each back end (the emulated PC, the real
+// MS-DOS machine) implements every operation named here.
+#ifndef PLATFORM_PLATFORM_H
+#define PLATFORM_PLATFORM_H
+
+#include <stdint.h>
+
+// Registers in and out of a software interrupt.  Only the 16-bit general
+// registers the program uses, and the flags after the call.
+struct CpuRegisters {
+    uint16_t ax;
+    uint16_t bx;
+    uint16_t cx;
+    uint16_t dx;
+    uint16_t flags;
+};
+
+enum {
+    CPU_CARRY_FLAG = 0x0001,
+    CPU_ZERO_FLAG = 0x0040
+};
+
+// Issues software interrupt `number` (10h video BIOS, 16h keyboard BIOS,
+// 33h mouse driver) with the given registers; the registers hold the results
+// afterwards.
+void pc_interrupt(int number, CpuRegisters *regs);
+
+// Text video memory of 80 x 25 cells, index = (row - 1) * 80 + (column - 1).
+// A cell is the character in the low byte and its attribute in the high byte.
+enum { VIDEO_COLUMNS = 80, VIDEO_ROWS = 25, VIDEO_CELLS = 2000 };
+uint16_t video_peek(uint16_t index);
+void video_poke(uint16_t index, uint16_t cell);
+
+// Sounds the console bell once.
+void sound_bell(void);
+
+// Raw bytes of a file named as the program names it (relative to the current
+// directory, or from the root of the current drive with a leading backslash).
+// file_open_read returns a handle of 0 or more, or -1 when the file cannot be
+// read (missing, a directory, no permission).  file_read returns the number
+// of bytes read, 0 at the end, -1 on an error.  file_seek goes to a byte
+// offset from the start and returns it, or -1.
+int file_open_read(const char *name);
+int file_read(int handle, void *buffer, unsigned count);
+int32_t file_seek(int handle, int32_t offset);
+void file_close(int handle);
+
+// The character that joins a directory named in the environment and a file
+// name ('\\' on MS-DOS, '/' elsewhere).
+extern const char path_separator;
+
+// The value of an environment variable, or a null pointer when it is unset.
+const char *environment_lookup(const char *name);
+
+// Ends the process with the given exit status.
+[[noreturn]] void process_exit(int status);
+
+// Runs the program in file `path` in this process, with the argument list
+// `argv` (argv[0] the program's name, ended by a null entry) and a copy of the
+// environment.  Returns only on failure, with the error number.
+int replace_process(const char *path, const char *const *argv);
+
+#endif

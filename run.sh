@@ -1,0 +1,8 @@
+#!/bin/sh
+# Builds the terminal program and runs it from the diskette's directory.
+set -eu
+cd "$(dirname "$0")"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target korven
+cd diskette
+exec ../build/korven "$@"

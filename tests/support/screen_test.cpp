@@ -1,0 +1,58 @@
+#include "tests/support/screen_test.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TempDir::TempDir()
+{
+    char pattern[] = "/tmp/korven-test-XXXXXX";
+    char *made = mkdtemp(pattern);
+    path_ = made ? made : "/tmp";
+}
+
+TempDir::~TempDir()
+{
+    std::string command = "rm -rf '" + path_ + "'";
+    if (path_ != "/tmp" && system(command.c_str()) != 0) {
+    }
+}
+
+void TempDir::write(const std::string &name, const std::string &bytes) const
+{
+    std::string full = path_ + "/" + name;
+    FILE *f = fopen(full.c_str(), "wb");
+    if (!f)
+        return;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+std::string TempDir::sub(const std::string &name) const
+{
+    std::string full = path_ + "/" + name;
+    mkdir(full.c_str(), 0755);
+    return full;
+}
+
+SimResult run_program(const std::string &keys, const std::vector<std::string> &args,
+                      SimOptions options)
+{
+    options.keys = keys;
+    options.args = args;
+    return sim_run(options);
+}
+
+std::string source_path(const std::string &relative)
+{
+    return std::string(KORVEN_SOURCE_DIR) + "/" + relative;
+}
+
+std::string padded(const std::string &text, size_t width)
+{
+    std::string s = text;
+    if (s.size() < width)
+        s.append(width - s.size(), ' ');
+    return s;
+}

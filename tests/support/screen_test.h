@@ -1,0 +1,34 @@
+// Helpers for the tests that drive the program on the emulated PC.
+#ifndef TESTS_SUPPORT_SCREEN_TEST_H
+#define TESTS_SUPPORT_SCREEN_TEST_H
+
+#include <string>
+#include <vector>
+
+#include "platform/pc/sim.h"
+
+// A fresh directory for one test, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string &path() const { return path_; }
+    // Writes a file (bytes as given) into the directory; name may hold '/'.
+    void write(const std::string &name, const std::string &bytes) const;
+    std::string sub(const std::string &name) const;  // creates a subdirectory
+
+private:
+    std::string path_;
+};
+
+// Runs the program with the keys and the program arguments.
+SimResult run_program(const std::string &keys, const std::vector<std::string> &args = {},
+                      SimOptions options = SimOptions());
+
+// The path of a file of the source tree.
+std::string source_path(const std::string &relative);
+
+// The 78 characters a menu line shows from column 2: " text" padded.
+std::string padded(const std::string &text, size_t width);
+
+#endif
