@@ -1,0 +1,333 @@
+// The start-up road, the main menu and its rows, the adapter list and the
+// exit, driven through keys on the emulated PC.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/menu_probe.h"
+#include "tests/support/screen_test.h"
+
+namespace {
+
+const char banner[] =
+    "KORVEN III Demonstration Disk       Version 1.10       VELDRIX Systems  1989";
+const char hint[] = "Highlight the desired item and press <ENTER>.";
+
+// Keys from the intro to the main menu with "IBM VGA (or compatible)" chosen.
+const std::string to_main_menu =
+    "Enter Down Down Down Down Down Down Down Down Down Down Down Down Enter ";
+
+SimOptions keyboard_only()
+{
+    SimOptions o;
+    o.mouse = false;
+    return o;
+}
+
+// A directory with every document present, each a single line.
+struct Diskette {
+    TempDir dir;
+    Diskette()
+    {
+        for (const char *name : {"DEMO.DOC", "CONV.DOC", "ORDER.DOC", "DEMO.DRC", "DEMO.NET",
+                                 "DEMO.WRL", "DEMO.BOM"})
+            dir.write(name, std::string("This is ") + name + "\r\n");
+    }
+    SimOptions options() const
+    {
+        SimOptions o = keyboard_only();
+        o.dir = dir.path();
+        return o;
+    }
+};
+
+void expect_frame(const SimResult &r, int attribute)
+{
+    for (int row : {1, 3, 22, 24}) {
+        for (int col = 1; col <= 80; col++) {
+            ASSERT_EQ(r.character(col, row), 177) << col << "," << row;
+            ASSERT_EQ(r.attribute(col, row), attribute) << col << "," << row;
+        }
+    }
+    for (int row : {2, 4, 12, 21, 23}) {
+        EXPECT_EQ(r.character(1, row), 177);
+        EXPECT_EQ(r.character(80, row), 177);
+        EXPECT_EQ(r.attribute(1, row), attribute);
+    }
+    EXPECT_EQ(r.text(25, 1, 1), " ");
+}
+
+void expect_shut_down(const SimResult &r, int start_line, int end_line)
+{
+    ASSERT_EQ(r.outcome, SIM_EXITED);
+    EXPECT_EQ(r.exit_status, 0);
+    for (int i = 0; i < 2000; i++)
+        ASSERT_EQ(r.video[i], 0x0720) << "cell " << i;
+    EXPECT_EQ(r.cursor_start, start_line);
+    EXPECT_EQ(r.cursor_end, end_line);
+    EXPECT_EQ(r.cursor_column, 0);
+    EXPECT_EQ(r.cursor_row, 0);
+    EXPECT_LT(r.mouse.hide_count, 0);  // the driver reset hides the pointer
+}
+
+TEST(StartUp, WithoutArgumentShowsFrameTitleIntroAndPrompt)
+{
+    SimResult r = run_program("", {}, keyboard_only());
+    ASSERT_EQ(r.outcome, SIM_RUNNING);
+    expect_frame(r, 0x04);
+    EXPECT_EQ(r.text(2, 3, 78), banner);
+    for (int col = 3; col <= 78; col++)
+        EXPECT_EQ(r.attribute(col, 2), 0x0F);
+    EXPECT_EQ(r.text(2, 2, 2), " ");
+    EXPECT_EQ(r.text(2, 79, 79), " ");
+    EXPECT_EQ(r.text(7, 8, 39), "KORVEN III DEMONSTRATION PROGRAM");
+    EXPECT_EQ(r.text(9, 8, 68), "This program demonstrates the capabilities and ease of use of");
+    EXPECT_EQ(r.text(10, 8, 45), "KORVEN III Schematic Capture software.");
+    EXPECT_EQ(r.attribute(8, 7), 0x0F);
+    EXPECT_EQ(r.text(25, 2, 79), padded("Press any key to continue...", 78));
+    EXPECT_EQ(r.cursor_start, 15);  // the cursor is hidden
+    EXPECT_EQ(r.cursor_end, 0);
+}
+
+TEST(StartUp, KeyAtIntroOpensAdapterListOnRowOne)
+{
+    SimResult r = run_program("x", {}, keyboard_only());
+    ASSERT_EQ(r.outcome, SIM_RUNNING);
+    EXPECT_EQ(r.text(5, 4, 73), padded("GRAPHICS ADAPTER SELECTION", 70));
+    EXPECT_EQ(r.text(7, 3, 79), " " + padded("AT&T 6300 Hi-Res Graphics    640x400", 75) + " ");
+    EXPECT_EQ(r.text(20, 4, 39), "NEC GB-1 EGA                 640x480");
+    EXPECT_EQ(bar_line(r), 7);
+    for (int col = 3; col <= 76; col++)
+        EXPECT_EQ(r.attribute(col, 7), 0x74) << col;
+    for (int col = 77; col <= 79; col++)
+        EXPECT_EQ(r.attribute(col, 7), 0x0F) << col;
+    EXPECT_EQ(r.attribute(3, 8), 0x0F);
+    EXPECT_EQ(r.text(23, 3, 78), padded(std::string(hint) + "  Page  1  of  3...", 76));
+    EXPECT_EQ(r.text(25, 2, 79),
+              padded("         \x18         \x19     <PgUp>     <PgDn>     <ENTER>     <ESC>", 78));
+    EXPECT_EQ(r.bells, 0);
+}
+
+TEST(StartUp, TypicalRoadReachesMainMenuWithRowOneHighlighted)
+{
+    SimResult r = run_program(to_main_menu, {}, keyboard_only());
+    ASSERT_EQ(r.outcome, SIM_RUNNING);
+    EXPECT_EQ(r.text(5, 4, 12), "MAIN MENU");
+    const char *rows[] = {"INFORMATION ABOUT RUNNING THE DEMO", "SELF-RUNNING DEMONSTRATION PROGRAM",
+                          "INTERACTIVE DRAWING EDITOR", "SAMPLE POST-PROCESSOR OUTPUT ",
+                          "LIST CONVERSION PROGRAMS", "", "ORDERING INFORMATION", "",
+                          "SELECT GRAPHICS ADAPTER TYPE", "", "QUIT"};
+    for (int i = 0; i < 11; i++)
+        EXPECT_EQ(r.text(7 + i, 3, 79), " " + padded(rows[i], 75) + " ") << "row " << i + 1;
+    for (int line = 18; line <= 20; line++)
+        EXPECT_EQ(r.text(line, 2, 79), std::string(78, ' '));
+    EXPECT_EQ(bar_line(r), 7);
+    EXPECT_EQ(r.text(23, 3, 78), padded(hint, 76));  // one page: no page number
+    EXPECT_EQ(r.text(2, 3, 78), banner);
+}
+
+// The adapter letter and code that the program holds, read off the launch of
+// the interactive editor, which receives exactly those two.
+std::string launched_adapter(const std::string &keys, const std::vector<std::string> &args)
+{
+    SimOptions o = keyboard_only();
+    o.launchable = {"INTERACT.EXE"};
+    SimResult r = run_program(keys + " Down Down Enter", args, o);
+    if (r.outcome != SIM_REPLACED || r.replaced_args.size() != 3)
+        return "no launch";
+    return r.replaced_args[1] + " " + r.replaced_args[2];
+}
+
+TEST(StartUp, AdapterFromFirstArgument)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool accepted;
+        std::string adapter;
+    } cases[] = {
+        {{"M"}, true, "M VG"},
+        {{"Mxyz", "A"}, true, "M VG"},
+        {{"A"}, true, "A AT"},
+        {{"Z"}, true, "Z 31"},
+        {{"["}, true, "[ V1"},
+        {{"\\"}, true, "\\ V2"},
+        {{"^"}, true, "^ WY"},
+        {{"m"}, false, ""},
+        {{"@"}, false, ""},
+        {{"_"}, false, ""},
+        {{"1"}, false, ""},
+        {{""}, false, ""},
+        {{"\xC4"}, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("argument '" + c.args[0] + "'");
+        SimResult r = run_program("", c.args, keyboard_only());
+        ASSERT_EQ(r.outcome, SIM_RUNNING);
+        if (c.accepted) {
+            EXPECT_EQ(r.text(5, 4, 12), "MAIN MENU");
+            EXPECT_EQ(bar_line(r), 7);
+            EXPECT_EQ(launched_adapter("", c.args), c.adapter);
+        } else {
+            EXPECT_EQ(r.text(7, 8, 39), "KORVEN III DEMONSTRATION PROGRAM");
+            EXPECT_EQ(r.text(25, 2, 29), "Press any key to continue...");
+        }
+    }
+}
+
+TEST(StartUp, ChosenAdapterReachesTheLaunch)
+{
+    EXPECT_EQ(launched_adapter(to_main_menu, {}), "M VG");
+    EXPECT_EQ(launched_adapter("Enter Enter", {}), "A AT");
+    EXPECT_EQ(launched_adapter("Enter PgDn PgDn Down Enter", {}), "^ WY");
+}
+
+TEST(Exit, EscapeAtIntroEndsWithTheShutDownScreen)
+{
+    expect_shut_down(run_program("Esc", {}, keyboard_only()), 6, 7);
+    // The right button stands for Escape at the intro.
+    expect_shut_down(run_program("click:right"), 6, 7);
+}
+
+TEST(Exit, EscapeOrExitInTheStartUpAdapterListEnds)
+{
+    expect_shut_down(run_program("Enter Esc", {}, keyboard_only()), 6, 7);
+    expect_shut_down(run_program("Enter PgDn PgDn Down Down Down Enter", {}, keyboard_only()), 6, 7);
+}
+
+TEST(Exit, QuitFromTheMainMenu)
+{
+    SimResult r = run_program("Esc Esc Enter", {"M"}, keyboard_only());
+    expect_shut_down(r, 6, 7);
+}
+
+TEST(MainMenu, EscapeHighlightsQuitAndTheProgramGoesOn)
+{
+    SimResult once = run_program("Esc", {"M"}, keyboard_only());
+    ASSERT_EQ(once.outcome, SIM_RUNNING);
+    EXPECT_EQ(bar_line(once), 17);
+    SimResult twice = run_program("Esc Esc", {"M"}, keyboard_only());
+    ASSERT_EQ(twice.outcome, SIM_RUNNING);
+    EXPECT_EQ(bar_line(twice), 17);
+    EXPECT_EQ(twice.bells, 0);
+}
+
+TEST(MainMenu, AltF1MovesTheHighlightToQuit)
+{
+    SimResult r = run_program("Down AltF1", {"M"}, keyboard_only());
+    ASSERT_EQ(r.outcome, SIM_RUNNING);
+    EXPECT_EQ(bar_line(r), 17);
+    EXPECT_EQ(r.bells, 0);
+}
+
+TEST(MainMenu, HighlightAfterEachRow)
+{
+    Diskette disk;
+    struct Case {
+        const char *name;
+        std::string keys;  // from row 1 of the main menu
+        int line;          // where the bar stands afterwards
+    } cases[] = {
+        {"row 1, a document", "Enter Esc", 8},
+        {"row 2, speed list abandoned", "Down Enter Esc", 9},
+        {"row 2, EXIT in the speed list", "Down Enter Up PgDn Down Down Down Down Down Enter", 9},
+        {"row 3, launch failed", "Down Down Enter x", 10},
+        {"row 4, samples left by EXIT", "Down Down Down Enter Down Down Down Down Enter", 11},
+        {"row 5, a document", "Down Down Down Down Enter Esc", 13},
+        {"row 7, a document", "Down Down Down Down Down Enter Esc", 15},
+        {"row 9, adapter list left", "Up Esc Up Enter Esc", 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimResult r = run_program(c.keys, {"M"}, disk.options());
+        ASSERT_EQ(r.outcome, SIM_RUNNING);
+        EXPECT_EQ(r.text(5, 4, 12), "MAIN MENU");
+        EXPECT_EQ(bar_line(r), c.line);
+    }
+}
+
+TEST(MainMenu, NewAdapterThroughRowNine)
+{
+    // Row 9, then "Genoa SuperVGA" (row 6): the main menu returns on row 1
+    // and the next launch passes the new letter and code.
+    std::string keys = "Esc Up Enter Down Down Down Down Down Enter";
+    SimResult r = run_program(keys, {"M"}, keyboard_only());
+    ASSERT_EQ(r.outcome, SIM_RUNNING);
+    EXPECT_EQ(bar_line(r), 7);
+    EXPECT_EQ(launched_adapter(keys, {"M"}), "F G3");
+    // Escape and EXIT in that list keep letter and code.
+    EXPECT_EQ(launched_adapter("Esc Up Enter Esc", {"M"}), "M VG");
+    EXPECT_EQ(launched_adapter("Esc Up Enter PgDn PgDn Down Down Down Enter", {"M"}), "M VG");
+}
+
+TEST(AdapterList, AltF1LeavesTheListAsItWas)
+{
+    // Alt+F1 names no adapter: the list stays, with the bar where it was.
+    SimResult r = run_program("Enter PgDn Down AltF1", {}, keyboard_only());
+    ASSERT_EQ(r.outcome, SIM_RUNNING);
+    EXPECT_EQ(r.text(5, 4, 29), "GRAPHICS ADAPTER SELECTION");
+    EXPECT_EQ(bar_line(r), 8);
+    EXPECT_EQ(r.text(23, 3, 78), padded(std::string(hint) + "  Page  2  of  3...", 76));
+    EXPECT_EQ(r.bells, 0);
+    // Enter then takes the highlighted row (16, Orchid ProDesigner VGA Plus).
+    EXPECT_EQ(launched_adapter("Enter PgDn Down AltF1 Enter", {}), "P O2");
+    // Through row 9 as well.
+    EXPECT_EQ(launched_adapter("Esc Up Enter Down AltF1 Enter", {"M"}), "B A1");
+}
+
+TEST(Samples, EscapeHighlightsExitAndStays)
+{
+    Diskette disk;
+    SimResult r = run_program("Down Down Down Enter Esc", {"M"}, disk.options());
+    ASSERT_EQ(r.outcome, SIM_RUNNING);
+    EXPECT_EQ(r.text(5, 4, 32), "POST-PROCESSOR SAMPLE OUTPUTS");
+    EXPECT_EQ(bar_line(r), 11);
+    SimResult again = run_program("Down Down Down Enter Esc Esc", {"M"}, disk.options());
+    EXPECT_EQ(again.text(5, 4, 32), "POST-PROCESSOR SAMPLE OUTPUTS");
+    EXPECT_EQ(bar_line(again), 11);
+}
+
+TEST(Samples, EachRowShowsItsDocumentAndTheNextRowIsHighlighted)
+{
+    Diskette disk;
+    const char *names[] = {"DEMO.DRC", "DEMO.NET", "DEMO.WRL", "DEMO.BOM"};
+    std::string downs;
+    for (int row = 1; row <= 4; row++) {
+        SCOPED_TRACE(names[row - 1]);
+        std::string keys = "Down Down Down Enter " + downs + "Enter";
+        SimResult shown = run_program(keys, {"M"}, disk.options());
+        EXPECT_EQ(shown.text(5, 3, 18), std::string("This is ") + names[row - 1]);
+        SimResult back = run_program(keys + " Esc", {"M"}, disk.options());
+        EXPECT_EQ(back.text(5, 4, 32), "POST-PROCESSOR SAMPLE OUTPUTS");
+        EXPECT_EQ(bar_line(back), 7 + row);
+        downs += "Down ";
+    }
+}
+
+TEST(Monochrome, VideoModesTwoAndSeven)
+{
+    struct Case {
+        int mode;
+        int frame, text, bar;
+        int cursor_start, cursor_end;
+    } cases[] = {
+        {3, 0x04, 0x0F, 0x74, 6, 7},
+        {2, 0x07, 0x0F, 0x70, 6, 7},
+        {7, 0x07, 0x0F, 0x70, 11, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        SimOptions o = keyboard_only();
+        o.mode = c.mode;
+        SimResult menu = run_program("", {"M"}, o);
+        expect_frame(menu, c.frame);
+        EXPECT_EQ(menu.attribute(5, 2), 0x0F);   // title
+        EXPECT_EQ(menu.attribute(4, 5), 0x0F);   // heading
+        EXPECT_EQ(menu.attribute(5, 23), 0x0F);  // status
+        EXPECT_EQ(menu.attribute(5, 25), 0x0F);  // prompt
+        EXPECT_EQ(menu.attribute(3, 7), c.bar);
+        EXPECT_EQ(menu.attribute(3, 8), c.mode == 3 ? 0x0F : 0x07);
+        expect_shut_down(run_program("Esc Enter", {"M"}, o), c.cursor_start, c.cursor_end);
+    }
+}
+
+}  // namespace
