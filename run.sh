@@ -2,6 +2,7 @@
 # Builds the terminal program and runs it from the diskette's directory.
 set -eu
 cd "$(dirname "$0")"
+sh .ci/install-packages
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target korven
 cd diskette
