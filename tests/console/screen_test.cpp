@@ -1,7 +1,6 @@
 // The fixed lines, the body and the acknowledgement prompt, called directly
 // on the emulated PC.
 #include <gtest/gtest.h>
-#include <setjmp.h>
 
 #include <string>
 #include <vector>
@@ -10,20 +9,10 @@
 #include "console/mouse.h"
 #include "console/screen.h"
 #include "platform/pc/machine.h"
+#include "tests/support/key_script.h"
 #include "tests/support/screen_test.h"
 
 namespace {
-
-std::vector<uint16_t> typed;
-size_t next_typed;
-jmp_buf waiting;
-
-void type_next(void)
-{
-    if (next_typed >= typed.size())
-        longjmp(waiting, 1);
-    pc_push_key(typed[next_typed++]);
-}
 
 class ScreenTest : public ::testing::Test {
 protected:
@@ -34,7 +23,6 @@ protected:
         colour_scheme = {0, 4, 15, 7, 0};
         console_set_attribute(0x04);
         console_clear();
-        pc.wait_for_input = type_next;
     }
     std::string text(int row, int from, int to)
     {
@@ -48,9 +36,8 @@ protected:
     // ran out before it returned.
     int acknowledge(std::vector<uint16_t> keys)
     {
-        typed = keys;
-        next_typed = 0;
-        if (setjmp(waiting))
+        script_keys(keys);
+        if (setjmp(keys_used_up))
             return -1;
         return wait_for_acknowledgement();
     }

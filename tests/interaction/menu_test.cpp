@@ -1,7 +1,6 @@
 // The selection menu called directly on the emulated PC with tables of
 // every shape: pages, bar moves, keys and results.
 #include <gtest/gtest.h>
-#include <setjmp.h>
 
 #include <string>
 #include <vector>
@@ -10,23 +9,13 @@
 #include "interaction/menu.h"
 #include "platform/pc/machine.h"
 #include "shell/shell.h"
+#include "tests/support/key_script.h"
 #include "tests/support/screen_test.h"
 
 namespace {
 
 const int STILL_WAITING = -999;
 const char hint[] = "Highlight the desired item and press <ENTER>.";
-
-std::vector<uint16_t> script;
-size_t next_key;
-jmp_buf out_of_keys;
-
-void feed_key(void)
-{
-    if (next_key >= script.size())
-        longjmp(out_of_keys, 1);
-    pc_push_key(script[next_key++]);
-}
 
 enum : uint16_t {
     K_ENTER = 0x1C0D, K_LF = 0x1C0A, K_ESC = 0x011B, K_UP = 0x4800, K_DOWN = 0x5000,
@@ -45,10 +34,8 @@ protected:
     int run(const MenuRow *rows, int n, const char *heading, int initial,
             std::vector<uint16_t> keys)
     {
-        script = keys;
-        next_key = 0;
-        pc.wait_for_input = feed_key;
-        if (setjmp(out_of_keys))
+        script_keys(keys);
+        if (setjmp(keys_used_up))
             return STILL_WAITING;
         return select_from_menu(rows, n, heading, 3, initial);
     }

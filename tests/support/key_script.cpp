@@ -1,0 +1,22 @@
+#include "tests/support/key_script.h"
+
+#include "platform/pc/machine.h"
+
+jmp_buf keys_used_up;
+
+static std::vector<uint16_t> script;
+static size_t next_key;
+
+static void type_next_key(void)
+{
+    if (next_key >= script.size())
+        longjmp(keys_used_up, 1);
+    pc_push_key(script[next_key++]);
+}
+
+void script_keys(const std::vector<uint16_t> &keys)
+{
+    script = keys;
+    next_key = 0;
+    pc.wait_for_input = type_next_key;
+}
