@@ -1,0 +1,230 @@
+// Fuzz target: the document viewer on the emulated PC, with a document of
+// any bytes and any sequence of the user's keys and mouse clicks.
+//
+// Input: a flags byte (bit 0: a mouse driver is loaded), two bytes giving
+// the length of the script (low byte first), the script, then the document.
+// Each script byte is one action of the user:
+//   0 to 15    a key or click of the table below
+//   16 to 127  the key with that character code
+//   128 to 255 an extended key (character 0) with scan code byte - 128
+// When the script is used up the user presses Esc, and the viewer must leave.
+//
+// Every time the viewer waits for the user, the screen is checked: the page
+// shown is the one its footer names, row by row as a DOS text reader gives
+// it (16 reads of at most 79 characters; each row at most 76 characters of
+// the document's own bytes, then blanks; the bell and backspace characters,
+// which the console does not show, stand as blanks), and 0 <= current_page
+// <= furthest_page < 200.
+#include <setjmp.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/mouse.h"
+#include "console/screen.h"
+#include "interaction/menu.h"
+#include "interaction/viewer.h"
+#include "platform/pc/machine.h"
+#include "tests/fuzz/fuzz_host.h"
+
+namespace {
+
+const char document_name[] = "DEMO.DOC";
+
+enum { CLICK = 0x10000 };
+
+const int action_table[16] = {
+    0x1C0D, 0x5000, 0x5100, 0x4800, 0x4900, 0x4700, 0x4F00, 0x011B,
+    0x1C0A, 0x3B00, 0x4B00, CLICK | 1, CLICK | 2, CLICK | 3, CLICK | 4, 0x2247,
+};
+
+const uint8_t *script = 0;
+size_t script_size = 0;
+size_t script_next = 0;
+int escapes_pushed = 0;
+bool click_held = false;
+int click_reads = 0;
+jmp_buf stuck;
+
+// The rows the document gives, in the order a DOS text reader reads them.
+std::vector<std::string> rows;
+std::string document;  // the document's bytes with carriage returns dropped
+
+void split_rows(const uint8_t *data, size_t size)
+{
+    rows.clear();
+    document.clear();
+    size_t end = 0;
+    while (end < size && data[end] != 26)
+        end++;
+    for (size_t i = 0; i < end; i++) {
+        if (data[i] == 7 || data[i] == 8)
+            document += ' ';
+        else if (data[i] != '\r')
+            document += (char)data[i];
+    }
+    size_t pos = 0;
+    // Enough rows for the 200 pages the viewer may show and one more.
+    while (pos < document.size() && rows.size() < 201 * 16) {
+        size_t n = 0;
+        while (n < 79 && pos + n < document.size()) {
+            n++;
+            if (document[pos + n - 1] == '\n')
+                break;
+        }
+        std::string read = document.substr(pos, n);
+        pos += n;
+        // The first token, with CR, LF and FF as its delimiters; a NUL ends
+        // the read as it ends the string.
+        read = read.substr(0, read.find('\0'));
+        size_t start = read.find_first_not_of("\r\n\f");
+        std::string token;
+        if (start != std::string::npos) {
+            size_t stop = read.find_first_of("\r\n\f", start);
+            token = read.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+        }
+        rows.push_back(token);
+    }
+}
+
+std::string screen_text(int row, int from, int to)
+{
+    std::string s;
+    for (int c = from; c <= to; c++)
+        s += (char)(pc.video[(row - 1) * 80 + c - 1] & 0xFF);
+    return s;
+}
+
+void check_screen(void)
+{
+    const ViewerState &v = viewer_state;
+    if (v.current_page < 0 || v.current_page > v.furthest_page)
+        fuzz_finding("current_page is outside 0 to furthest_page");
+    if (v.furthest_page >= VIEWER_MAX_PAGES)
+        fuzz_finding("furthest_page is beyond the 200 entries of page_starts");
+    size_t first = (size_t)v.current_page * 16;
+    bool full = rows.size() >= first + 16;
+    for (int r = 0; r < 16; r++) {
+        std::string shown = screen_text(5 + r, 3, 78);
+        size_t last = shown.find_last_not_of(' ');
+        std::string text = last == std::string::npos ? "" : shown.substr(0, last + 1);
+        if (!text.empty() && document.find(text) == std::string::npos)
+            fuzz_finding("a row shows characters that are not the document's own");
+        std::string want = first + r < rows.size() ? rows[first + r] : "";
+        want.resize(76, ' ');
+        if (shown != want) {
+            fprintf(stderr, "page %d row %d shows [%s]\nexpected [%s]\n", v.current_page + 1, r + 1,
+                    shown.c_str(), want.c_str());
+            fuzz_finding("a row of the page is not the document's row");
+        }
+    }
+    char footer[80];
+    snprintf(footer, sizeof footer,
+             full ? "Page  %3d                                                        ...more..."
+                  : "Page  %3d                                                 ...end of text...",
+             v.current_page + 1);
+    std::string want_footer = footer;
+    want_footer.resize(76, ' ');
+    if (screen_text(23, 3, 78) != want_footer) {
+        fprintf(stderr, "footer [%s]\nexpected [%s]\n", screen_text(23, 3, 78).c_str(),
+                want_footer.c_str());
+        fuzz_finding("the footer does not match the page shown");
+    }
+    if (screen_text(4, 2, 79) != std::string(78, ' ') || screen_text(21, 2, 79) != std::string(78, ' '))
+        fuzz_finding("body rows 4 and 21 are not blank");
+    for (int row = 1; row <= 24; row++) {
+        if ((pc.video[(row - 1) * 80] & 0xFF) != 177 || (pc.video[(row - 1) * 80 + 79] & 0xFF) != 177)
+            fuzz_finding("the frame was written over");
+    }
+}
+
+void wait_hook(void)
+{
+    if (click_held) {
+        click_held = false;
+        pc_mouse_set_buttons(0);
+        return;
+    }
+    check_screen();
+    if (script_next >= script_size) {
+        // The user has nothing more to do than leave.
+        if (escapes_pushed >= 2)
+            longjmp(stuck, 1);
+        escapes_pushed++;
+        pc_push_key(0x011B);
+        return;
+    }
+    uint8_t b = script[script_next++];
+    int action = b < 16 ? action_table[b] : b < 128 ? b : (b - 128) << 8;
+    if (action & CLICK) {
+        pc_mouse_set_buttons(action & 7);
+        click_held = true;
+        click_reads = 0;
+    } else {
+        pc_push_key((uint16_t)action);
+    }
+}
+
+// A click is seen by the program's first reads of the buttons and let go of
+// at the third, so that the wait for the release is gone through.
+void mouse_hook(int function)
+{
+    if (!click_held || function != 3)
+        return;
+    if (++click_reads >= 3) {
+        click_held = false;
+        pc_mouse_set_buttons(0);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    bool mouse = data[0] & 1;
+    size_t length = (size_t)data[1] | (size_t)data[2] << 8;
+    data += 3;
+    size -= 3;
+    if (length > size)
+        length = size;
+    script = data;
+    script_size = length;
+    script_next = 0;
+    escapes_pushed = 0;
+    click_held = false;
+    const uint8_t *doc = data + length;
+    size_t doc_size = size - length;
+    split_rows(doc, doc_size);
+
+    fuzz_host_reset();
+    fuzz_host_add_file(document_name, doc, doc_size);
+    pc_power_on(3, mouse ? 1 : 0);
+    pc.wait_for_input = wait_hook;
+    pc.mouse_polled = mouse_hook;
+    colour_scheme = {0, 4, 15, 7, 0};
+    mouse_ratio_x = 4;
+    mouse_ratio_y = 4;
+    menu_state.last_rows_shown = 0;
+    start_console();
+    int hide_count = pc.mouse.hide_count;
+
+    if (setjmp(stuck) != 0)
+        fuzz_finding("the viewer did not leave on Esc");
+    view_document(document_name);
+
+    if (fuzz_host_open_handles() != 0)
+        fuzz_finding("the document was left open");
+    if (fuzz_host_open_attempts(document_name) != 1)
+        fuzz_finding("the document was not opened exactly once");
+    if (pc.mouse.hide_count != hide_count)
+        fuzz_finding("the mouse pointer was not shown again as it was");
+    if (screen_text(23, 3, 78) != std::string(76, ' '))
+        fuzz_finding("the status line was not blanked on leaving");
+    return 0;
+}
