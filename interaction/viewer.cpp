@@ -32,8 +32,13 @@ static const char *first_token(char *line)
     if (!*start)
         return 0;
     char *end = start;
-    while (*end && !is_delimiter(*end))
+    while (*end && !is_delimiter(*end)) {
+        // The console takes 7 as the bell and 8 as a move back, which would
+        // ring or shift the row over the frame: such a byte shows as a blank.
+        if (*end == 7 || *end == 8)
+            *end = ' ';
         end++;
+    }
     *end = 0;
     return start;
 }

@@ -1,0 +1,41 @@
+// Documents with bytes that the console would not show as characters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/screen_test.h"
+
+namespace {
+
+SimResult view(const std::string &document, const std::string &keys)
+{
+    TempDir dir;
+    dir.write("DEMO.DOC", document);
+    SimOptions options;
+    options.dir = dir.path();
+    return run_program("Enter " + keys, {"M"}, options);
+}
+
+// Backspaces and bells in a document copied from some other diskette: the
+// console would take them as a move back and a beep.  Without the mend, a
+// row of backspaces backed the writing out of the page into the frame and
+// shifted the rest of the line over it, and every bell character in a page
+// rang each time the page was drawn.  Now each shows as a blank: the frame
+// and the line's text stay where they belong, and nothing rings.
+TEST(DocumentBytes, BackspacesAndBellsShowAsBlanksInTheirColumns)
+{
+    std::string row1 = std::string(8, '\b') + "after backspaces";
+    std::string row2 = "bell\a\a\aend";
+    SimResult r = view(row1 + "\r\n" + row2 + "\r\n", "");
+    ASSERT_EQ(r.outcome, SIM_RUNNING);
+    EXPECT_EQ(r.text(5, 3, 78), padded(std::string(8, ' ') + "after backspaces", 76));
+    EXPECT_EQ(r.text(6, 3, 78), padded("bell   end", 76));
+    for (int row = 1; row <= 24; row++) {
+        EXPECT_EQ(r.character(1, row), 177) << "row " << row;
+        EXPECT_EQ(r.character(80, row), 177) << "row " << row;
+    }
+    EXPECT_EQ(r.text(5, 2, 2), " ");
+    EXPECT_EQ(r.bells, 0);
+}
+
+}  // namespace
