@@ -1,0 +1,397 @@
+#include "platform/posix/terminal_input.h"
+
+#include <string.h>
+
+#include "platform/pc/cp437.h"
+
+enum {
+    GROUND,
+    ESCAPE,        // Esc seen
+    CSI,           // Esc [
+    SS3,           // Esc O
+    LINUX_FUNCTION,  // Esc [ [, the Linux console's F1 to F5
+    UTF8
+};
+
+enum { SHIFT = 1, ALT = 2, CTRL = 4, META = 8 };
+
+// Keys without a character: the scan codes the BIOS gives them alone and
+// with Shift, Ctrl and Alt.
+enum {
+    KEY_UP, KEY_DOWN, KEY_RIGHT, KEY_LEFT, KEY_HOME, KEY_END, KEY_PGUP, KEY_PGDN,
+    KEY_INS, KEY_DEL, KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7,
+    KEY_F8, KEY_F9, KEY_F10, KEY_F11, KEY_F12, KEY_NONE
+};
+
+struct ScanCodes {
+    uint8_t normal, shift, ctrl, alt;
+};
+
+static const ScanCodes scan_codes[KEY_NONE] = {
+    {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4D, 0x4D, 0x74, 0x9D},
+    {0x4B, 0x4B, 0x73, 0x9B}, {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},
+    {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
+    {0x53, 0x53, 0x93, 0xA3}, {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69},
+    {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C},
+    {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
+    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B},
+    {0x86, 0x88, 0x8A, 0x8C},
+};
+
+// The key of CSI n ~ (and rxvt's CSI n ^, $, @), by n.
+static int tilde_key(int n)
+{
+    switch (n) {
+    case 1: case 7: return KEY_HOME;
+    case 2: return KEY_INS;
+    case 3: return KEY_DEL;
+    case 4: case 8: return KEY_END;
+    case 5: return KEY_PGUP;
+    case 6: return KEY_PGDN;
+    case 11: case 12: case 13: case 14: case 15: return KEY_F1 + n - 11;
+    case 17: case 18: case 19: case 20: case 21: return KEY_F6 + n - 17;
+    case 23: return KEY_F11;
+    case 24: return KEY_F12;
+    default: return KEY_NONE;
+    }
+}
+
+// The key of a final byte of CSI or SS3: arrows, Home, End, F1 to F4.
+static int final_key(char final)
+{
+    switch (final) {
+    case 'A': return KEY_UP;
+    case 'B': return KEY_DOWN;
+    case 'C': return KEY_RIGHT;
+    case 'D': return KEY_LEFT;
+    case 'H': return KEY_HOME;
+    case 'F': return KEY_END;
+    case 'P': return KEY_F1;
+    case 'Q': return KEY_F2;
+    case 'R': return KEY_F3;
+    case 'S': return KEY_F4;
+    default: return KEY_NONE;
+    }
+}
+
+// The BIOS word of a key without a character, with modifier bits; Alt
+// wins over Ctrl, Ctrl over Shift, as on the PC keyboard.
+static uint16_t special_word(int key, int modifiers)
+{
+    const ScanCodes &s = scan_codes[key];
+    int scan = s.normal;
+    if (modifiers & (ALT | META))
+        scan = s.alt;
+    else if (modifiers & CTRL)
+        scan = s.ctrl;
+    else if (modifiers & SHIFT)
+        scan = s.shift;
+    return (uint16_t)(scan << 8);
+}
+
+// The BIOS word of Alt with a letter or a digit: scan code, no character.
+static int alt_word(uint8_t c)
+{
+    static const char rows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const uint8_t first[3] = {0x10, 0x1E, 0x2C};
+    if (c >= 'A' && c <= 'Z')
+        c = (uint8_t)(c - 'A' + 'a');
+    for (int r = 0; r < 3; r++) {
+        const char *at = strchr(rows[r], c);
+        if (c && at)
+            return (first[r] + (int)(at - rows[r])) << 8;
+    }
+    if (c >= '1' && c <= '9')
+        return (0x78 + c - '1') << 8;
+    if (c == '0')
+        return 0x8100;
+    if (c == '-')
+        return 0x8200;
+    if (c == '=')
+        return 0x8300;
+    return -1;
+}
+
+// The BIOS word of a byte below 128 typed on its own.
+static uint16_t ascii_word(uint8_t c)
+{
+    switch (c) {
+    case 0x00: return 0x0300;   // Ctrl+@
+    case 0x08: return 0x0E08;   // Backspace
+    case 0x7F: return 0x0E08;
+    case 0x09: return 0x0F09;   // Tab
+    case 0x0A: return 0x1C0A;   // Ctrl+J, Ctrl+Enter
+    case 0x0D: return 0x1C0D;   // Enter
+    case 0x1B: return 0x011B;   // Esc
+    default: return c;
+    }
+}
+
+static int key_event(InputEvent *out, uint16_t word)
+{
+    memset(out, 0, sizeof *out);
+    out->kind = INPUT_KEY;
+    out->key = word;
+    return 1;
+}
+
+void decoder_start(InputDecoder *decoder)
+{
+    memset(decoder, 0, sizeof *decoder);
+    decoder->state = GROUND;
+}
+
+// Up to four numeric parameters of a sequence ("1;5", "<0;10;3"); missing
+// ones are 0.  Returns how many there are.
+static int parameters(const InputDecoder *d, int values[4])
+{
+    values[0] = values[1] = values[2] = values[3] = 0;
+    int count = 0, any = 0;
+    for (int i = 0; i < d->length && i < DECODER_SEQUENCE_MAX; i++) {
+        char c = d->sequence[i];
+        if (c >= '0' && c <= '9') {
+            if (count < 4 && values[count] < 10000)
+                values[count] = values[count] * 10 + (c - '0');
+            any = 1;
+        } else if (c == ';' || c == ':') {
+            count++;
+            any = 1;
+        }
+    }
+    return any ? count + 1 : 0;
+}
+
+static int mouse_report(InputDecoder *d, char final, InputEvent *out)
+{
+    int v[4];
+    if (parameters(d, v) != 3)
+        return 0;
+    int code = v[0];
+    if (code & 64) {
+        // A wheel turn: one arrow key per notch.
+        if (final == 'M' && (code & 3) == 0)
+            return key_event(out, special_word(KEY_UP, 0));
+        if (final == 'M' && (code & 3) == 1)
+            return key_event(out, special_word(KEY_DOWN, 0));
+        return 0;
+    }
+    if (code & 128)
+        return 0;
+    static const int bits[4] = {1, 4, 2, 0};   // left, middle, right, none
+    int bit = bits[code & 3];
+    if (final == 'm')
+        d->buttons &= bit ? ~bit : 0;
+    else if ((code & 32) && bit == 0)
+        d->buttons = 0;                         // moved with nothing held
+    else
+        d->buttons |= bit;
+    memset(out, 0, sizeof *out);
+    out->kind = INPUT_MOUSE;
+    out->column = v[1];
+    out->row = v[2];
+    out->buttons = d->buttons;
+    return 1;
+}
+
+static int modifiers_of(int parameter, int escapes)
+{
+    int modifiers = parameter > 1 ? parameter - 1 : 0;
+    if (escapes > 1)
+        modifiers |= ALT;
+    return modifiers;
+}
+
+static int finish_csi(InputDecoder *d, char final, InputEvent *out)
+{
+    int escapes = d->escapes;
+    d->state = GROUND;
+    if (d->length > DECODER_SEQUENCE_MAX)
+        return 0;
+    int v[4];
+    int count = parameters(d, v);
+    int is_private = d->length > 0 && (d->sequence[0] < '0' || d->sequence[0] > ';');
+    if (is_private) {
+        if (d->sequence[0] == '<' && (final == 'M' || final == 'm'))
+            return mouse_report(d, final, out);
+        return 0;
+    }
+    int key = KEY_NONE, modifiers = 0;
+    switch (final) {
+    case '~':
+        key = tilde_key(v[0]);
+        modifiers = modifiers_of(v[1], escapes);
+        break;
+    case '^':   // rxvt: with Ctrl
+        key = tilde_key(v[0]);
+        modifiers = CTRL | modifiers_of(0, escapes);
+        break;
+    case '$':   // rxvt: with Shift
+        key = tilde_key(v[0]);
+        modifiers = SHIFT | modifiers_of(0, escapes);
+        break;
+    case '@':   // rxvt: with Ctrl and Shift
+        key = tilde_key(v[0]);
+        modifiers = CTRL | SHIFT | modifiers_of(0, escapes);
+        break;
+    case 'a': case 'b': case 'c': case 'd':   // rxvt: Shift and an arrow
+        if (count == 0) {
+            key = final_key((char)(final - 'a' + 'A'));
+            modifiers = SHIFT | modifiers_of(0, escapes);
+        }
+        break;
+    case 'Z':
+        return key_event(out, 0x0F00);        // Shift+Tab
+    case '[':
+        if (count == 0) {
+            d->state = LINUX_FUNCTION;
+            return 0;
+        }
+        break;
+    default:
+        key = final_key(final);
+        // CSI 1;5A, and the older CSI 5A.
+        modifiers = modifiers_of(count >= 2 ? v[1] : v[0], escapes);
+        break;
+    }
+    if (key == KEY_NONE)
+        return 0;
+    return key_event(out, special_word(key, modifiers));
+}
+
+static int finish_ss3(InputDecoder *d, char final, InputEvent *out)
+{
+    d->state = GROUND;
+    int v[4];
+    parameters(d, v);
+    int modifiers = modifiers_of(v[0], d->escapes);
+    int key = final_key(final);
+    if (key == KEY_NONE && final >= 'a' && final <= 'd') {
+        key = final_key((char)(final - 'a' + 'A'));   // rxvt: Ctrl and an arrow
+        modifiers |= CTRL;
+    }
+    if (key == KEY_NONE) {
+        // The keypad in application mode.
+        if (final == 'M')
+            return key_event(out, 0x1C0D);
+        if (final >= 'j' && final <= 'y')
+            return key_event(out, ascii_word((uint8_t)(final - 'p' + '0')));
+        return 0;
+    }
+    return key_event(out, special_word(key, modifiers));
+}
+
+static int ground_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
+{
+    if (byte == 0x1B) {
+        d->state = ESCAPE;
+        d->escapes = 1;
+        return 0;
+    }
+    if (byte < 0x80)
+        return key_event(out, ascii_word(byte));
+    if (byte >= 0xC2 && byte <= 0xF4) {
+        d->state = UTF8;
+        d->continuation_left = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+        d->code_point = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
+        return 0;
+    }
+    return 0;   // not the start of a UTF-8 character: dropped
+}
+
+static int escape_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
+{
+    int n = 0;
+    if (byte == 0x1B) {
+        if (d->escapes == 2)
+            n += key_event(out + n, 0x011B);
+        d->escapes = 2;
+        return n;
+    }
+    if (byte == '[' || byte == 'O') {
+        d->state = byte == '[' ? CSI : SS3;
+        d->length = 0;
+        return 0;
+    }
+    // Esc and a character: Alt with it when the PC has such a key,
+    // else the Esc key and then the character.
+    if (d->escapes == 2)
+        n += key_event(out + n, 0x011B);
+    d->state = GROUND;
+    int alt = alt_word(byte);
+    if (alt >= 0)
+        return n + key_event(out + n, (uint16_t)alt);
+    n += key_event(out + n, 0x011B);
+    return n + ground_byte(d, byte, out + n);
+}
+
+int decoder_byte(InputDecoder *d, uint8_t byte, InputEvent out[DECODER_MAX_EVENTS])
+{
+    switch (d->state) {
+    case ESCAPE:
+        return escape_byte(d, byte, out);
+    case CSI:
+    case SS3:
+        if (byte >= 0x40 && byte <= 0x7E)
+            return d->state == CSI ? finish_csi(d, (char)byte, out) : finish_ss3(d, (char)byte, out);
+        if (byte == '$' && d->state == CSI)
+            return finish_csi(d, '$', out);
+        if (byte >= 0x20 && byte <= 0x3F) {
+            if (d->length < DECODER_SEQUENCE_MAX)
+                d->sequence[d->length] = (char)byte;
+            if (d->length <= DECODER_SEQUENCE_MAX)
+                d->length++;
+            return 0;
+        }
+        // A control byte breaks the sequence off; it counts on its own.
+        d->state = GROUND;
+        if (byte == 0x18 || byte == 0x1A)
+            return 0;
+        return ground_byte(d, byte, out);
+    case LINUX_FUNCTION:
+        d->state = GROUND;
+        if (byte >= 'A' && byte <= 'E')
+            return key_event(out, special_word(KEY_F1 + byte - 'A', modifiers_of(0, d->escapes)));
+        return 0;
+    case UTF8:
+        if ((byte & 0xC0) == 0x80) {
+            d->code_point = (d->code_point << 6) | (byte & 0x3F);
+            if (--d->continuation_left > 0)
+                return 0;
+            d->state = GROUND;
+            int code = cp437_from_unicode(d->code_point);
+            if (code < 0)
+                return 0;    // no such character on the PC: dropped
+            return key_event(out, ascii_word((uint8_t)code));
+        }
+        d->state = GROUND;   // a broken character is dropped
+        return ground_byte(d, byte, out);
+    default:
+        return ground_byte(d, byte, out);
+    }
+}
+
+int decoder_waiting(const InputDecoder *d)
+{
+    return d->state == ESCAPE || d->state == CSI || d->state == SS3 || d->state == LINUX_FUNCTION;
+}
+
+int decoder_timeout(InputDecoder *d, InputEvent out[DECODER_MAX_EVENTS])
+{
+    int n = 0;
+    int state = d->state;
+    d->state = GROUND;
+    if (state == ESCAPE) {
+        for (int i = 0; i < d->escapes; i++)
+            n += key_event(out + n, 0x011B);
+    } else if ((state == CSI || state == SS3) && d->length == 0) {
+        // Esc and then [ or O, typed, or Alt with them.
+        if (d->escapes == 2)
+            n += key_event(out + n, 0x011B);
+        int alt = alt_word(state == CSI ? '[' : 'O');
+        if (alt >= 0)
+            return n + key_event(out + n, (uint16_t)alt);
+        n += key_event(out + n, 0x011B);
+        n += key_event(out + n, state == CSI ? '[' : 'O');
+    }
+    return n;
+}

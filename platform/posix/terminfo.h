@@ -1,0 +1,14 @@
+// What the terminal's description in the terminfo database says.
+#ifndef PLATFORM_POSIX_TERMINFO_H
+#define PLATFORM_POSIX_TERMINFO_H
+
+// The number of colours the terminal named `term` shows: its "colors" entry
+// in the compiled terminfo database; 0 for no or a dumb terminal; 8 when
+// the database has no entry for it.
+int terminal_colours(const char *term);
+
+// The same, read from one compiled terminfo entry (its bytes); -1 when the
+// bytes are not a terminfo entry.
+int terminfo_colours(const unsigned char *entry, long size);
+
+#endif
