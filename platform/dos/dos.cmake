@@ -1,0 +1,102 @@
+# The MS-DOS build: KORVEN.COM, the stand-in demonstration programs, the
+# test tools for DOSBox, the diskette image and the tests.
+#
+# The programs are built by the host g++ as 16-bit real-mode code for a 386
+# (tiny model: code, data and stack in one segment) and linked by the host
+# binutils with platform/dos/dos.ld.  The system's own sources are compiled
+# here with these flags, apart from the host build.
+
+set(DOS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos)
+set(DOS_OUT ${CMAKE_CURRENT_BINARY_DIR}/dos)
+file(MAKE_DIRECTORY ${DOS_OUT})
+
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+  OUTPUT_VARIABLE DOS_COMPILER_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_program(DOS_LD NAMES ld REQUIRED)
+find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
+
+set(DOS_CXX_FLAGS
+  -m16 -march=i386 -std=gnu++17 -Os
+  -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+  -fno-pic -fno-pie -fno-stack-protector -fno-threadsafe-statics
+  -fno-tree-loop-distribute-patterns -fno-jump-tables
+  -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections
+  -nostdinc -isystem ${DOS_COMPILER_INCLUDE}
+  -I${DOS_DIR}/include -I${CMAKE_CURRENT_SOURCE_DIR}
+  -Wall -Wextra)
+
+# dos_compile(<variable> <source>...): compiles each source for DOS and
+# appends the object files to <variable>.
+function(dos_compile variable)
+  set(objects ${${variable}})
+  foreach(source ${ARGN})
+    file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${source})
+    string(REPLACE "/" "_" name ${relative})
+    set(object ${DOS_OUT}/obj/${name}.o)
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OUT}/obj
+      COMMAND ${CMAKE_CXX_COMPILER} ${DOS_CXX_FLAGS} -MD -MF ${object}.d
+              -c ${source} -o ${object}
+      DEPENDS ${source}
+      DEPFILE ${object}.d
+      COMMENT "Compiling ${relative} for MS-DOS"
+      COMMAND_EXPAND_LISTS VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
+  set(${variable} ${objects} PARENT_SCOPE)
+endfunction()
+
+# dos_link(<output file> <stack size> <object>...): links a tiny-model
+# program; its image starts at offset 100h.
+function(dos_link output stack)
+  add_custom_command(OUTPUT ${output} ${output}.elf
+    COMMAND ${DOS_LD} -m elf_i386 -T ${DOS_DIR}/dos.ld --defsym=STACK_SIZE=${stack}
+            --gc-sections -nostdlib -z noexecstack --no-warn-rwx-segments -Map=${output}.map -o ${output}.elf ${ARGN}
+    COMMAND ${DOS_OBJCOPY} -O binary ${output}.elf ${output}
+    DEPENDS ${ARGN} ${DOS_DIR}/dos.ld
+    COMMENT "Linking ${output}"
+    VERBATIM)
+endfunction()
+
+set(DOS_RUNTIME_SOURCES
+  ${DOS_DIR}/start.S
+  ${DOS_DIR}/crt.cpp
+  ${DOS_DIR}/libc.cpp
+  ${DOS_DIR}/rtlib.cpp)
+set(DOS_RUNTIME_OBJECTS)
+dos_compile(DOS_RUNTIME_OBJECTS ${DOS_RUNTIME_SOURCES})
+
+set(DOS_KORVEN_OBJECTS)
+set(korven_sources ${DOS_DIR}/machine.cpp)
+foreach(source ${KORVEN_SYSTEM_SOURCES})
+  list(APPEND korven_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+endforeach()
+dos_compile(DOS_KORVEN_OBJECTS ${korven_sources})
+set(KORVEN_COM ${DOS_OUT}/KORVEN.COM)
+dos_link(${KORVEN_COM} 0x1000 ${DOS_RUNTIME_OBJECTS} ${DOS_KORVEN_OBJECTS})
+add_custom_target(korven_com ALL DEPENDS ${KORVEN_COM})
+
+# The stand-ins for the demonstration programs: one MS-DOS executable under
+# both names.
+add_executable(korven_mkexe ${DOS_DIR}/mkexe.cpp)
+set(DOS_STANDIN_OBJECTS)
+dos_compile(DOS_STANDIN_OBJECTS ${DOS_DIR}/standin.cpp)
+set(STANDIN_IMAGE ${DOS_OUT}/standin.bin)
+dos_link(${STANDIN_IMAGE} 0x800 ${DOS_RUNTIME_OBJECTS} ${DOS_STANDIN_OBJECTS})
+set(PLAYBACK_EXE ${DOS_OUT}/PLAYBACK.EXE)
+set(INTERACT_EXE ${DOS_OUT}/INTERACT.EXE)
+add_custom_command(OUTPUT ${PLAYBACK_EXE} ${INTERACT_EXE}
+  COMMAND korven_mkexe ${STANDIN_IMAGE} ${STANDIN_IMAGE}.map ${PLAYBACK_EXE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PLAYBACK_EXE} ${INTERACT_EXE}
+  DEPENDS korven_mkexe ${STANDIN_IMAGE}
+  COMMENT "Making the stand-in demonstration programs"
+  VERBATIM)
+add_custom_target(korven_standins ALL DEPENDS ${PLAYBACK_EXE} ${INTERACT_EXE})
+
+# The test tools for DOSBox.
+set(DOS_FEED_OBJECTS)
+dos_compile(DOS_FEED_OBJECTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/dos/feedhook.S
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/dos/feed.cpp)
+set(FEED_COM ${DOS_OUT}/FEED.COM)
+dos_link(${FEED_COM} 0x800 ${DOS_RUNTIME_OBJECTS} ${DOS_FEED_OBJECTS})
+add_custom_target(korven_dos_tools ALL DEPENDS ${FEED_COM})

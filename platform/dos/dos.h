@@ -1,0 +1,67 @@
+// The MS-DOS machine as the run-time library reaches it: software
+// interrupts, memory outside the program's segment, the program's start-up
+// values and its end.
+#ifndef PLATFORM_DOS_DOS_H
+#define PLATFORM_DOS_DOS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+struct DosRegs {
+    uint16_t ax;
+    uint16_t bx;
+    uint16_t cx;
+    uint16_t dx;
+    uint16_t si;
+    uint16_t di;
+    uint16_t es;
+    uint16_t flags;
+};
+
+enum { DOS_CARRY = 0x0001, DOS_ZERO = 0x0040 };
+
+extern "C" {
+// Issues software interrupt `number`; DS is the program's segment.
+void dos_interrupt(int number, DosRegs *regs);
+// Runs a program (EXEC); 0 when it ran and ended, else the DOS error.
+int dos_exec(const char *path, void *parameter_block);
+void dos_break_handler(void);
+void dos_control_c_handler(void);
+void dos_critical_error_handler(void);
+extern volatile uint8_t dos_break_flag;
+}
+
+// The program's segment (CS = DS = ES = SS).
+uint16_t dos_segment(void);
+// The offset of a code or data address in the program's segment.
+inline uint16_t dos_offset(const volatile void *p) { return (uint16_t)(uintptr_t)p; }
+
+uint8_t far_peek8(uint16_t segment, uint16_t offset);
+uint16_t far_peek16(uint16_t segment, uint16_t offset);
+void far_poke8(uint16_t segment, uint16_t offset, uint8_t value);
+void far_poke16(uint16_t segment, uint16_t offset, uint16_t value);
+
+// INT 21h with AH = function; returns the registers after the call.
+DosRegs dos_call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0,
+                 uint16_t si = 0, uint16_t di = 0);
+// An interrupt vector as segment:offset.
+uint32_t dos_get_vector(int number);
+void dos_set_vector(int number, uint32_t vector);
+
+// Set up by the start-up code.
+extern uint16_t dos_psp;                // segment of the program segment prefix
+extern const char *dos_environment;     // a copy of the environment block
+extern size_t dos_environment_size;     // its strings and the empty one ending them
+extern uint16_t dos_environment_segment;  // the block DOS gave the program
+extern uint16_t dos_paragraphs;         // the memory the program keeps
+
+// The program's own entry point, called with the command-line arguments.
+int dos_program_main(int argc, char **argv);
+
+// Ends the process at once (INT 21h AH=4Ch).
+[[noreturn]] void dos_terminate(int status);
+
+// Writes text to the standard output through DOS.
+void dos_write(const char *text);
+
+#endif

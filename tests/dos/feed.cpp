@@ -1,0 +1,345 @@
+// FEED.COM: runs a DOS program with a script of a person's actions, for the
+// tests in DOSBox.
+//
+//     FEED [/N] SCRIPT RESULT PROGRAM [ARGUMENTS]
+//
+// SCRIPT holds tokens separated by blanks or line ends.  Keys are typed into
+// the BIOS keyboard buffer one at a time, each only once the running program
+// has taken the previous one and then polled the keyboard for a while with
+// nothing to read (it waits for a person), so that no key is lost to a
+// flush of the buffer.  Tokens:
+//     Enter Esc LF Tab BS Space Up Down Left Right PgUp PgDn Home End Ins Del
+//     F1 ... F10 AltF1 CtrlC    the key
+//     x                         a single character types itself
+//     0xNN / 0xNNNN             a character code / a whole BIOS key word
+//     break                     Ctrl+Break: INT 1Bh and a zero key word
+//     snap:FILE                 the screen into FILE (see below)
+//     mouse:FILE                the mouse driver's limits into FILE (text)
+// When the script is used up and the program waits again, the screen goes
+// into RESULT with the state "running"; when the program ends, it goes into
+// RESULT with its exit status.  RESULT appears complete (it is renamed into
+// place).  /N hides the mouse driver: INT 33h points at an IRET meanwhile.
+//
+// A screen file: 2000 cells (character, attribute), then the video mode,
+// cursor column and row (from 1), cursor start and end line, mouse pointer
+// column and row (0 without a driver), the state ('S' a snap, 'R' running,
+// 'E' ended, 'F' not started), the exit status (or DOS error) and the
+// termination type.
+#include <string.h>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/rtlib.h"
+
+extern "C" {
+void feed_int16(void);
+void feed_iret(void);
+extern uint32_t feed_old_int16;
+extern volatile uint16_t feed_empty_polls;
+extern volatile uint16_t feed_reads;
+extern volatile uint16_t feed_caller_cs;
+char feed_hook_stack[3072] __attribute__((aligned(4)));
+void feed_poll(int blocking);
+}
+
+enum { SCREEN_FILE_SIZE = 4000 + 10 };
+
+static char script[4096];
+static unsigned script_length;
+static unsigned script_at;
+static int script_done;
+static const char *result_name;
+static int mouse_hidden_by_us;
+static uint8_t screen_file[SCREEN_FILE_SIZE];
+static char text[256];
+static uint16_t last_reads;
+static uint16_t last_key_tick;
+
+static uint16_t bios_ticks(void) { return far_peek16(0x40, 0x6c); }
+
+static int mouse_driver_present(void)
+{
+    uint32_t v = dos_get_vector(0x33);
+    if (v == 0 || far_peek8((uint16_t)(v >> 16), (uint16_t)v) == 0xcf)
+        return 0;
+    return 1;
+}
+
+static DosRegs mouse_call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
+{
+    DosRegs r = {ax, bx, cx, dx, 0, 0, dos_segment(), 0};
+    dos_interrupt(0x33, &r);
+    return r;
+}
+
+static int write_file(const char *name, const void *data, unsigned length)
+{
+    DosRegs c = dos_call(0x3c00, 0, 0, dos_offset(name));
+    if (c.flags & DOS_CARRY)
+        return 0;
+    dos_call(0x4000, c.ax, (uint16_t)length, dos_offset(data));
+    dos_call(0x3e00, c.ax);
+    return 1;
+}
+
+static void take_screen(char state, uint8_t status, uint8_t type)
+{
+    int mouse = mouse_driver_present();
+    uint16_t mouse_col = 0, mouse_row = 0;
+    if (mouse) {
+        DosRegs p = mouse_call(3);
+        mouse_col = (uint16_t)(p.cx / 8 + 1);
+        mouse_row = (uint16_t)(p.dx / 8 + 1);
+        mouse_call(2);  // the pointer's own cell as the program wrote it
+    }
+    uint8_t mode = far_peek8(0x40, 0x49);
+    uint16_t segment = mode == 7 ? 0xb000 : 0xb800;
+    for (unsigned i = 0; i < 4000; i++)
+        screen_file[i] = far_peek8(segment, (uint16_t)i);
+    if (mouse)
+        mouse_call(1);
+    uint8_t *tail = screen_file + 4000;
+    tail[0] = mode;
+    tail[1] = (uint8_t)(far_peek8(0x40, 0x50) + 1);
+    tail[2] = (uint8_t)(far_peek8(0x40, 0x51) + 1);
+    tail[3] = far_peek8(0x40, 0x61);
+    tail[4] = far_peek8(0x40, 0x60);
+    tail[5] = (uint8_t)mouse_col;
+    tail[6] = (uint8_t)mouse_row;
+    tail[7] = (uint8_t)state;
+    tail[8] = status;
+    tail[9] = type;
+}
+
+static void write_result(char state, uint8_t status, uint8_t type)
+{
+    take_screen(state, status, type);
+    static const char temporary[] = "FEEDTEMP.$$$";
+    if (!write_file(temporary, screen_file, SCREEN_FILE_SIZE))
+        return;
+    dos_call(0x4100, 0, 0, dos_offset(result_name));
+    dos_call(0x5600, 0, 0, dos_offset(temporary), 0, dos_offset(result_name));
+}
+
+static void probe_mouse(const char *name)
+{
+    if (!mouse_driver_present()) {
+        write_file(name, "none\r\n", 6);
+        return;
+    }
+    DosRegs saved = mouse_call(3);
+    mouse_call(4, 0, 0, 0);
+    DosRegs low = mouse_call(3);
+    mouse_call(4, 0, 0x7fff, 0x7fff);
+    DosRegs high = mouse_call(3);
+    mouse_call(4, 0, saved.cx, saved.dx);
+    DosRegs sensitivity = mouse_call(0x1b);
+    int n = rt_snprintf(text, sizeof text,
+                        "x %d %d\r\ny %d %d\r\nsensitivity %d %d %d\r\n",
+                        (int16_t)low.cx, (int16_t)high.cx, (int16_t)low.dx,
+                        (int16_t)high.dx, sensitivity.bx, sensitivity.cx, sensitivity.dx);
+    write_file(name, text, (unsigned)n);
+}
+
+static void type_key(uint16_t word)
+{
+    uint16_t start = far_peek16(0x40, 0x80);
+    uint16_t end = far_peek16(0x40, 0x82);
+    if (start == 0 || end <= start) {
+        start = 0x1e;
+        end = 0x3e;
+    }
+    asm volatile("cli");
+    uint16_t tail = far_peek16(0x40, 0x1c);
+    uint16_t next = (uint16_t)(tail + 2);
+    if (next >= end)
+        next = start;
+    if (next != far_peek16(0x40, 0x1a)) {
+        far_poke16(0x40, tail, word);
+        far_poke16(0x40, 0x1c, next);
+    }
+    asm volatile("sti");
+}
+
+struct KeyName {
+    const char *name;
+    uint16_t word;
+};
+
+static const KeyName key_names[] = {
+    {"Enter", 0x1c0d}, {"Esc", 0x011b},  {"LF", 0x1c0a},    {"Tab", 0x0f09},
+    {"BS", 0x0e08},    {"Space", 0x3920}, {"Up", 0x4800},   {"Down", 0x5000},
+    {"Left", 0x4b00},  {"Right", 0x4d00}, {"PgUp", 0x4900}, {"PgDn", 0x5100},
+    {"Home", 0x4700},  {"End", 0x4f00},   {"Ins", 0x5200},  {"Del", 0x5300},
+    {"F1", 0x3b00},    {"F2", 0x3c00},    {"F3", 0x3d00},   {"F4", 0x3e00},
+    {"F5", 0x3f00},    {"F6", 0x4000},    {"F7", 0x4100},   {"F8", 0x4200},
+    {"F9", 0x4300},    {"F10", 0x4400},   {"AltF1", 0x6800}, {"CtrlC", 0x2e03},
+};
+
+static int hex_value(const char *s, uint16_t *out)
+{
+    uint16_t v = 0;
+    if (!*s)
+        return 0;
+    for (; *s; s++) {
+        int d;
+        if (*s >= '0' && *s <= '9')
+            d = *s - '0';
+        else if (*s >= 'a' && *s <= 'f')
+            d = *s - 'a' + 10;
+        else if (*s >= 'A' && *s <= 'F')
+            d = *s - 'A' + 10;
+        else
+            return 0;
+        v = (uint16_t)(v * 16 + d);
+    }
+    *out = v;
+    return 1;
+}
+
+// The next token of the script, or null at its end.
+static char *next_token(void)
+{
+    while (script_at < script_length &&
+           (script[script_at] == ' ' || script[script_at] == '\t' ||
+            script[script_at] == '\r' || script[script_at] == '\n'))
+        script[script_at++] = 0;
+    if (script_at >= script_length)
+        return 0;
+    char *start = script + script_at;
+    while (script_at < script_length && script[script_at] != ' ' && script[script_at] != '\t' &&
+           script[script_at] != '\r' && script[script_at] != '\n')
+        script_at++;
+    if (script_at < script_length)
+        script[script_at++] = 0;
+    return start;
+}
+
+void feed_poll(int blocking)
+{
+    // Only the program's own calls: not DOS's nor the BIOS's, nor FEED's.
+    if (feed_caller_cs <= dos_psp || feed_caller_cs >= 0xa000)
+        return;
+    if (script_done)
+        return;
+    if (!blocking) {
+        // A key was taken since the last action: let a little time pass too.
+        if (feed_reads != last_reads) {
+            last_reads = feed_reads;
+            last_key_tick = bios_ticks();
+            return;
+        }
+        if ((uint16_t)(bios_ticks() - last_key_tick) < 2)
+            return;
+    }
+    for (;;) {
+        char *token = next_token();
+        if (!token) {
+            script_done = 1;
+            write_result('R', 0, 0);
+            return;
+        }
+        if (strncmp(token, "snap:", 5) == 0) {
+            take_screen('S', 0, 0);
+            write_file(token + 5, screen_file, SCREEN_FILE_SIZE);
+            continue;
+        }
+        if (strncmp(token, "mouse:", 6) == 0) {
+            probe_mouse(token + 6);
+            continue;
+        }
+        uint16_t word = 0;
+        if (strcmp(token, "break") == 0) {
+            DosRegs r = {0, 0, 0, 0, 0, 0, dos_segment(), 0};
+            dos_interrupt(0x1b, &r);
+            word = 0;
+        } else if (token[0] == '0' && token[1] == 'x' && hex_value(token + 2, &word)) {
+        } else if (token[1] == 0) {
+            word = (uint8_t)token[0];
+        } else {
+            unsigned i = 0;
+            for (; i < sizeof key_names / sizeof key_names[0]; i++) {
+                if (strcmp(token, key_names[i].name) == 0)
+                    break;
+            }
+            if (i == sizeof key_names / sizeof key_names[0])
+                continue;  // not a key: skipped
+            word = key_names[i].word;
+        }
+        type_key(word);
+        last_reads = feed_reads;
+        last_key_tick = bios_ticks();
+        return;
+    }
+}
+
+static char tail[RT_TAIL_SIZE];
+static uint8_t fcb[2][37];
+static struct {
+    uint16_t environment;
+    uint16_t tail_offset, tail_segment;
+    uint16_t fcb1_offset, fcb1_segment;
+    uint16_t fcb2_offset, fcb2_segment;
+} __attribute__((packed)) block;
+
+int dos_program_main(int argc, char **argv)
+{
+    int first = 1;
+    int hide_mouse = 0;
+    if (argc > 1 && (strcmp(argv[1], "/N") == 0 || strcmp(argv[1], "/n") == 0)) {
+        hide_mouse = 1;
+        first = 2;
+    }
+    if (argc - first < 3) {
+        dos_write("usage: FEED [/N] SCRIPT RESULT PROGRAM [ARGUMENTS]\r\n");
+        return 2;
+    }
+    DosRegs o = dos_call(0x3d00, 0, 0, dos_offset(argv[first]));
+    if (o.flags & DOS_CARRY) {
+        dos_write("FEED: cannot open the script\r\n");
+        return 2;
+    }
+    DosRegs r = dos_call(0x3f00, o.ax, sizeof script - 1, dos_offset(script));
+    dos_call(0x3e00, o.ax);
+    script_length = (r.flags & DOS_CARRY) ? 0 : r.ax;
+    result_name = argv[first + 1];
+    dos_call(0x4100, 0, 0, dos_offset(result_name));
+
+    const char *program = argv[first + 2];
+    // The program's arguments: the words after its name.
+    argv[first + 2] = (char *)program;
+    rt_build_tail((const char *const *)(argv + first + 2), tail);
+    DosRegs p = dos_call(0x2901, 0, 0, 0, dos_offset(tail + 1), dos_offset(fcb[0]));
+    dos_call(0x2901, 0, 0, 0, p.si, dos_offset(fcb[1]));
+    uint16_t segment = dos_segment();
+    block.environment = dos_environment_segment;
+    block.tail_offset = dos_offset(tail);
+    block.tail_segment = segment;
+    block.fcb1_offset = dos_offset(fcb[0]);
+    block.fcb1_segment = segment;
+    block.fcb2_offset = dos_offset(fcb[1]);
+    block.fcb2_segment = segment;
+
+    uint32_t own = ((uint32_t)segment << 16);
+    feed_old_int16 = dos_get_vector(0x16);
+    uint32_t old_mouse = dos_get_vector(0x33);
+    if (hide_mouse) {
+        dos_set_vector(0x33, own | dos_offset((const void *)feed_iret));
+        mouse_hidden_by_us = 1;
+    }
+    last_key_tick = bios_ticks();
+    dos_set_vector(0x16, own | dos_offset((const void *)feed_int16));
+    int error = dos_exec(program, &block);
+    dos_set_vector(0x16, feed_old_int16);
+    script_done = 1;
+    if (error) {
+        if (mouse_hidden_by_us)
+            dos_set_vector(0x33, old_mouse);
+        write_result('F', (uint8_t)error, 0);
+        return 3;
+    }
+    DosRegs code = dos_call(0x4d00);
+    write_result('E', (uint8_t)code.ax, (uint8_t)(code.ax >> 8));
+    if (mouse_hidden_by_us)
+        dos_set_vector(0x33, old_mouse);
+    return 0;
+}
