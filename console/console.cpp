@@ -86,6 +86,8 @@ static void next_row(void)
     }
 }
 
+static void put_glyph(unsigned char c);
+
 static void write_one(unsigned char c)
 {
     switch (c) {
@@ -108,6 +110,11 @@ static void write_one(unsigned char c)
     default:
         break;
     }
+    put_glyph(c);
+}
+
+static void put_glyph(unsigned char c)
+{
     if (pending_wrap) {
         pending_wrap = 0;
         cursor_column = 1;
@@ -142,6 +149,13 @@ void console_printf(const char *format, ...)
     vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     console_write(buffer);
+}
+
+void console_write_glyphs(const char *text)
+{
+    const unsigned char *p = (const unsigned char *)text;
+    while (*p)
+        put_glyph(*p++);
 }
 
 void console_put_char(int code)

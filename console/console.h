@@ -18,6 +18,9 @@ void console_clear(void);
 void console_write(const char *text);
 void console_printf(const char *format, ...);
 void console_put_char(int code);
+// Writes every byte of the text as its glyph, control codes included: the
+// way to show text that comes from outside the program.
+void console_write_glyphs(const char *text);
 // True when a key waits to be read.
 int console_key_available(void);
 // Waits for a key and returns its character code, or 0 followed on the next

@@ -11,6 +11,7 @@ ViewerState viewer_state;
 
 static char viewer_line[80];
 static char viewer_legend[80];
+static char viewer_row[77];
 
 static const char *const more_footer =
     "Page  %3d                                                        ...more...";
@@ -32,13 +33,8 @@ static const char *first_token(char *line)
     if (!*start)
         return 0;
     char *end = start;
-    while (*end && !is_delimiter(*end)) {
-        // The console takes 7 as the bell and 8 as a move back, which would
-        // ring or shift the row over the frame: such a byte shows as a blank.
-        if (*end == 7 || *end == 8)
-            *end = ' ';
+    while (*end && !is_delimiter(*end))
         end++;
-    }
     *end = 0;
     return start;
 }
@@ -54,7 +50,10 @@ static void draw_page(TextStream *stream)
         console_move(3, row);
         row++;
         const char *token = first_token(viewer_line);
-        console_printf("%-76.76s", token ? token : " ");
+        // Every byte of the document shows as its glyph: a bell or a
+        // backspace in it neither rings nor moves the row over the frame.
+        snprintf(viewer_row, sizeof viewer_row, "%-76.76s", token ? token : " ");
+        console_write_glyphs(viewer_row);
     }
     for (; count < VIEWER_PAGE_ROWS; count++) {
         v.at_end = 1;

@@ -20,16 +20,17 @@ SimResult view(const std::string &document, const std::string &keys)
 // console would take them as a move back and a beep.  Without the mend, a
 // row of backspaces backed the writing out of the page into the frame and
 // shifted the rest of the line over it, and every bell character in a page
-// rang each time the page was drawn.  Now each shows as a blank: the frame
-// and the line's text stay where they belong, and nothing rings.
-TEST(DocumentBytes, BackspacesAndBellsShowAsBlanksInTheirColumns)
+// rang each time the page was drawn.  Now each shows as its glyph, as every
+// other byte does: the frame and the line's text stay where they belong,
+// and nothing rings.
+TEST(DocumentBytes, BackspacesAndBellsShowAsGlyphsInTheirColumns)
 {
     std::string row1 = std::string(8, '\b') + "after backspaces";
     std::string row2 = "bell\a\a\aend";
     SimResult r = view(row1 + "\r\n" + row2 + "\r\n", "");
     ASSERT_EQ(r.outcome, SIM_RUNNING);
-    EXPECT_EQ(r.text(5, 3, 78), padded(std::string(8, ' ') + "after backspaces", 76));
-    EXPECT_EQ(r.text(6, 3, 78), padded("bell   end", 76));
+    EXPECT_EQ(r.text(5, 3, 78), padded(row1, 76));
+    EXPECT_EQ(r.text(6, 3, 78), padded(row2, 76));
     for (int row = 1; row <= 24; row++) {
         EXPECT_EQ(r.character(1, row), 177) << "row " << row;
         EXPECT_EQ(r.character(80, row), 177) << "row " << row;
