@@ -62,9 +62,7 @@ void split_rows(const uint8_t *data, size_t size)
     while (end < size && data[end] != 26)
         end++;
     for (size_t i = 0; i < end; i++) {
-        if (data[i] == 7 || data[i] == 8)
-            document += ' ';
-        else if (data[i] != '\r')
+        if (data[i] != '\r')
             document += (char)data[i];
     }
     size_t pos = 0;
@@ -83,12 +81,25 @@ void split_rows(const uint8_t *data, size_t size)
         read = read.substr(0, read.find('\0'));
         size_t start = read.find_first_not_of("\r\n\f");
         std::string token;
+        // Shown as "%-76.76s" shows it: cut after 76, blanks after.
         if (start != std::string::npos) {
             size_t stop = read.find_first_of("\r\n\f", start);
             token = read.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
         }
+        token.resize(76, ' ');
         rows.push_back(token);
     }
+}
+
+// Whether columns 3 to 78 of a screen row show `want` (76 characters).
+bool row_shows(int row, const char *want)
+{
+    const uint16_t *cells = pc.video + (row - 1) * 80 + 2;
+    for (int i = 0; i < 76; i++) {
+        if ((char)(cells[i] & 0xFF) != want[i])
+            return false;
+    }
+    return true;
 }
 
 std::string screen_text(int row, int from, int to)
@@ -99,9 +110,17 @@ std::string screen_text(int row, int from, int to)
     return s;
 }
 
+unsigned long checked_generation = 0;
+const std::string blank_row(76, ' ');
+const std::string blank_body_row(78, ' ');
+
 void check_screen(void)
 {
     const ViewerState &v = viewer_state;
+    // Nothing has changed on the screen since the last check.
+    if (pc.generation == checked_generation)
+        return;
+    checked_generation = pc.generation;
     if (v.current_page < 0 || v.current_page > v.furthest_page)
         fuzz_finding("current_page is outside 0 to furthest_page");
     if (v.furthest_page >= VIEWER_MAX_PAGES)
@@ -109,18 +128,17 @@ void check_screen(void)
     size_t first = (size_t)v.current_page * 16;
     bool full = rows.size() >= first + 16;
     for (int r = 0; r < 16; r++) {
+        const std::string &want = first + r < rows.size() ? rows[first + r] : blank_row;
+        if (row_shows(5 + r, want.c_str()))
+            continue;  // the expected row is a piece of the document itself
         std::string shown = screen_text(5 + r, 3, 78);
         size_t last = shown.find_last_not_of(' ');
         std::string text = last == std::string::npos ? "" : shown.substr(0, last + 1);
         if (!text.empty() && document.find(text) == std::string::npos)
             fuzz_finding("a row shows characters that are not the document's own");
-        std::string want = first + r < rows.size() ? rows[first + r] : "";
-        want.resize(76, ' ');
-        if (shown != want) {
-            fprintf(stderr, "page %d row %d shows [%s]\nexpected [%s]\n", v.current_page + 1, r + 1,
-                    shown.c_str(), want.c_str());
-            fuzz_finding("a row of the page is not the document's row");
-        }
+        fprintf(stderr, "page %d row %d shows [%s]\nexpected [%s]\n", v.current_page + 1, r + 1,
+                shown.c_str(), want.c_str());
+        fuzz_finding("a row of the page is not the document's row");
     }
     char footer[80];
     snprintf(footer, sizeof footer,
@@ -129,12 +147,12 @@ void check_screen(void)
              v.current_page + 1);
     std::string want_footer = footer;
     want_footer.resize(76, ' ');
-    if (screen_text(23, 3, 78) != want_footer) {
+    if (!row_shows(23, want_footer.c_str())) {
         fprintf(stderr, "footer [%s]\nexpected [%s]\n", screen_text(23, 3, 78).c_str(),
                 want_footer.c_str());
         fuzz_finding("the footer does not match the page shown");
     }
-    if (screen_text(4, 2, 79) != std::string(78, ' ') || screen_text(21, 2, 79) != std::string(78, ' '))
+    if (screen_text(4, 2, 79) != blank_body_row || screen_text(21, 2, 79) != blank_body_row)
         fuzz_finding("body rows 4 and 21 are not blank");
     for (int row = 1; row <= 24; row++) {
         if ((pc.video[(row - 1) * 80] & 0xFF) != 177 || (pc.video[(row - 1) * 80 + 79] & 0xFF) != 177)
@@ -198,6 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     script_next = 0;
     escapes_pushed = 0;
     click_held = false;
+    checked_generation = 0;
     const uint8_t *doc = data + length;
     size_t doc_size = size - length;
     split_rows(doc, doc_size);
