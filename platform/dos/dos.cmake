@@ -100,3 +100,11 @@ dos_compile(DOS_FEED_OBJECTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/dos/feedhook.S
 set(FEED_COM ${DOS_OUT}/FEED.COM)
 dos_link(${FEED_COM} 0x800 ${DOS_RUNTIME_OBJECTS} ${DOS_FEED_OBJECTS})
 add_custom_target(korven_dos_tools ALL DEPENDS ${FEED_COM})
+
+# The C library of the MS-DOS build, tested on the host against the host's.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+add_executable(korven_dos_runtime_tests tests/dos/runtime_test.cpp ${DOS_DIR}/rtlib.cpp)
+target_include_directories(korven_dos_runtime_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(korven_dos_runtime_tests PRIVATE GTest::gtest GTest::gtest_main)
+gtest_discover_tests(korven_dos_runtime_tests DISCOVERY_TIMEOUT 60)
