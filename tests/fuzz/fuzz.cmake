@@ -24,6 +24,7 @@ list(APPEND KORVEN_FUZZ_PROGRAM_SOURCES
 
 set(KORVEN_FUZZ_FLAGS -std=c++17 -g -O1 -fno-omit-frame-pointer
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
+  -fsanitize-coverage-ignorelist=${KORVEN_FUZZ_DIR}/ignore_coverage.txt
   -I${CMAKE_CURRENT_SOURCE_DIR})
 
 set(KORVEN_FUZZ_TARGETS)
@@ -40,7 +41,7 @@ function(korven_fuzz_target name)
     add_custom_command(OUTPUT ${binary}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEN_FUZZ_OUT}
       COMMAND ${KORVEN_CLANGXX} ${KORVEN_FUZZ_FLAGS} ${ARGN} -o ${binary}
-      DEPENDS ${ARGN} ${KORVEN_FUZZ_HEADERS}
+      DEPENDS ${ARGN} ${KORVEN_FUZZ_HEADERS} ${KORVEN_FUZZ_DIR}/ignore_coverage.txt
       COMMENT "Building fuzz target ${name}"
       VERBATIM)
     add_custom_target(fuzz_${name} ALL DEPENDS ${binary})
