@@ -52,6 +52,8 @@ enum { QUEUE_SIZE = 1024, READ_SIZE = 128 };
 InputEvent queue[QUEUE_SIZE];
 int queue_head = 0, queue_count = 0;
 unsigned long held_generation = 0;
+// The program has read the buttons since they last changed.
+int buttons_seen = 1;
 
 const char enter_sequence[] = "\033[?1049h\033[?1003h\033[?1006h";
 // CAN first: it ends any sequence a write cut off.
@@ -285,7 +287,8 @@ int clamp(int value, int low, int high)
 // Hands the queued input to the emulated PC, one step at a time: keys and
 // motion as they come, and a change of the buttons only as the first thing
 // of a step, and then alone, so that the program sees every press and every
-// release.  True when something was handed over.
+// release.  Returns 0 when nothing was handed over, 2 for a change of the
+// buttons, else 1.
 int apply_events(void)
 {
     int applied = 0;
@@ -304,7 +307,7 @@ int apply_events(void)
                 pc_mouse_set_buttons(e.buttons);
                 queue_head = (queue_head + 1) % QUEUE_SIZE;
                 queue_count--;
-                return 1;
+                return 2;
             }
             pc_mouse_move(x, y);
         }
@@ -315,12 +318,14 @@ int apply_events(void)
     return applied;
 }
 
-// Draws the screen and sleeps until the user does something.
-void wait_for_terminal(void)
+// Draws the screen and sleeps until the user does something; returns what
+// apply_events returned.
+int wait_until_input(void)
 {
     for (;;) {
-        if (apply_events())
-            return;
+        int applied = apply_events();
+        if (applied)
+            return applied;
         flush_frame();
         struct pollfd fds[2] = {{tty_in, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
         int timeout = -1;
@@ -355,12 +360,26 @@ void wait_for_terminal(void)
     }
 }
 
-// The driver is asked for the buttons: while any is held and the program
-// has changed nothing since it last asked, it is waiting for the release.
+// The program waits for input from the keyboard.
+void on_wait_for_input(void)
+{
+    if (wait_until_input() == 2)
+        buttons_seen = 0;
+}
+
+// The driver is asked for the buttons.  A change the program has not read
+// yet is left to this read; after it, queued input goes on.  While a button
+// is held and the program has changed nothing since it last asked, it is
+// waiting for the release: sleep until the user does something.
 void on_mouse_polled(int function)
 {
     if (function != 3)
         return;
+    if (!buttons_seen) {
+        buttons_seen = 1;
+        held_generation = pc.generation;
+        return;
+    }
     if (queue_count > 0) {
         apply_events();
         return;
@@ -371,7 +390,7 @@ void on_mouse_polled(int function)
         held_generation = pc.generation;
         return;
     }
-    wait_for_terminal();
+    wait_until_input();
 }
 
 // Video mode 2, the monochrome colours, when NO_COLOR asks for it or the
@@ -426,7 +445,7 @@ int main(int argc, char **argv)
     }
     int mode = choose_video_mode();
     pc_power_on(mode, 1);
-    pc.wait_for_input = wait_for_terminal;
+    pc.wait_for_input = on_wait_for_input;
     pc.mouse_polled = on_mouse_polled;
     decoder_start(&decoder);
     if (pipe(signal_pipe) != 0) {

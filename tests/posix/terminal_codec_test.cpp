@@ -1,0 +1,608 @@
+// The terminal back end's pure parts: the input decoder, the glyph table,
+// attributes to SGR, cursor moves and frame differences.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc/cp437.h"
+#include "platform/posix/terminal_input.h"
+#include "platform/posix/terminal_output.h"
+#include "platform/posix/terminfo.h"
+
+namespace {
+
+// ---------------------------------------------------------------- decoder
+
+const char TIMEOUT = '\xFF';   // in the test input: no byte for 30 ms
+
+std::string describe(const InputEvent &e)
+{
+    char text[32];
+    if (e.kind == INPUT_KEY)
+        snprintf(text, sizeof text, "%04X", e.key);
+    else
+        snprintf(text, sizeof text, "m%d,%d,%d", e.column, e.row, e.buttons);
+    return text;
+}
+
+std::string decode(const std::string &input)
+{
+    InputDecoder decoder;
+    decoder_start(&decoder);
+    std::string result;
+    InputEvent events[DECODER_MAX_EVENTS];
+    for (char c : input) {
+        int n = c == TIMEOUT ? decoder_timeout(&decoder, events)
+                             : decoder_byte(&decoder, (uint8_t)c, events);
+        for (int i = 0; i < n; i++)
+            result += (result.empty() ? "" : " ") + describe(events[i]);
+    }
+    return result;
+}
+
+struct DecoderCase {
+    const char *what;
+    std::string input;
+    const char *events;
+};
+
+const DecoderCase decoder_cases[] = {
+    {"Up, CSI", "\033[A", "4800"},
+    {"Up, SS3 (application mode)", "\033OA", "4800"},
+    {"Down, Right, Left", "\033[B\033[C\033[D", "5000 4D00 4B00"},
+    {"Home, xterm", "\033[H", "4700"},
+    {"Home, xterm application mode and VTE", "\033OH", "4700"},
+    {"Home, tmux and Linux console", "\033[1~", "4700"},
+    {"Home, rxvt", "\033[7~", "4700"},
+    {"End, xterm", "\033[F", "4F00"},
+    {"End, SS3", "\033OF", "4F00"},
+    {"End, tmux and Linux console", "\033[4~", "4F00"},
+    {"End, rxvt", "\033[8~", "4F00"},
+    {"PgUp, PgDn", "\033[5~\033[6~", "4900 5100"},
+    {"Ins, Del", "\033[2~\033[3~", "5200 5300"},
+    {"F1 to F4, xterm and VTE", "\033OP\033OQ\033OR\033OS", "3B00 3C00 3D00 3E00"},
+    {"F1 to F5, rxvt and VT220", "\033[11~\033[12~\033[13~\033[14~\033[15~", "3B00 3C00 3D00 3E00 3F00"},
+    {"F1 to F5, Linux console", "\033[[A\033[[B\033[[C\033[[D\033[[E", "3B00 3C00 3D00 3E00 3F00"},
+    {"F6 to F10", "\033[17~\033[18~\033[19~\033[20~\033[21~", "4000 4100 4200 4300 4400"},
+    {"F11, F12", "\033[23~\033[24~", "8500 8600"},
+    {"Alt+F1, xterm", "\033[1;3P", "6800"},
+    {"Alt+F1, older xterm", "\033O3P", "6800"},
+    {"Alt+F1, Esc before the key (rxvt)", "\033\033[11~", "6800"},
+    {"Alt+F1, Esc before SS3", "\033\033OP", "6800"},
+    {"Shift+F1, Ctrl+F1", "\033[1;2P\033[1;5P", "5400 5E00"},
+    {"Shift+F10, Ctrl+F5, Alt+F10", "\033[21;2~\033[15;5~\033[21;3~", "5D00 6200 7100"},
+    {"Ctrl+Alt+F2: Alt wins", "\033[1;7Q", "6900"},
+    {"rxvt Ctrl+F1, Shift+F3, Ctrl+Shift+F2", "\033[11^\033[13$\033[12@", "5E00 5600 5F00"},
+    {"Ctrl+Home, Ctrl+End, Ctrl+PgUp, Ctrl+PgDn", "\033[1;5H\033[1;5F\033[5;5~\033[6;5~", "7700 7500 8400 7600"},
+    {"Alt+Up, Ctrl+Left, Shift+Down", "\033[1;3A\033[1;5D\033[1;2B", "9800 7300 5000"},
+    {"rxvt Shift+Up, Ctrl+Up", "\033[a\033Oa", "4800 8D00"},
+    {"Shift+Tab", "\033[Z", "0F00"},
+    {"Enter is 13, Ctrl+J is 10", "\r\n", "1C0D 1C0A"},
+    {"Tab, Backspace (DEL and BS)", "\t\x7F\b", "0F09 0E08 0E08"},
+    {"Ctrl+@ gives NUL as 0 and 3", std::string("\0", 1), "0300"},
+    {"letters and digits", "aZ9 ", "0061 005A 0039 0020"},
+    {"a lone Esc after the timeout", "\033\xFF", "011B"},
+    {"two Esc keys", "\033\033\xFF", "011B 011B"},
+    {"three Esc keys", "\033\033\033\xFF", "011B 011B 011B"},
+    {"Esc, a pause, then [A typed", "\033\xFF[A", "011B 005B 0041"},
+    {"Esc then [ with a pause", "\033[\xFF", "011B 005B"},
+    {"Alt+x", "\033x", "2D00"},
+    {"Alt+O, told from SS3 by the timeout", "\033O\xFF", "1800"},
+    {"Alt+1", "\0331", "7800"},
+    {"Esc and a character with no Alt key", "\033,", "011B 002C"},
+    {"Esc, Esc and a letter", "\033\033q", "011B 1000"},
+    {"nothing pending after a whole sequence", "\033[A\xFF", "4800"},
+    {"UTF-8 e acute is 130", "\xC3\xA9", "0082"},
+    {"UTF-8 medium shade is 177", "\xE2\x96\x92", "00B1"},
+    {"UTF-8 smiling face is 1", "\xE2\x98\xBA", "0001"},
+    {"UTF-8 without a PC character is dropped", "\xE2\x82\xAC" "a", "0061"},
+    {"UTF-8 four bytes, dropped", "\xF0\x9F\x98\x80" "b", "0062"},
+    {"a broken UTF-8 character is dropped", "\xC3" "A", "0041"},
+    {"bytes that start no character are dropped", "\xC0\x80\xFE" "A", "0041"},
+    {"mouse: left press and release", "\033[<0;10;12M\033[<0;10;12m", "m10,12,1 m10,12,0"},
+    {"mouse: right and middle buttons", "\033[<2;5;6M\033[<1;5;6M", "m5,6,2 m5,6,6"},
+    {"mouse: release of one of two", "\033[<0;1;1M\033[<2;1;1M\033[<0;1;1m", "m1,1,1 m1,1,3 m1,1,2"},
+    {"mouse: motion with no button", "\033[<35;3;4M", "m3,4,0"},
+    {"mouse: motion clears a lost release", "\033[<0;3;4M\033[<35;3;5M", "m3,4,1 m3,5,0"},
+    {"mouse: dragging with the left button", "\033[<0;3;4M\033[<32;4;4M", "m3,4,1 m4,4,1"},
+    {"mouse: modifiers do not change the button", "\033[<16;7;8M", "m7,8,1"},
+    {"mouse: big coordinates", "\033[<35;200;100M", "m200,100,0"},
+    {"wheel up and down act as arrows", "\033[<64;1;1M\033[<65;1;1M", "4800 5000"},
+    {"unknown sequences are dropped", "\033[200~x\033[I\033[O\033[?1;2cy", "0078 0079"},
+    {"an over-long sequence is dropped whole",
+     "\033[" + std::string(60, '1') + "~a", "0061"},
+    {"Esc breaks a sequence off and starts another", "\033[1\033[B", "5000"},
+    {"CAN cancels a sequence", "\033[1\030a", "0061"},
+    {"X10 mouse prefix without reports enabled", "\033[Mq", "0071"},
+};
+
+TEST(TerminalDecoder, TurnsSequencesIntoBiosKeysAndMouseReports)
+{
+    for (const DecoderCase &c : decoder_cases)
+        EXPECT_EQ(decode(c.input), c.events) << c.what;
+}
+
+TEST(TerminalDecoder, GivesTheSameWhereverTheInputIsSplitBetweenReads)
+{
+    // The decoder keeps its state between reads: any split without a pause
+    // gives the same events as the whole.
+    for (const DecoderCase &c : decoder_cases) {
+        if (c.input.find(TIMEOUT) != std::string::npos)
+            continue;
+        for (size_t at = 1; at < c.input.size(); at++) {
+            InputDecoder decoder;
+            decoder_start(&decoder);
+            std::string result;
+            InputEvent events[DECODER_MAX_EVENTS];
+            for (size_t part = 0; part < 2; part++) {
+                size_t from = part ? at : 0, to = part ? c.input.size() : at;
+                for (size_t i = from; i < to; i++) {
+                    int n = decoder_byte(&decoder, (uint8_t)c.input[i], events);
+                    for (int k = 0; k < n; k++)
+                        result += (result.empty() ? "" : " ") + describe(events[k]);
+                }
+            }
+            EXPECT_EQ(result, c.events) << c.what << ", split after byte " << at;
+        }
+    }
+}
+
+TEST(TerminalDecoder, WaitsForTheTimeoutOnlyInsideAnEscape)
+{
+    InputDecoder decoder;
+    decoder_start(&decoder);
+    InputEvent events[DECODER_MAX_EVENTS];
+    EXPECT_FALSE(decoder_waiting(&decoder));
+    decoder_byte(&decoder, 0x1B, events);
+    EXPECT_TRUE(decoder_waiting(&decoder));
+    decoder_byte(&decoder, '[', events);
+    EXPECT_TRUE(decoder_waiting(&decoder));
+    EXPECT_EQ(decoder_byte(&decoder, 'A', events), 1);
+    EXPECT_FALSE(decoder_waiting(&decoder));
+    decoder_byte(&decoder, 0xC3, events);   // half a UTF-8 character
+    EXPECT_FALSE(decoder_waiting(&decoder));
+    EXPECT_EQ(decoder_timeout(&decoder, events), 0);
+}
+
+// ------------------------------------------------------------ glyph table
+
+TEST(GlyphTable, ShowsEveryByteAsItsCodePage437Glyph)
+{
+    struct {
+        int code;
+        const char *utf8;
+    } cases[] = {
+        {0, " "}, {1, "\u263A"}, {7, "\u2022"}, {8, "\u25D8"}, {10, "\u25D9"},
+        {13, "\u266A"}, {24, "\u2191"}, {25, "\u2193"}, {27, "\u2190"}, {31, "\u25BC"},
+        {32, " "}, {65, "A"}, {126, "~"}, {127, "\u2302"}, {128, "\u00C7"},
+        {177, "\u2592"}, {196, "\u2500"}, {219, "\u2588"}, {224, "\u03B1"}, {255, "\u00A0"},
+    };
+    for (const auto &c : cases) {
+        char out[4];
+        int n = cp437_to_utf8((uint8_t)c.code, out);
+        EXPECT_EQ(std::string(out, (size_t)n), c.utf8) << "byte " << c.code;
+    }
+}
+
+TEST(GlyphTable, NoByteReachesTheTerminalAsAControlCharacter)
+{
+    for (int code = 0; code < 256; code++) {
+        char out[4];
+        int n = cp437_to_utf8((uint8_t)code, out);
+        ASSERT_GE(n, 1);
+        if (n == 1) {
+            EXPECT_GE((unsigned char)out[0], 0x20) << "byte " << code;
+            EXPECT_LT((unsigned char)out[0], 0x7F) << "byte " << code;
+        }
+    }
+}
+
+TEST(GlyphTable, TypedGlyphsComeBackAsTheirBytes)
+{
+    for (int code = 1; code < 256; code++)
+        EXPECT_EQ(cp437_from_unicode(cp437_unicode[code]), code) << "byte " << code;
+    EXPECT_EQ(cp437_from_unicode(0x20AC), -1);   // the euro sign
+}
+
+// ------------------------------------------------------- attribute to SGR
+
+std::string sgr(int from, int to, int monochrome = 0)
+{
+    char out[64];
+    size_t n = view_sgr(from, to, monochrome, out);
+    return std::string(out, n);
+}
+
+TEST(AttributeToSgr, MapsThePcColoursToAnsiWithRedAndBlueSwapped)
+{
+    struct {
+        int from, to;
+        const char *sgr;
+    } cases[] = {
+        {VIEW_UNKNOWN, 0x04, "\033[0;31;40m"},   // red on black
+        {VIEW_UNKNOWN, 0x70, "\033[0;30;47m"},   // black on light grey
+        {0x04, 0x0F, "\033[97m"},                // white: bright via 90-97
+        {0x00, 0x01, "\033[34m"},                // blue
+        {0x00, 0x03, "\033[36m"},                // cyan
+        {0x00, 0x06, "\033[33m"},                // brown
+        {0x00, 0x08, "\033[90m"},                // dark grey
+        {0x00, 0x09, "\033[94m"},                // light blue
+        {0x00, 0x0C, "\033[91m"},                // light red
+        {0x00, 0x0E, "\033[93m"},                // yellow
+        {0x07, 0x17, "\033[44m"},                // blue background
+        {0x07, 0x47, "\033[41m"},                // red background
+        {0x07, 0x67, "\033[43m"},                // brown background
+        {0x07, 0x87, "\033[5m"},                 // blink
+        {0x87, 0x07, "\033[25m"},
+        {0x1E, 0x9E, "\033[5m"},
+        {0x0F, 0x70, "\033[30;47m"},
+        {0x07, 0xCE, "\033[93;41;5m"},
+        {0x07, 0x07, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sgr(c.from, c.to), c.sgr) << std::hex << c.from << " to " << c.to;
+}
+
+TEST(AttributeToSgr, MonochromeUsesBoldReverseAndBlinkOnly)
+{
+    auto mono = [](int attribute) { return view_effective_attribute(attribute, 1); };
+    EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x07), 1), "\033[m");
+    EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x70), 1), "\033[0;7m");
+    EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x0F), 1), "\033[0;1m");
+    EXPECT_EQ(sgr(mono(0x07), mono(0x0F), 1), "\033[1m");
+    EXPECT_EQ(sgr(mono(0x0F), mono(0x07), 1), "\033[m");      // shorter than 22
+    EXPECT_EQ(sgr(mono(0x0F), mono(0x70), 1), "\033[0;7m");
+    EXPECT_EQ(sgr(mono(0x8F), mono(0x0F), 1), "\033[25m");
+    EXPECT_EQ(sgr(mono(0xFF), mono(0x07), 1), "\033[m");   // a reset is shorter
+    EXPECT_EQ(mono(0x04), mono(0x07));   // colours all show as white
+    EXPECT_EQ(mono(0x0C), mono(0x0F));
+    EXPECT_EQ(mono(0x17), mono(0x70));   // any background shows reversed
+}
+
+// ---------------------------------------------------------- cursor moves
+
+std::string move(int row, int column, int to_row, int to_column)
+{
+    TerminalView view;
+    view_start(&view, 0, 80);
+    view.row = row;
+    view.column = column;
+    char out[512];
+    size_t n = view_move(&view, to_row, to_column, out);
+    return std::string(out, n);
+}
+
+TEST(CursorMoves, TakeTheShortestForm)
+{
+    struct {
+        int row, column, to_row, to_column;
+        const char *bytes;
+    } cases[] = {
+        {VIEW_UNKNOWN, VIEW_UNKNOWN, 0, 0, "\033[H"},
+        {VIEW_UNKNOWN, VIEW_UNKNOWN, 4, 0, "\033[5H"},
+        {VIEW_UNKNOWN, VIEW_UNKNOWN, 0, 4, "\033[;5H"},
+        {VIEW_UNKNOWN, VIEW_UNKNOWN, 9, 19, "\033[10;20H"},
+        {3, 7, 3, 7, ""},
+        {3, 10, 4, 0, "\n\r"},
+        {3, 10, 5, 10, "\n\n"},
+        {3, 10, 9, 10, "\033[6B"},
+        {5, 10, 5, 8, "\b\b"},
+        {5, 10, 5, 4, "\033[5G"},
+        {5, 10, 2, 10, "\033[3d"},
+        {15, 10, 14, 10, "\033[A"},
+        {5, 10, 5, 11, "\033[C"},
+        {5, 10, 5, 40, "\033[41G"},
+        {5, 10, 5, 13, "\033[3C"},
+        {5, 40, 5, 2, "\033[3G"},
+        {5, 40, 5, 0, "\r"},
+        {5, VIEW_UNKNOWN, 6, 0, "\r\n"},
+        {20, 70, 3, 5, "\033[4;6H"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(move(c.row, c.column, c.to_row, c.to_column), c.bytes)
+            << c.row << "," << c.column << " to " << c.to_row << "," << c.to_column;
+}
+
+// ------------------------------------------------------------ frame diff
+
+// A small terminal that understands what the renderer sends, so that a
+// frame can be checked by what it shows.
+struct Shown {
+    uint32_t glyph[25][80];
+    int attribute[25][80];    // PC attribute as the SGR state gives it
+    int row = 0, column = 0, fg = -1, bg = -1, blink = 0, cursor = 1;
+    std::string error;
+
+    Shown()
+    {
+        for (int r = 0; r < 25; r++)
+            for (int c = 0; c < 80; c++) {
+                glyph[r][c] = '?';
+                attribute[r][c] = -1;
+            }
+    }
+
+    static int pc_colour(int ansi) { return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); }
+
+    void sgr(const std::vector<int> &p)
+    {
+        std::vector<int> params = p.empty() ? std::vector<int>{0} : p;
+        for (int v : params) {
+            if (v == 0) { fg = bg = -1; blink = 0; }
+            else if (v >= 30 && v <= 37) fg = pc_colour(v - 30);
+            else if (v >= 90 && v <= 97) fg = 8 | pc_colour(v - 90);
+            else if (v >= 40 && v <= 47) bg = pc_colour(v - 40);
+            else if (v == 5) blink = 1;
+            else if (v == 25) blink = 0;
+            else if (v == 1 || v == 22 || v == 7 || v == 27) continue;   // monochrome
+            else error = "unexpected SGR " + std::to_string(v);
+        }
+    }
+
+    int current() const
+    {
+        if (fg < 0 || bg < 0)
+            return -1;
+        return fg | bg << 4 | (blink ? 0x80 : 0);
+    }
+
+    void feed(const std::string &bytes)
+    {
+        size_t i = 0;
+        while (i < bytes.size() && error.empty()) {
+            unsigned char b = (unsigned char)bytes[i];
+            if (b == 0x1B) {
+                if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+                    error = "ESC not followed by [";
+                    return;
+                }
+                size_t j = i + 2;
+                std::string text;
+                while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '?')))
+                    text += bytes[j++];
+                if (j >= bytes.size()) {
+                    error = "unfinished CSI";
+                    return;
+                }
+                char final = bytes[j];
+                std::vector<int> params;
+                bool is_private = !text.empty() && text[0] == '?';
+                std::string body = is_private ? text.substr(1) : text;
+                size_t k = 0;
+                while (!body.empty() && k <= body.size()) {
+                    size_t e = body.find(';', k);
+                    if (e == std::string::npos) e = body.size();
+                    params.push_back(e > k ? atoi(body.substr(k, e - k).c_str()) : 0);
+                    k = e + 1;
+                }
+                auto at = [&](size_t n, int d) { return n < params.size() && params[n] ? params[n] : d; };
+                if (is_private) {
+                    if (params == std::vector<int>{25})
+                        cursor = final == 'h';
+                    else
+                        error = "unexpected private mode";
+                } else {
+                    switch (final) {
+                    case 'H': row = at(0, 1) - 1; column = at(1, 1) - 1; break;
+                    case 'A': row -= at(0, 1); break;
+                    case 'B': row += at(0, 1); break;
+                    case 'C': column += at(0, 1); break;
+                    case 'D': column -= at(0, 1); break;
+                    case 'G': column = at(0, 1) - 1; break;
+                    case 'd': row = at(0, 1) - 1; break;
+                    case 'm': sgr(params); break;
+                    case 'J':
+                        for (int r = 0; r < 25; r++)
+                            for (int c = 0; c < 80; c++) {
+                                glyph[r][c] = ' ';
+                                attribute[r][c] = current();
+                            }
+                        break;
+                    default: error = std::string("unexpected CSI final ") + final;
+                    }
+                }
+                i = j + 1;
+            } else if (b == '\r') { column = 0; i++; }
+            else if (b == '\n') { row++; i++; }
+            else if (b == '\b') { if (column > 0) column--; i++; }
+            else if (b < 0x20 || b == 0x7F) { error = "raw control byte " + std::to_string(b); return; }
+            else {
+                uint32_t cp = b;
+                int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+                if (extra) cp = b & (0x3F >> extra);
+                for (int e = 0; e < extra; e++)
+                    cp = (cp << 6) | ((unsigned char)bytes[i + 1 + e] & 0x3F);
+                i += 1 + (size_t)extra;
+                if (row < 0 || row >= 25 || column < 0 || column >= 80) {
+                    error = "write outside the screen";
+                    return;
+                }
+                glyph[row][column] = cp;
+                attribute[row][column] = current();
+                if (column < 79) column++;
+                else column = 1000;   // the cursor's place is not to be relied on
+            }
+            if (row < 0 || row >= 25)
+                error = "cursor left the screen";
+        }
+    }
+
+    // True when the cell shows the PC cell (a blank: its background only).
+    bool shows(int index, uint16_t cell) const
+    {
+        int r = index / 80, c = index % 80;
+        if (glyph[r][c] != cp437_unicode[cell & 0xFF] || attribute[r][c] < 0)
+            return false;
+        if (cp437_unicode[cell & 0xFF] == ' ')
+            return ((attribute[r][c] >> 4) & 7) == ((cell >> 12) & 7);
+        return attribute[r][c] == (cell >> 8);
+    }
+};
+
+std::string render(TerminalView *view, const uint16_t *cells, int cursor_on = 0, int row = 0, int column = 0)
+{
+    static char out[VIEW_FRAME_MAX];
+    size_t n = view_render(view, cells, cursor_on, row, column, out);
+    return std::string(out, n);
+}
+
+std::string erase(TerminalView *view)
+{
+    char out[64];
+    size_t n = view_erase(view, out);
+    return std::string(out, n);
+}
+
+struct Screen {
+    uint16_t cells[2000];
+    explicit Screen(uint16_t fill = 0x0720) { for (uint16_t &c : cells) c = fill; }
+    void put(int row, int column, const char *text, int attribute)
+    {
+        for (int i = 0; text[i]; i++)
+            cells[(row - 1) * 80 + column - 1 + i] = (uint16_t)((unsigned char)text[i] | attribute << 8);
+    }
+};
+
+TEST(FrameDiff, SendsOnlyTheCellsThatChanged)
+{
+    TerminalView view;
+    view_start(&view, 0, 80);
+    Screen screen;
+    EXPECT_EQ(erase(&view), "\033[0;37;40m\033[2J");
+    EXPECT_EQ(render(&view, screen.cells), "\033[?25l");   // blank already
+    EXPECT_EQ(render(&view, screen.cells), "");
+    screen.put(3, 4, "A", 0x1E);
+    EXPECT_EQ(render(&view, screen.cells), "\033[3;4H\033[93;44mA");
+    screen.put(3, 6, "B", 0x1E);
+    EXPECT_EQ(render(&view, screen.cells), "\033[CB");
+    // A word with one letter changed: the letter alone.
+    screen.put(10, 20, "MENU", 0x0F);
+    render(&view, screen.cells);
+    screen.put(10, 20, "MANU", 0x0F);
+    EXPECT_EQ(render(&view, screen.cells), "\b\b\bA");
+    // A blank shows only its background: a new foreground sends nothing.
+    screen.put(12, 1, " ", 0x0C);
+    EXPECT_EQ(render(&view, screen.cells), "");
+    // Next row, first column: carriage return and line feed.
+    screen.put(11, 1, "x", 0x0F);
+    EXPECT_EQ(render(&view, screen.cells), "\n\rx");
+    screen.put(12, 1, "y", 0x0F);
+    EXPECT_EQ(render(&view, screen.cells), "\n\ry");
+    // Two changes with unchanged cells in the same colours between: the
+    // cells between are written again when that is shorter than a move.
+    screen.put(12, 2, "ab", 0x0F);
+    render(&view, screen.cells);
+    screen.put(12, 4, "Z", 0x0F);
+    screen.put(12, 1, "Y", 0x0F);
+    EXPECT_EQ(render(&view, screen.cells), "\rYabZ");
+}
+
+TEST(FrameDiff, DrawsGlyphsAndTheCursor)
+{
+    TerminalView view;
+    view_start(&view, 0, 80);
+    Screen screen;
+    erase(&view);
+    render(&view, screen.cells);
+    screen.cells[0] = 177 | 0x04 << 8;
+    screen.cells[1] = 27 | 0x04 << 8;
+    screen.cells[2] = 7 | 0x04 << 8;
+    EXPECT_EQ(render(&view, screen.cells), "\033[H\033[31m\u2592\u2190\u2022");
+    EXPECT_EQ(render(&view, screen.cells, 1, 24, 0), "\033[25H\033[?25h");
+    EXPECT_EQ(render(&view, screen.cells, 0, 24, 0), "\033[?25l");
+}
+
+TEST(FrameDiff, AnyChangeOfAnyScreenShowsExactlyTheNewScreen)
+{
+    // Random screens, each drawn over the previous one, read back through a
+    // small terminal: every cell shows the screen, whatever came before.
+    srand(4);
+    for (int mono = 0; mono < 2; mono++) {
+        TerminalView view;
+        view_start(&view, mono, 80);
+        Shown shown;
+        char out[64];
+        shown.feed(std::string(out, view_erase(&view, out)));
+        Screen screen;
+        for (int round = 0; round < 300; round++) {
+            int changes = round % 7 == 0 ? 2000 : rand() % 60;
+            for (int k = 0; k < changes; k++) {
+                int i = rand() % 2000;
+                int attribute = rand() % 4 == 0 ? rand() % 256 : (rand() % 2 ? 0x0F : 0x04);
+                int code = rand() % 3 == 0 ? ' ' : rand() % 256;
+                screen.cells[i] = (uint16_t)(code | attribute << 8);
+                if (rand() % 5 == 0 && i + 1 < 2000)
+                    screen.cells[i + 1] = screen.cells[i];
+            }
+            shown.feed(render(&view, screen.cells));
+            ASSERT_EQ(shown.error, "") << "round " << round;
+            for (int i = 0; i < 2000; i++) {
+                uint16_t cell = screen.cells[i];
+                if (mono) {
+                    int a = view_effective_attribute(cell >> 8, 1);
+                    // The test terminal reads SGR as colours: compare the
+                    // monochrome mapping through the view's own record.
+                    ASSERT_EQ(shown.glyph[i / 80][i % 80], cp437_unicode[cell & 0xFF]);
+                    if (cp437_unicode[cell & 0xFF] != ' ') {
+                        ASSERT_EQ(view.shown[i] >> 8, a);
+                    }
+                } else {
+                    ASSERT_TRUE(shown.shows(i, cell))
+                        << "round " << round << " cell " << i << std::hex << " wanted " << cell
+                        << " shown " << shown.glyph[i / 80][i % 80] << "/" << shown.attribute[i / 80][i % 80];
+                }
+            }
+        }
+    }
+}
+
+TEST(FrameDiff, ScreenHandedOverPrintsAsLines)
+{
+    Screen screen;
+    screen.put(1, 1, "Wait...", 0x0F);
+    static char out[VIEW_FRAME_MAX];
+    std::string printed(out, view_print(screen.cells, 0, out));
+    EXPECT_EQ(printed.substr(0, 20), "\033[0;97;40mWait...   ");
+    EXPECT_EQ(printed.substr(printed.size() - 5), "\033[m\r\n");
+    size_t lines = 0;
+    for (char c : printed)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 25u);
+}
+
+// ------------------------------------------------------------- terminfo
+
+TEST(Terminfo, ReadsTheNumberOfColours)
+{
+    // Header, names "t|x", no booleans, 14 numbers with colors (index 13).
+    auto entry = [](int magic, int number_bytes, long colours) {
+        std::vector<unsigned char> e = {(unsigned char)(magic & 0xFF), (unsigned char)(magic >> 8),
+                                        4, 0, 1, 0, 14, 0, 0, 0, 0, 0, 't', '|', 'x', 0, 0};
+        // 12 + 4 names + 1 boolean = 17: one byte of padding.
+        e.push_back(0);
+        for (int i = 0; i < 14; i++) {
+            long v = i == 13 ? colours : -1;
+            for (int b = 0; b < number_bytes; b++)
+                e.push_back((unsigned char)((unsigned long)v >> (8 * b)));
+        }
+        return e;
+    };
+    std::vector<unsigned char> legacy = entry(0432, 2, 8);
+    EXPECT_EQ(terminfo_colours(legacy.data(), (long)legacy.size()), 8);
+    std::vector<unsigned char> wide = entry(01036, 4, 256);
+    EXPECT_EQ(terminfo_colours(wide.data(), (long)wide.size()), 256);
+    std::vector<unsigned char> none = entry(0432, 2, -1);
+    EXPECT_EQ(terminfo_colours(none.data(), (long)none.size()), 0);
+    EXPECT_EQ(terminfo_colours(legacy.data(), 20), -1);
+    unsigned char junk[16] = {1, 2, 3};
+    EXPECT_EQ(terminfo_colours(junk, sizeof junk), -1);
+    EXPECT_EQ(terminal_colours("dumb"), 0);
+    EXPECT_EQ(terminal_colours(""), 0);
+    EXPECT_EQ(terminal_colours(0), 0);
+}
+
+}  // namespace
