@@ -43,6 +43,8 @@ static void draw_page(TextStream *stream)
 {
     ViewerState &v = viewer_state;
     show_status("Wait...");
+    if (mouse_present)
+        mouse_hide();
     int count = 0;
     int row = 5;
     while (count < VIEWER_PAGE_ROWS && text_gets(viewer_line, (int)sizeof viewer_line, stream)) {
@@ -61,6 +63,8 @@ static void draw_page(TextStream *stream)
         row++;
         console_printf("%-76.76s", " ");
     }
+    if (mouse_present)
+        mouse_show();
     snprintf(viewer_line, sizeof viewer_line, v.at_end ? end_footer : more_footer,
              v.current_page + 1);
     show_status(viewer_line);

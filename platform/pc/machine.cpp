@@ -99,6 +99,9 @@ uint16_t video_peek(uint16_t index)
 
 void video_poke(uint16_t index, uint16_t cell)
 {
+    if (index < VIDEO_CELLS && pc_pointer_visible() &&
+        index == pc.mouse.y / 8 * 80 + pc.mouse.x / 8)
+        pc.mouse.writes_under_pointer++;
     if (index < VIDEO_CELLS && pc.video[index] != cell) {
         pc.video[index] = cell;
         changed();

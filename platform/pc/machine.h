@@ -16,6 +16,9 @@ struct PcMouse {
     int hide_count;      // 0: pointer shown; below 0: hidden
     int buttons;         // bit 0 left, bit 1 right, bit 2 middle
     int resets;          // how many times the driver was reset
+    // Writes into the cell under the shown pointer: on a real PC the driver
+    // puts its saved cell back when the pointer moves, undoing such a write.
+    long writes_under_pointer;
 };
 
 struct PcMachine {

@@ -274,6 +274,48 @@ TEST(AdapterList, AltF1LeavesTheListAsItWas)
     EXPECT_EQ(launched_adapter("Esc Up Enter Down AltF1 Enter", {"M"}), "B A1");
 }
 
+TEST(AdapterList, AltF1WithTheBarTakenAwayKeepsThePage)
+{
+    // The pointer on line 6 of page 2 takes the bar away; Alt+F1 leaves the
+    // list on page 2, the bar back on the page's first row.
+    SimResult r = run_program("Enter PgDn mouse:30,6 AltF1");
+    ASSERT_EQ(r.outcome, SIM_RUNNING);
+    EXPECT_EQ(r.text(23, 3, 78), padded(std::string(hint) + "  Page  2  of  3...", 76));
+    EXPECT_EQ(bar_line(r), 7);
+    // In the speed list, with the pointer below the rows: Enter then takes
+    // the first row, not EXIT.
+    SimOptions o;
+    o.launchable = {"PLAYBACK.EXE"};
+    SimResult speed = run_program("Down Enter mouse:30,15 AltF1 Enter", {"M"}, o);
+    ASSERT_EQ(speed.outcome, SIM_REPLACED);
+    EXPECT_EQ(speed.replaced_args.back(), "A");
+}
+
+// On a real PC the mouse driver keeps a copy of the cell under its pointer
+// and puts it back when the pointer moves: a write under the shown pointer
+// would be undone on the screen.  Every writer of the body hides it first.
+TEST(Pointer, NothingIsWrittenUnderTheShownPointer)
+{
+    const char *scripts[] = {
+        "",
+        "Enter Down Down PgDn mouse:20,21 mouse:20,4 Up Enter",
+        "Enter mouse:10,9 Enter Enter",
+        "Enter mouse:10,9 Enter Enter Enter Enter PgDn Home End Esc",
+        "Enter mouse:10,9 Enter Enter click:left click:left Up Esc",
+        "Enter Enter Down Down Down Enter Enter Esc Down Enter click:right Esc",
+        "Enter Enter Down Down Enter x Down Enter Esc",
+        "Enter Enter Esc Enter",
+    };
+    for (const char *keys : scripts) {
+        SCOPED_TRACE(keys);
+        SimOptions o;
+        o.dir = source_path("diskette");
+        SimResult r = run_program(keys, {}, o);
+        ASSERT_TRUE(r.outcome == SIM_RUNNING || r.outcome == SIM_EXITED);
+        EXPECT_EQ(r.mouse.writes_under_pointer, 0);
+    }
+}
+
 TEST(Samples, EscapeHighlightsExitAndStays)
 {
     Diskette disk;
