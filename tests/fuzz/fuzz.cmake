@@ -32,6 +32,8 @@ set(KORVEN_FUZZ_TARGETS)
 # line ends).
 set(KORVEN_FUZZ_OPTIONS_config "-max_len=4096")
 set(KORVEN_FUZZ_OPTIONS_viewer "-max_len=16384")
+set(KORVEN_FUZZ_OPTIONS_decoder "-max_len=4096")
+set(KORVEN_FUZZ_OPTIONS_runtime "-max_len=2048")
 
 # korven_fuzz_target(NAME SOURCES... ) builds ${KORVEN_FUZZ_OUT}/NAME and
 # registers the bounded test run over tests/fuzz/corpus/NAME.
@@ -62,5 +64,10 @@ endfunction()
 
 korven_fuzz_target(config ${KORVEN_FUZZ_DIR}/config_fuzz.cpp ${KORVEN_FUZZ_PROGRAM_SOURCES})
 korven_fuzz_target(viewer ${KORVEN_FUZZ_DIR}/viewer_fuzz.cpp ${KORVEN_FUZZ_PROGRAM_SOURCES})
+korven_fuzz_target(decoder ${KORVEN_FUZZ_DIR}/decoder_fuzz.cpp ${KORVEN_FUZZ_DIR}/fuzz_host.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/posix/terminal_input.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/pc/cp437.cpp)
+korven_fuzz_target(runtime ${KORVEN_FUZZ_DIR}/runtime_fuzz.cpp ${KORVEN_FUZZ_DIR}/fuzz_host.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/rtlib.cpp)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/faults/faults.cmake OPTIONAL)
