@@ -108,3 +108,14 @@ add_executable(korven_dos_runtime_tests tests/dos/runtime_test.cpp ${DOS_DIR}/rt
 target_include_directories(korven_dos_runtime_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(korven_dos_runtime_tests PRIVATE GTest::gtest GTest::gtest_main)
 gtest_discover_tests(korven_dos_runtime_tests DISCOVERY_TIMEOUT 60)
+
+# The program in DOSBox (Debian's dosbox package), headless, driven by
+# FEED.COM.  Each scenario runs its own DOSBox on a drive C of its own.
+add_executable(korven_dosbox_tests tests/dos/dosbox_test.cpp)
+target_link_libraries(korven_dosbox_tests PRIVATE GTest::gtest GTest::gtest_main)
+target_compile_definitions(korven_dosbox_tests PRIVATE
+  KORVEN_DOS_BUILD="${DOS_OUT}"
+  KORVEN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+  KORVEN_DOS_WORK="${CMAKE_CURRENT_BINARY_DIR}/dosbox-runs")
+add_dependencies(korven_dosbox_tests korven_com korven_standins korven_dos_tools)
+gtest_discover_tests(korven_dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240)

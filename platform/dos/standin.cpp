@@ -54,6 +54,13 @@ static uint32_t memory_of(uint16_t owner, int *blocks)
 
 int dos_program_main(int argc, char **argv)
 {
+    // Like a demonstration program, take the mouse driver over first: its
+    // reset removes the pointer that the front program left on the screen.
+    uint32_t mouse = dos_get_vector(0x33);
+    if (mouse != 0 && far_peek8((uint16_t)(mouse >> 16), (uint16_t)mouse) != 0xcf) {
+        DosRegs reset = {0, 0, 0, 0, 0, 0, dos_segment(), 0};
+        dos_interrupt(0x33, &reset);
+    }
     bios(0x0600, 0x0700, 0x0000, 0x184f);
     bios(0x0200, 0, 0, 0);
     show("KORVEN III demonstration stand-in: %s", argv[0]);

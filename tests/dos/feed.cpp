@@ -18,13 +18,15 @@
 // When the script is used up and the program waits again, the screen goes
 // into RESULT with the state "running"; when the program ends, it goes into
 // RESULT with its exit status.  RESULT appears complete (it is renamed into
-// place).  /N hides the mouse driver: INT 33h points at an IRET meanwhile.
+// place).  /N hides the mouse driver: INT 33h points at an IRET meanwhile;
+// /Z empties the INT 33h vector meanwhile.
 //
 // A screen file: 2000 cells (character, attribute), then the video mode,
 // cursor column and row (from 1), cursor start and end line, mouse pointer
 // column and row (0 without a driver), the state ('S' a snap, 'R' running,
 // 'E' ended, 'F' not started), the exit status (or DOS error) and the
-// termination type.
+// termination type, then 1 when the program left the Ctrl+Break vector (INT
+// 1Bh) as it found it (in RESULT only), and a zero byte.
 #include <string.h>
 
 #include "platform/dos/dos.h"
@@ -41,7 +43,7 @@ char feed_hook_stack[3072] __attribute__((aligned(4)));
 void feed_poll(int blocking);
 }
 
-enum { SCREEN_FILE_SIZE = 4000 + 10 };
+enum { SCREEN_FILE_SIZE = 4000 + 12 };
 
 static char script[4096];
 static unsigned script_length;
@@ -108,11 +110,16 @@ static void take_screen(char state, uint8_t status, uint8_t type)
     tail[7] = (uint8_t)state;
     tail[8] = status;
     tail[9] = type;
+    tail[10] = 0;
+    tail[11] = 0;
 }
+
+static int break_vector_restored;
 
 static void write_result(char state, uint8_t status, uint8_t type)
 {
     take_screen(state, status, type);
+    screen_file[4010] = (uint8_t)break_vector_restored;
     static const char temporary[] = "FEEDTEMP.$$$";
     if (!write_file(temporary, screen_file, SCREEN_FILE_SIZE))
         return;
@@ -288,6 +295,9 @@ int dos_program_main(int argc, char **argv)
     if (argc > 1 && (strcmp(argv[1], "/N") == 0 || strcmp(argv[1], "/n") == 0)) {
         hide_mouse = 1;
         first = 2;
+    } else if (argc > 1 && (strcmp(argv[1], "/Z") == 0 || strcmp(argv[1], "/z") == 0)) {
+        hide_mouse = 2;
+        first = 2;
     }
     if (argc - first < 3) {
         dos_write("usage: FEED [/N] SCRIPT RESULT PROGRAM [ARGUMENTS]\r\n");
@@ -306,7 +316,6 @@ int dos_program_main(int argc, char **argv)
 
     const char *program = argv[first + 2];
     // The program's arguments: the words after its name.
-    argv[first + 2] = (char *)program;
     rt_build_tail((const char *const *)(argv + first + 2), tail);
     DosRegs p = dos_call(0x2901, 0, 0, 0, dos_offset(tail + 1), dos_offset(fcb[0]));
     dos_call(0x2901, 0, 0, 0, p.si, dos_offset(fcb[1]));
@@ -323,13 +332,15 @@ int dos_program_main(int argc, char **argv)
     feed_old_int16 = dos_get_vector(0x16);
     uint32_t old_mouse = dos_get_vector(0x33);
     if (hide_mouse) {
-        dos_set_vector(0x33, own | dos_offset((const void *)feed_iret));
+        dos_set_vector(0x33, hide_mouse == 1 ? own | dos_offset((const void *)feed_iret) : 0);
         mouse_hidden_by_us = 1;
     }
     last_key_tick = bios_ticks();
     dos_set_vector(0x16, own | dos_offset((const void *)feed_int16));
+    uint32_t break_vector = dos_get_vector(0x1b);
     int error = dos_exec(program, &block);
     dos_set_vector(0x16, feed_old_int16);
+    break_vector_restored = dos_get_vector(0x1b) == break_vector;
     script_done = 1;
     if (error) {
         if (mouse_hidden_by_us)

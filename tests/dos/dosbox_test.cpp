@@ -1,0 +1,549 @@
+// KORVEN.COM in DOSBox: the real program in a real DOS, BIOS and mouse
+// driver, driven by FEED.COM, which types a person's keys and takes the
+// screen at chosen points and when the program has ended.  DOSBox runs
+// headless; each scenario is bounded in time.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string build_dir = KORVEN_DOS_BUILD;
+const std::string source_dir = KORVEN_SOURCE_DIR;
+const std::string work_root = KORVEN_DOS_WORK;
+const char *const documents[] = {"DEMO.DOC", "CONV.DOC", "ORDER.DOC", "DEMO.DRC",
+                                 "DEMO.NET", "DEMO.WRL", "DEMO.BOM"};
+
+struct Screen {
+    bool valid = false;
+    unsigned char cells[4000] = {};
+    int mode = 0;
+    int cursor_column = 0, cursor_row = 0;
+    int cursor_start = 0, cursor_end = 0;
+    int mouse_column = 0, mouse_row = 0;
+    char state = 0;
+    int status = 0;
+    int termination = 0;
+    int break_vector_restored = 0;
+
+    int ch(int column, int row) const { return cells[((row - 1) * 80 + column - 1) * 2]; }
+    int attr(int column, int row) const
+    {
+        return cells[((row - 1) * 80 + column - 1) * 2 + 1];
+    }
+    std::string row_text(int row) const
+    {
+        std::string s;
+        for (int c = 1; c <= 80; c++)
+            s += (char)ch(c, row);
+        return s;
+    }
+    std::string text() const
+    {
+        std::string s;
+        for (int r = 1; r <= 25; r++)
+            s += row_text(r) + "\n";
+        return s;
+    }
+    bool contains(const std::string &what) const { return text().find(what) != std::string::npos; }
+};
+
+Screen read_screen(const std::string &path)
+{
+    Screen s;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+    if (d.size() < 4012)
+        return s;
+    memcpy(s.cells, d.data(), 4000);
+    const unsigned char *t = d.data() + 4000;
+    s.mode = t[0];
+    s.cursor_column = t[1];
+    s.cursor_row = t[2];
+    s.cursor_start = t[3];
+    s.cursor_end = t[4];
+    s.mouse_column = t[5];
+    s.mouse_row = t[6];
+    s.state = (char)t[7];
+    s.status = t[8];
+    s.termination = t[9];
+    s.break_vector_restored = t[10];
+    s.valid = true;
+    return s;
+}
+
+std::string read_text(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void copy_file(const std::string &from, const std::string &to)
+{
+    std::ifstream in(from, std::ios::binary);
+    ASSERT_TRUE(in) << "missing " << from;
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+}
+
+void write_text(const std::string &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// One run of DOSBox on a drive C of its own.
+struct Dosbox {
+    std::string dir;    // holds dosbox.conf; its folder c/ is drive C
+    std::string drive;  // dir + "/c"
+    std::string machine = "svga_s3";
+    std::vector<std::string> autoexec;
+
+    explicit Dosbox(const std::string &name)
+    {
+        dir = work_root + "/" + name;
+        std::string command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "/c'";
+        EXPECT_EQ(0, system(command.c_str()));
+        drive = dir + "/c";
+    }
+
+    std::string path(const std::string &name) const { return drive + "/" + name; }
+
+    void mkdir(const std::string &name) const { ::mkdir(path(name).c_str(), 0755); }
+
+    void put_korven(const std::string &where = "")
+    {
+        copy_file(build_dir + "/KORVEN.COM", path(where + "KORVEN.COM"));
+        copy_file(build_dir + "/FEED.COM", path("FEED.COM"));
+    }
+    void put_documents(const std::string &where = "")
+    {
+        for (const char *d : documents)
+            copy_file(source_dir + "/diskette/" + d, path(where + d));
+    }
+    void put_standin(const std::string &name)
+    {
+        std::string base = name.substr(name.rfind('/') + 1);
+        copy_file(build_dir + "/" + base, path(name));
+    }
+
+    // Runs the autoexec lines; returns once FEED's result file RESULT.SCR
+    // (in drive C's root) is complete or DOSBox has ended, within `seconds`.
+    Screen run(int seconds = 90)
+    {
+        std::string conf = "[sdl]\nfullscreen=false\noutput=surface\n"
+                           "[dosbox]\nmachine=" + machine + "\nmemsize=16\n"
+                           "[cpu]\ncore=auto\ncycles=max\n"
+                           "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+                           "[autoexec]\nmount c \"" + drive + "\"\nc:\n";
+        for (const std::string &line : autoexec)
+            conf += line + "\n";
+        conf += "exit\n";
+        write_text(dir + "/dosbox.conf", conf);
+        std::string result = path("RESULT.SCR");
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("HOME", dir.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::string log = dir + "/dosbox.log";
+            FILE *f = freopen(log.c_str(), "w", stdout);
+            (void)f;
+            dup2(1, 2);
+            std::string conf_path = dir + "/dosbox.conf";
+            execlp("dosbox", "dosbox", "-conf", conf_path.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        EXPECT_GT(pid, 0);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        bool ended = false;
+        bool finished = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            struct stat st;
+            if (stat(result.c_str(), &st) == 0 && st.st_size >= 4012) {
+                finished = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        if (ended && WIFEXITED(status) && WEXITSTATUS(status) == 127)
+            ADD_FAILURE() << "dosbox could not be started: is the package dosbox installed?";
+        if (!finished && !ended)
+            ADD_FAILURE() << "no result within " << seconds << " s; log: "
+                          << read_text(dir + "/dosbox.log");
+        return read_screen(result);
+    }
+
+    // FEED with a script, running KORVEN.COM (or another program).
+    void feed(const std::string &script, const std::string &command,
+              const std::string &options = "")
+    {
+        write_text(path("SCRIPT.TXT"), script + "\r\n");
+        autoexec.push_back("C:\\FEED.COM " + options + (options.empty() ? "" : " ") +
+                           "C:\\SCRIPT.TXT C:\\RESULT.SCR " + command);
+    }
+
+    Screen snap(const std::string &name) const { return read_screen(path(name)); }
+};
+
+// The keys from the intro to the main menu with "IBM VGA (or compatible)"
+// (adapter row 13) chosen.
+const std::string to_main_menu = "Enter Down Down Down Down Down Down Down Down Down Down Down Down Enter";
+
+std::string hex(int v)
+{
+    char b[8];
+    snprintf(b, sizeof b, "%02X", v);
+    return b;
+}
+
+// The status line, columns 3 to 78, without the blanks that pad it.
+std::string status_line(const Screen &s)
+{
+    std::string t = s.row_text(23).substr(2, 76);
+    return t.substr(0, t.find_last_not_of(' ') + 1);
+}
+
+void expect_quit_screen(const Screen &s, int start_line, int end_line)
+{
+    ASSERT_TRUE(s.valid);
+    EXPECT_EQ('E', s.state);
+    EXPECT_EQ(0, s.status);
+    int wrong = 0;
+    for (int r = 1; r <= 25; r++)
+        for (int c = 1; c <= 80; c++)
+            if (s.ch(c, r) != ' ' || s.attr(c, r) != 7)
+                wrong++;
+    EXPECT_EQ(0, wrong) << "cells not blank in attribute 7:\n" << s.text();
+    EXPECT_EQ(1, s.cursor_column);
+    EXPECT_EQ(1, s.cursor_row);
+    EXPECT_EQ(start_line, s.cursor_start);
+    EXPECT_EQ(end_line, s.cursor_end);
+    EXPECT_EQ(1, s.break_vector_restored);
+}
+
+}  // namespace
+
+TEST(DosBox, TypicalRoadWithoutArgumentEndsInPlaybackWithItsTail)
+{
+    Dosbox box("road");
+    box.mkdir("DEMO");
+    box.put_korven("DEMO/");
+    box.put_documents("DEMO/");
+    box.put_standin("DEMO/PLAYBACK.EXE");
+    box.autoexec = {"cd \\DEMO", "SET TESTVAR=COPIED"};
+    box.feed("snap:C:\\INTRO.SCR " + to_main_menu +
+                 " snap:C:\\MENU.SCR Down Enter snap:C:\\SPEED.SCR Down Down Enter snap:C:\\STANDIN.SCR Enter",
+             "KORVEN.COM");
+    Screen result = box.run();
+    Screen intro = box.snap("INTRO.SCR");
+    ASSERT_TRUE(intro.valid);
+    EXPECT_TRUE(intro.contains("KORVEN III DEMONSTRATION PROGRAM"));
+    EXPECT_NE(std::string::npos, intro.row_text(25).find("Press any key to continue..."));
+    Screen menu = box.snap("MENU.SCR");
+    EXPECT_TRUE(menu.contains("MAIN MENU"));
+    EXPECT_TRUE(box.snap("SPEED.SCR").contains("DEMO SPEED SELECTION"));
+    Screen standin = box.snap("STANDIN.SCR");
+    ASSERT_TRUE(standin.valid);
+    EXPECT_TRUE(standin.contains("stand-in: C:\\DEMO\\PLAYBACK.EXE")) << standin.text();
+    EXPECT_TRUE(standin.contains("Command tail: length 7 [ M VG C] then a carriage return"))
+        << standin.text();
+    EXPECT_TRUE(standin.contains("Arguments: 3"));
+    EXPECT_TRUE(standin.contains("  1: M"));
+    EXPECT_TRUE(standin.contains("  2: VG"));
+    EXPECT_TRUE(standin.contains("  3: C"));
+    EXPECT_TRUE(standin.contains("  TESTVAR=COPIED")) << standin.text();
+    EXPECT_TRUE(standin.contains("  COMSPEC=Z:\\COMMAND.COM")) << standin.text();
+    // The demonstration's exit status is the front program's.
+    ASSERT_TRUE(result.valid);
+    EXPECT_EQ('E', result.state);
+    EXPECT_EQ(7, result.status);
+    EXPECT_EQ(0, result.termination);
+    EXPECT_EQ(1, result.break_vector_restored);
+    for (int r = 1; r <= 25; r++) {
+        size_t at = standin.row_text(r).find("Memory kept");
+        if (at != std::string::npos)
+            std::cout << "[ figure ] " << standin.row_text(r) << "\n";
+    }
+}
+
+TEST(DosBox, TypicalRoadWithTheAdapterArgumentSkipsTheIntro)
+{
+    Dosbox box("argument");
+    box.put_korven();
+    box.put_documents();
+    box.put_standin("PLAYBACK.EXE");
+    box.feed("snap:MENU.SCR Down Enter Down Down Enter snap:STANDIN.SCR Enter", "KORVEN.COM M");
+    Screen result = box.run();
+    Screen menu = box.snap("MENU.SCR");
+    EXPECT_TRUE(menu.contains("MAIN MENU")) << menu.text();
+    EXPECT_FALSE(menu.contains("Press any key"));
+    Screen standin = box.snap("STANDIN.SCR");
+    EXPECT_TRUE(standin.contains("Command tail: length 7 [ M VG C] then a carriage return"))
+        << standin.text();
+    EXPECT_EQ('E', result.state);
+    EXPECT_EQ(7, result.status);
+}
+
+TEST(DosBox, PlaybackOnlyInTheRootIsFoundThere)
+{
+    Dosbox box("fallback");
+    box.mkdir("DEMO");
+    box.put_korven("DEMO/");
+    box.put_documents("DEMO/");
+    box.put_standin("PLAYBACK.EXE");
+    box.autoexec = {"cd \\DEMO"};
+    box.feed("Down Enter Down Down Enter snap:C:\\STANDIN.SCR Enter", "KORVEN.COM M");
+    Screen result = box.run();
+    Screen standin = box.snap("STANDIN.SCR");
+    EXPECT_TRUE(standin.contains("stand-in: C:\\PLAYBACK.EXE")) << standin.text();
+    EXPECT_TRUE(standin.contains("Command tail: length 7 [ M VG C]"));
+    EXPECT_EQ('E', result.state);
+    EXPECT_EQ(7, result.status);
+}
+
+TEST(DosBox, NoPlaybackAnywhereShowsErrorTwoThenTheMenuComesBack)
+{
+    Dosbox box("missing");
+    box.mkdir("DEMO");
+    box.put_korven("DEMO/");
+    box.put_documents("DEMO/");
+    box.autoexec = {"cd \\DEMO"};
+    box.feed("Down Enter Down Down Enter snap:C:\\FAILED.SCR Enter snap:C:\\BACK.SCR Esc Enter",
+             "KORVEN.COM M");
+    Screen result = box.run();
+    Screen failed = box.snap("FAILED.SCR");
+    ASSERT_TRUE(failed.valid);
+    EXPECT_EQ("...self-running demonstration call failed...error 2", status_line(failed))
+        << failed.text();
+    EXPECT_NE(std::string::npos, failed.row_text(25).find("Press any key to continue..."));
+    Screen back = box.snap("BACK.SCR");
+    EXPECT_TRUE(back.contains("MAIN MENU"));
+    // Row 3 of the main menu, the interactive editor, is highlighted: its
+    // first letter is in the bar's colours (red on light grey).
+    int highlighted = 0;
+    for (int r = 4; r <= 21; r++)
+        if (back.row_text(r).find("INTERACTIVE DRAWING EDITOR") != std::string::npos)
+            highlighted = back.attr((int)back.row_text(r).find("INTERACTIVE") + 1, r);
+    EXPECT_EQ(0x74, highlighted) << back.text();
+    expect_quit_screen(result, 6, 7);
+}
+
+TEST(DosBox, AProgramFileThatIsNotAnExecutableGivesError21)
+{
+    Dosbox box("notmz");
+    box.put_korven();
+    box.put_documents();
+    write_text(box.path("PLAYBACK.EXE"), "#!/bin/sh\necho not a DOS program\n");
+    box.feed("Down Enter Down Down Enter snap:FAILED.SCR Enter Esc Enter", "KORVEN.COM M");
+    Screen result = box.run();
+    Screen failed = box.snap("FAILED.SCR");
+    EXPECT_EQ("...self-running demonstration call failed...error 21", status_line(failed))
+        << failed.text();
+    expect_quit_screen(result, 6, 7);
+}
+
+TEST(DosBox, TheInteractiveEditorGetsTwoArguments)
+{
+    Dosbox box("interact");
+    box.put_korven();
+    box.put_documents();
+    box.put_standin("INTERACT.EXE");
+    box.put_standin("PLAYBACK.EXE");
+    // A speed chosen before (and a failed self-running launch) is not passed.
+    write_text(box.path("PLAYBACK.EXE"), "not an executable");
+    box.feed("Down Enter Down Down Down Enter Enter Enter snap:STANDIN.SCR Enter",
+             "KORVEN.COM M");
+    Screen result = box.run();
+    Screen standin = box.snap("STANDIN.SCR");
+    EXPECT_TRUE(standin.contains("stand-in: C:\\INTERACT.EXE")) << standin.text();
+    EXPECT_TRUE(standin.contains("Command tail: length 5 [ M VG] then a carriage return"))
+        << standin.text();
+    EXPECT_TRUE(standin.contains("Arguments: 2"));
+    EXPECT_EQ('E', result.state);
+    EXPECT_EQ(5, result.status);
+}
+
+TEST(DosBox, ADocumentPagedForwardAndBack)
+{
+    Dosbox box("pager");
+    box.put_korven();
+    box.put_documents();
+    box.feed("Enter snap:PAGE1.SCR PgDn snap:PAGE2.SCR PgUp snap:AGAIN.SCR Esc Esc Enter",
+             "KORVEN.COM M");
+    Screen result = box.run();
+    Screen page1 = box.snap("PAGE1.SCR");
+    Screen page2 = box.snap("PAGE2.SCR");
+    Screen again = box.snap("AGAIN.SCR");
+    ASSERT_TRUE(page1.valid && page2.valid && again.valid);
+    EXPECT_EQ("Page    1", page1.row_text(23).substr(2, 9)) << page1.text();
+    EXPECT_EQ("Page    2", page2.row_text(23).substr(2, 9)) << page2.text();
+    EXPECT_NE(page1.text(), page2.text());
+    EXPECT_EQ(page1.text(), again.text());
+    // The first line of the document stands on row 5 of page 1.
+    std::string doc = read_text(source_dir + "/diskette/DEMO.DOC");
+    std::string first = doc.substr(0, doc.find_first_of("\r\n"));
+    EXPECT_EQ(first, page1.row_text(5).substr(2, first.size()));
+    expect_quit_screen(result, 6, 7);
+}
+
+TEST(DosBox, ColoursFromTheConfigurationFileInTheCurrentDirectory)
+{
+    Dosbox box("config");
+    box.put_korven();
+    box.put_documents();
+    write_text(box.path("KORVEN.MGR"), "KORVEN III colours\r\n[colours]\r\n1,14,11,3,8,8\r\n");
+    box.feed("snap:MENU.SCR Esc Enter", "KORVEN.COM M");
+    box.run();
+    Screen menu = box.snap("MENU.SCR");
+    ASSERT_TRUE(menu.valid);
+    EXPECT_EQ(hex(0x1e), hex(menu.attr(1, 1)));   // frame: yellow on blue
+    EXPECT_EQ(hex(0x1b), hex(menu.attr(3, 2)));   // title: light cyan on blue
+}
+
+TEST(DosBox, ColoursFromTheConfigurationFileInTheVeldrixDirectory)
+{
+    Dosbox box("veldrix");
+    box.mkdir("CFG");
+    box.put_korven();
+    box.put_documents();
+    write_text(box.path("CFG/KORVEN.MGR"), "[colours]\r\n1,14,11,3,8,8\r\n");
+    box.autoexec = {"SET VELDRIX=C:\\CFG"};
+    box.feed("snap:MENU.SCR Esc Enter", "KORVEN.COM M");
+    box.run();
+    Screen menu = box.snap("MENU.SCR");
+    ASSERT_TRUE(menu.valid);
+    EXPECT_EQ(hex(0x1e), hex(menu.attr(1, 1)));
+    EXPECT_EQ(hex(0x1b), hex(menu.attr(3, 2)));
+}
+
+TEST(DosBox, WithoutConfigurationTheFrameIsRedOnBlack)
+{
+    Dosbox box("defaults");
+    box.put_korven();
+    box.put_documents();
+    box.feed("snap:MENU.SCR Esc Enter", "KORVEN.COM M");
+    box.run();
+    Screen menu = box.snap("MENU.SCR");
+    ASSERT_TRUE(menu.valid);
+    EXPECT_EQ(177, menu.ch(1, 1));
+    EXPECT_EQ(hex(0x04), hex(menu.attr(1, 1)));
+    EXPECT_EQ(hex(0x0f), hex(menu.attr(3, 2)));
+    EXPECT_EQ(3, menu.mode);
+}
+
+TEST(DosBox, QuitLeavesABlankScreenTheNormalCursorAndStatusZero)
+{
+    Dosbox box("quit");
+    box.put_korven();
+    box.put_documents();
+    box.feed(to_main_menu + " Esc Enter", "KORVEN.COM");
+    expect_quit_screen(box.run(), 6, 7);
+}
+
+TEST(DosBox, CtrlCIsAnOrdinaryKey)
+{
+    Dosbox box("ctrlc");
+    box.put_korven();
+    box.put_documents();
+    box.feed("snap:BEFORE.SCR CtrlC snap:AFTER.SCR Esc Enter", "KORVEN.COM M");
+    Screen result = box.run();
+    Screen before = box.snap("BEFORE.SCR");
+    Screen after = box.snap("AFTER.SCR");
+    ASSERT_TRUE(before.valid && after.valid);
+    EXPECT_EQ(before.text(), after.text());
+    expect_quit_screen(result, 6, 7);
+}
+
+TEST(DosBox, CtrlBreakEndsTheProgramWithTheScreenRestored)
+{
+    Dosbox box("break");
+    box.put_korven();
+    box.put_documents();
+    box.feed("Down Down break", "KORVEN.COM M");
+    expect_quit_screen(box.run(), 6, 7);
+}
+
+TEST(DosBox, TheMouseDriverKeepsThePointerInTheBody)
+{
+    Dosbox box("mouse");
+    box.put_korven();
+    box.put_documents();
+    box.feed("mouse:MOUSE.TXT snap:MENU.SCR Esc Enter", "KORVEN.COM M");
+    Screen result = box.run();
+    std::string limits = read_text(box.path("MOUSE.TXT"));
+    EXPECT_NE(std::string::npos, limits.find("x 8 624\r\n")) << limits;
+    EXPECT_NE(std::string::npos, limits.find("y 24 160\r\n")) << limits;
+    std::cout << "[ mouse driver ] " << limits;
+    // The menu has put the pointer on its highlighted row, at the list's
+    // column.
+    Screen menu = box.snap("MENU.SCR");
+    EXPECT_EQ(3, menu.mouse_column);
+    EXPECT_EQ(7, menu.mouse_row);
+    expect_quit_screen(result, 6, 7);
+}
+
+TEST(DosBox, WithoutAMouseDriverTheKeyboardAloneWorks)
+{
+    // /N: INT 33h points at an IRET; /Z: the vector is empty, and a call
+    // through it would crash the machine.
+    for (const char *option : {"/N", "/Z"}) {
+        Dosbox box(std::string("nomouse") + (option + 1));
+        box.put_korven();
+        box.put_documents();
+        box.put_standin("PLAYBACK.EXE");
+        box.feed("snap:MENU.SCR Down Enter Down Down Enter snap:STANDIN.SCR Enter",
+                 "KORVEN.COM M", option);
+        Screen result = box.run(60);
+        EXPECT_TRUE(box.snap("MENU.SCR").contains("MAIN MENU")) << option;
+        EXPECT_TRUE(box.snap("STANDIN.SCR").contains("Command tail: length 7 [ M VG C]"))
+            << option;
+        EXPECT_EQ('E', result.state) << option;
+        EXPECT_EQ(7, result.status) << option;
+    }
+}
+
+TEST(DosBox, HerculesGivesTheMonochromeColoursAndCursor)
+{
+    Dosbox box("hercules");
+    box.machine = "hercules";
+    box.put_korven();
+    box.put_documents();
+    write_text(box.path("KORVEN.MGR"), "[colours]\r\n1,14,11,3,8,8\r\n");
+    box.feed("snap:MENU.SCR Esc Enter", "KORVEN.COM M");
+    Screen result = box.run();
+    Screen menu = box.snap("MENU.SCR");
+    ASSERT_TRUE(menu.valid);
+    EXPECT_EQ(7, menu.mode);
+    EXPECT_EQ(177, menu.ch(1, 1));
+    EXPECT_EQ(hex(0x07), hex(menu.attr(1, 1)));   // frame: attribute 7
+    EXPECT_EQ(hex(0x0f), hex(menu.attr(3, 2)));   // title: white on black
+    EXPECT_EQ(7, result.mode);
+    expect_quit_screen(result, 11, 12);
+}
