@@ -119,3 +119,29 @@ target_compile_definitions(korven_dosbox_tests PRIVATE
   KORVEN_DOS_WORK="${CMAKE_CURRENT_BINARY_DIR}/dosbox-runs")
 add_dependencies(korven_dosbox_tests korven_com korven_standins korven_dos_tools)
 gtest_discover_tests(korven_dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240)
+
+# The 1.44 MB diskette image (Debian's mtools): KORVEN.COM, the seven
+# documents, the sample KORVEN.MGR and the stand-in demonstration programs.
+set(KORVEN_DISKETTE ${DOS_OUT}/KORVEN.IMG)
+set(DISKETTE_FILES)
+foreach(name DEMO.DOC CONV.DOC ORDER.DOC DEMO.DRC DEMO.NET DEMO.WRL DEMO.BOM KORVEN.MGR)
+  list(APPEND DISKETTE_FILES ${CMAKE_CURRENT_SOURCE_DIR}/diskette/${name})
+endforeach()
+find_program(DOS_MFORMAT mformat)
+find_program(DOS_MCOPY mcopy)
+if(DOS_MFORMAT AND DOS_MCOPY)
+  add_custom_command(OUTPUT ${KORVEN_DISKETTE}
+    COMMAND ${CMAKE_COMMAND} -E remove -f ${KORVEN_DISKETTE}
+    COMMAND ${DOS_MFORMAT} -i ${KORVEN_DISKETTE} -C -f 1440 -v KORVEN -N 4B330110 ::
+    COMMAND ${DOS_MCOPY} -i ${KORVEN_DISKETTE} -m ${KORVEN_COM} ${DISKETTE_FILES}
+            ${PLAYBACK_EXE} ${INTERACT_EXE} ::
+    DEPENDS ${KORVEN_COM} ${PLAYBACK_EXE} ${INTERACT_EXE} ${DISKETTE_FILES}
+    COMMENT "Making the diskette image KORVEN.IMG"
+    VERBATIM)
+  add_custom_target(korven_diskette ALL DEPENDS ${KORVEN_DISKETTE})
+else()
+  add_custom_target(korven_diskette
+    COMMAND ${CMAKE_COMMAND} -E echo "The diskette image needs mformat and mcopy (Debian package mtools)."
+    COMMAND ${CMAKE_COMMAND} -E false)
+endif()
+add_dependencies(korven_dosbox_tests korven_diskette)

@@ -547,3 +547,39 @@ TEST(DosBox, HerculesGivesTheMonochromeColoursAndCursor)
     EXPECT_EQ(7, result.mode);
     expect_quit_screen(result, 11, 12);
 }
+
+TEST(DosBox, TheDisketteImageRunsFromDriveA)
+{
+    Dosbox box("diskette");
+    copy_file(build_dir + "/FEED.COM", box.path("FEED.COM"));
+    copy_file(build_dir + "/KORVEN.IMG", box.dir + "/KORVEN.IMG");
+    box.autoexec = {"imgmount a \"" + box.dir + "/KORVEN.IMG\" -t floppy", "a:"};
+    box.feed("snap:C:\\INTRO.SCR " + to_main_menu +
+                 " Enter snap:C:\\DOC.SCR Esc Enter Down Down Enter snap:C:\\STANDIN.SCR Enter",
+             "KORVEN.COM");
+    Screen result = box.run();
+    EXPECT_TRUE(box.snap("INTRO.SCR").contains("KORVEN III DEMONSTRATION PROGRAM"));
+    Screen doc = box.snap("DOC.SCR");
+    EXPECT_EQ("Page    1", doc.row_text(23).substr(2, 9)) << doc.text();
+    Screen standin = box.snap("STANDIN.SCR");
+    EXPECT_TRUE(standin.contains("stand-in: A:\\PLAYBACK.EXE")) << standin.text();
+    EXPECT_TRUE(standin.contains("Command tail: length 7 [ M VG C] then a carriage return"));
+    EXPECT_EQ('E', result.state);
+    EXPECT_EQ(7, result.status);
+}
+
+TEST(DosBox, AProgramTooBigForTheFreeMemoryGivesError8)
+{
+    Dosbox box("nomemory");
+    box.put_korven();
+    box.put_documents();
+    // An executable whose header asks for more memory than a PC has.
+    unsigned char header[32] = {'M', 'Z', 32, 0, 1, 0, 0, 0, 2, 0, 0xff, 0xff, 0xff, 0xff};
+    header[0x18] = 0x1c;
+    write_text(box.path("PLAYBACK.EXE"), std::string((const char *)header, sizeof header));
+    box.feed("Down Enter Down Down Enter snap:FAILED.SCR Enter Esc Enter", "KORVEN.COM M");
+    Screen result = box.run();
+    EXPECT_EQ("...self-running demonstration call failed...error 8",
+              status_line(box.snap("FAILED.SCR")));
+    expect_quit_screen(result, 6, 7);
+}

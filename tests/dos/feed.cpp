@@ -120,7 +120,16 @@ static void write_result(char state, uint8_t status, uint8_t type)
 {
     take_screen(state, status, type);
     screen_file[4010] = (uint8_t)break_vector_restored;
-    static const char temporary[] = "FEEDTEMP.$$$";
+    // Written beside RESULT, then renamed into place.
+    static char temporary[80];
+    size_t directory = 0;
+    for (size_t i = 0; result_name[i]; i++)
+        if (result_name[i] == '\\' || result_name[i] == ':')
+            directory = i + 1;
+    if (directory > sizeof temporary - 13)
+        return;
+    memcpy(temporary, result_name, directory);
+    strcpy(temporary + directory, "FEEDTEMP.$$$");
     if (!write_file(temporary, screen_file, SCREEN_FILE_SIZE))
         return;
     dos_call(0x4100, 0, 0, dos_offset(result_name));
