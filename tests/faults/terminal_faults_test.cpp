@@ -1,0 +1,348 @@
+// Bad input and faults of the program in a real terminal: korven runs in a
+// tmux pane of 80 x 25 on a server of its own, and the test reads the pane
+// as the user sees it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/screen_test.h"
+
+namespace {
+
+std::string quote(const std::string &s)
+{
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+std::string run(const std::string &command)
+{
+    std::string out;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+double now()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One tmux server with one pane running a command in a directory.
+class Pane {
+public:
+    Pane(const std::string &dir, const std::string &command)
+    {
+        static int count = 0;
+        socket_ = "korven-faults-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+        tmux_ = "tmux -L " + socket_ + " -f /dev/null ";
+        std::string script = "cd " + quote(dir) + " && echo $$ > korven.pid && exec " + command;
+        run(tmux_ + "new-session -d -x 80 -y 25 -s t " + quote("sh -c " + quote(script)) +
+            " \\; set-option -g escape-time 0 \\; set-option -g remain-on-exit on 2>&1");
+        pid_file_ = dir + "/korven.pid";
+    }
+    ~Pane() { run(tmux_ + "kill-server 2>/dev/null"); }
+
+    std::string screen() { return run(tmux_ + "capture-pane -p -t t 2>/dev/null"); }
+    void keys(const std::string &names) { run(tmux_ + "send-keys -t t " + names); }
+
+    // Polls the pane until it shows the text; false after the deadline.
+    bool wait_for(const std::string &text, double seconds = 10)
+    {
+        double end = now() + seconds;
+        while (now() < end) {
+            if (screen().find(text) != std::string::npos)
+                return true;
+            usleep(20000);
+        }
+        return false;
+    }
+    // The pid of the program, once the pane has started it.
+    pid_t pid()
+    {
+        double end = now() + 10;
+        while (now() < end) {
+            std::string s = read_file(pid_file_);
+            if (!s.empty() && s.back() == '\n')
+                return (pid_t)atol(s.c_str());
+            usleep(20000);
+        }
+        return 0;
+    }
+    // The pane's program has ended (the pane remains, marked dead).
+    bool dead(double seconds = 10)
+    {
+        double end = now() + seconds;
+        while (now() < end) {
+            if (run(tmux_ + "display-message -p -t t '#{pane_dead}' 2>/dev/null") == "1\n")
+                return true;
+            usleep(20000);
+        }
+        return false;
+    }
+    void kill_server() { run(tmux_ + "kill-server 2>/dev/null"); }
+    pid_t server_pid() { return (pid_t)atol(run(tmux_ + "display-message -p '#{pid}'").c_str()); }
+
+private:
+    std::string socket_;
+    std::string tmux_;
+    std::string pid_file_;
+};
+
+const std::string korven = KORVEN_TERMINAL;
+
+// The main menu, opened at once by the adapter letter M.
+const char main_menu[] = "MAIN MENU";
+
+std::string numbered_lines(int count, int width)
+{
+    std::string text;
+    for (int i = 1; i <= count; i++) {
+        std::string line = "Line " + std::to_string(i) + " ";
+        line.resize((size_t)width, '.');
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+bool process_gone(pid_t pid, double seconds)
+{
+    double end = now() + seconds;
+    while (now() < end) {
+        if (kill(pid, 0) != 0)
+            return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+// A document that is cut short, then removed, while the user reads it:
+// without the mend the user would have lost the program (a crash or a hang
+// at the next page) instead of the viewer showing what is left and going on.
+TEST(TerminalFaults, DocumentThatShrinksOrDisappearsWhileShown)
+{
+    TempDir dir;
+    dir.write("DEMO.DOC", numbered_lines(200, 70));
+    Pane pane(dir.path(), korven + " M");
+    ASSERT_TRUE(pane.wait_for(main_menu));
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.wait_for("Line 16 ...."));
+    pane.keys("PgDn");
+    ASSERT_TRUE(pane.wait_for("Line 32 ...."));
+    // Cut to 20 lines: page 3 has nothing left to read.
+    ASSERT_EQ(truncate((dir.path() + "/DEMO.DOC").c_str(), 20 * 72), 0);
+    pane.keys("PgDn");
+    ASSERT_TRUE(pane.wait_for("Page    3")) << pane.screen();
+    EXPECT_TRUE(pane.wait_for("...end of text...")) << pane.screen();
+    // Back to page 1: what is left is read again.
+    pane.keys("Home");
+    ASSERT_TRUE(pane.wait_for("Page    1")) << pane.screen();
+    EXPECT_TRUE(pane.wait_for("Line 16 ....")) << pane.screen();
+    // Removed while open: the open file still reads; the viewer goes on.
+    ASSERT_EQ(unlink((dir.path() + "/DEMO.DOC").c_str()), 0);
+    pane.keys("PgDn");
+    ASSERT_TRUE(pane.wait_for("Line 20 ....")) << pane.screen();
+    EXPECT_TRUE(pane.wait_for("...end of text...")) << pane.screen();
+    pane.keys("Escape");
+    EXPECT_TRUE(pane.wait_for(main_menu)) << pane.screen();
+    // Opened again (row 1, above the row highlighted now), it is missing
+    // now and said so.
+    pane.keys("Up Enter");
+    EXPECT_TRUE(pane.wait_for("Unable to access DEMO.DOC")) << pane.screen();
+}
+
+// A FIFO or a device in a document's place: without the mend, opening a
+// FIFO that nobody writes would have frozen the program for good, and a
+// device such as /dev/zero would have been paged through without end.
+TEST(TerminalFaults, DocumentThatIsAFifoOrADeviceIsNotOpened)
+{
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir.path() + "/DEMO.DOC").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir.path() + "/CONV.DOC").c_str()), 0);
+    Pane pane(dir.path(), korven + " M");
+    ASSERT_TRUE(pane.wait_for(main_menu));
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.wait_for("Unable to access DEMO.DOC")) << pane.screen();
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.wait_for(main_menu));
+    // Row 5, CONV.DOC, is highlighted after row 4.
+    pane.keys("Down Down Down Enter");
+    EXPECT_TRUE(pane.wait_for("Unable to access CONV.DOC")) << pane.screen();
+}
+
+// The terminal goes away under the program (the window is closed): without
+// the mend the program would have gone on running unseen, reading nothing
+// and spinning on a dead terminal.
+TEST(TerminalFaults, TerminalHungUpMidRunEndsTheProgram)
+{
+    TempDir dir;
+    dir.write("DEMO.DOC", numbered_lines(40, 30));
+    Pane pane(dir.path(), korven + " M");
+    ASSERT_TRUE(pane.wait_for(main_menu));
+    pid_t pid = pane.pid();
+    ASSERT_GT(pid, 0);
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.wait_for("Line 16"));
+    pane.kill_server();
+    EXPECT_TRUE(process_gone(pid, 10)) << "the program still runs after the hang-up";
+    if (kill(pid, 0) == 0)
+        kill(pid, SIGKILL);
+}
+
+// CPU time of a process, in seconds.
+double cpu_seconds(pid_t pid)
+{
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; i++) {
+        if (i == 14)
+            utime = atol(field.c_str());
+        if (i == 15)
+            stime = atol(field.c_str());
+    }
+    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
+}
+
+// A terminal that stops reading (here the terminal itself is stopped) while
+// the program has a lot to draw: the program waits for it without burning
+// the processor, and once the terminal reads again every key typed has been
+// acted on and the screen is whole.  Without the mend the user would have
+// lost frames or keys, or a machine spinning at full load.
+TEST(TerminalFaults, TerminalThatStopsReadingOutput)
+{
+    TempDir dir;
+    dir.write("DEMO.DOC", numbered_lines(800, 74));
+    Pane pane(dir.path(), korven + " M");
+    ASSERT_TRUE(pane.wait_for(main_menu));
+    pid_t pid = pane.pid();
+    pid_t server = pane.server_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_GT(server, 0);
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.wait_for("Line 16 ...."));
+    // Forty pages forward, then back and forth between page 41 and page 1.
+    std::string keys;
+    for (int i = 0; i < 40; i++)
+        keys += " PgDn";
+    for (int i = 0; i < 20; i++)
+        keys += " Home End";
+    pane.keys(keys);
+    kill(server, SIGSTOP);
+    usleep(300000);
+    double before = cpu_seconds(pid);
+    usleep(1000000);
+    double spent = cpu_seconds(pid) - before;
+    kill(server, SIGCONT);
+    EXPECT_LT(spent, 0.3) << "the program used the processor while the terminal did not read";
+    EXPECT_TRUE(pane.wait_for("Page   41", 20)) << pane.screen();
+    EXPECT_TRUE(pane.wait_for("Line 656 ....")) << pane.screen();
+    pane.keys("Escape");
+    EXPECT_TRUE(pane.wait_for(main_menu)) << pane.screen();
+}
+
+// Standard input that is not the terminal (closed, or a file): the program
+// says so and ends at once, instead of waiting on input that never comes.
+TEST(TerminalFaults, StandardInputClosedOrNotATerminal)
+{
+    TempDir dir;
+    Pane pane(dir.path(), "sh -c " + quote(korven + " M <&-; echo status $?"));
+    EXPECT_TRUE(pane.wait_for("status 1")) << pane.screen();
+}
+
+// An argument of 10,000 characters: only its first character counts.
+// Without that rule the user would have lost the start-up to an overrun of
+// whatever held the argument.
+TEST(TerminalFaults, ArgumentOfTenThousandCharacters)
+{
+    TempDir dir;
+    {
+        Pane pane(dir.path(), korven + " M" + std::string(9999, 'x'));
+        EXPECT_TRUE(pane.wait_for(main_menu)) << pane.screen();
+    }
+    {
+        Pane pane(dir.path(), korven + " m" + std::string(9999, 'x'));
+        EXPECT_TRUE(pane.wait_for("Press any key")) << pane.screen();
+    }
+}
+
+// An environment of 100,000 bytes: the demonstration program gets all of
+// it, and the arguments, through the hand-over.  Without the mend it would
+// have been cut, or the hand-over lost.
+TEST(TerminalFaults, LargeEnvironmentHandedOverThroughTheLaunch)
+{
+    TempDir dir;
+    dir.write("PLAYBACK.EXE",
+              "#!/bin/sh\n"
+              "printf 'PLAYBACK %s %s %s big %s\\n' \"$1\" \"$2\" \"$3\" \"${#KORVEN_BIG}\"\n"
+              "sleep 30\n");
+    ASSERT_EQ(chmod((dir.path() + "/PLAYBACK.EXE").c_str(), 0755), 0);
+    dir.write("start.sh", "KORVEN_BIG=\"$(printf '%100000s' '' | tr ' ' b)\" exec " +
+                              quote(korven) + " M\n");
+    Pane pane(dir.path(), "sh start.sh");
+    ASSERT_TRUE(pane.wait_for(main_menu)) << pane.screen();
+    // Row 2, the self-running demonstration; the speed list; the first speed.
+    pane.keys("Down Enter");
+    ASSERT_TRUE(pane.wait_for("PC")) << pane.screen();
+    pane.keys("Enter");
+    EXPECT_TRUE(pane.wait_for("PLAYBACK M VG ")) << pane.screen();
+    EXPECT_TRUE(pane.wait_for(" big 100000")) << pane.screen();
+}
+
+// VELDRIX with control characters, and VELDRIX of 4,000 characters: the
+// program starts with its built-in colours and shows the intro.  Without
+// the mend the user would have lost the start-up to an overrun of the
+// path's 80-character buffer.
+TEST(TerminalFaults, VeldrixWithControlCharactersAndFourThousandCharacters)
+{
+    TempDir dir;
+    const std::string values[] = {std::string("\x01\x1b[2J\x07\t") + std::string(40, 'd'),
+                                  std::string(4000, 'v')};
+    for (const std::string &value : values) {
+        Pane pane(dir.path(), "env VELDRIX=" + quote(value) + " " + korven);
+        EXPECT_TRUE(pane.wait_for("Press any key")) << pane.screen();
+        pane.keys("Enter");
+        EXPECT_TRUE(pane.wait_for("GRAPHICS ADAPTER SELECTION")) << pane.screen();
+    }
+}
+
+}  // namespace
