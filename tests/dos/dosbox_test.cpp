@@ -39,6 +39,7 @@ struct Screen {
     int status = 0;
     int termination = 0;
     int break_vector_restored = 0;
+    int bells = 0;
 
     int ch(int column, int row) const { return cells[((row - 1) * 80 + column - 1) * 2]; }
     int attr(int column, int row) const
@@ -83,6 +84,7 @@ Screen read_screen(const std::string &path)
     s.status = t[8];
     s.termination = t[9];
     s.break_vector_restored = t[10];
+    s.bells = t[11];
     s.valid = true;
     return s;
 }
@@ -478,6 +480,7 @@ TEST(DosBox, CtrlCIsAnOrdinaryKey)
     Screen after = box.snap("AFTER.SCR");
     ASSERT_TRUE(before.valid && after.valid);
     EXPECT_EQ(before.text(), after.text());
+    EXPECT_EQ(before.bells + 1, after.bells);  // the menu answers it with the bell
     expect_quit_screen(result, 6, 7);
 }
 

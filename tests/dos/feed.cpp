@@ -26,7 +26,8 @@
 // column and row (0 without a driver), the state ('S' a snap, 'R' running,
 // 'E' ended, 'F' not started), the exit status (or DOS error) and the
 // termination type, then 1 when the program left the Ctrl+Break vector (INT
-// 1Bh) as it found it (in RESULT only), and a zero byte.
+// 1Bh) as it found it (in RESULT only), and the number of bells so far (the
+// BIOS teletype output of character 7).
 #include <string.h>
 
 #include "platform/dos/dos.h"
@@ -35,7 +36,10 @@
 extern "C" {
 void feed_int16(void);
 void feed_iret(void);
+void feed_int10(void);
 extern uint32_t feed_old_int16;
+extern uint32_t feed_old_int10;
+extern volatile uint16_t feed_bells;
 extern volatile uint16_t feed_empty_polls;
 extern volatile uint16_t feed_reads;
 extern volatile uint16_t feed_caller_cs;
@@ -111,7 +115,7 @@ static void take_screen(char state, uint8_t status, uint8_t type)
     tail[8] = status;
     tail[9] = type;
     tail[10] = 0;
-    tail[11] = 0;
+    tail[11] = (uint8_t)feed_bells;
 }
 
 static int break_vector_restored;
@@ -345,10 +349,13 @@ int dos_program_main(int argc, char **argv)
         mouse_hidden_by_us = 1;
     }
     last_key_tick = bios_ticks();
+    feed_old_int10 = dos_get_vector(0x10);
+    dos_set_vector(0x10, own | dos_offset((const void *)feed_int10));
     dos_set_vector(0x16, own | dos_offset((const void *)feed_int16));
     uint32_t break_vector = dos_get_vector(0x1b);
     int error = dos_exec(program, &block);
     dos_set_vector(0x16, feed_old_int16);
+    dos_set_vector(0x10, feed_old_int10);
     break_vector_restored = dos_get_vector(0x1b) == break_vector;
     script_done = 1;
     if (error) {

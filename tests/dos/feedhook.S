@@ -104,6 +104,16 @@ run_hook:
     movb    $0, %cs:hook_busy
 1:  ret
 
+// The video BIOS: the bell (teletype output of character 7) is counted.
+    .globl feed_int10
+feed_int10:
+    cmpw    $0x0e07, %ax
+    jne     1f
+    pushf
+    incw    %cs:feed_bells
+    popf
+1:  ljmp    *%cs:feed_old_int10
+
 // An interrupt handler that does nothing: the mouse vector while FEED hides
 // the mouse driver.
     .globl feed_iret
@@ -112,9 +122,14 @@ feed_iret:
 
     .data
     .balign 4
-    .globl feed_old_int16, feed_empty_polls, feed_reads, feed_caller_cs
+    .globl feed_old_int16, feed_old_int10, feed_bells
+    .globl feed_empty_polls, feed_reads, feed_caller_cs
 feed_old_int16:
     .long   0
+feed_old_int10:
+    .long   0
+feed_bells:
+    .word   0
 hook_esp:
     .long   0
 hook_ss:
