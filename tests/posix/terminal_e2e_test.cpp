@@ -1,0 +1,589 @@
+// The built korven in a real terminal emulator: tmux on a private socket,
+// 80 x 25, keys and mouse reports sent as a terminal sends them, the screen
+// read back with its colours.  Where the screen is compared, the oracle is
+// the same program on the emulated PC driven by the same actions.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/pc/cp437.h"
+#include "platform/pc/sim.h"
+
+namespace {
+
+const char *const korven = KORVEN_BINARY;
+
+std::string read_file(const std::string &path);
+
+// Runs a program; returns its standard output, and its status.  The output
+// goes through a file: a tmux server started by the program keeps its
+// descriptors, so a pipe would never end.
+std::string run(const std::vector<std::string> &argv, int *status = 0)
+{
+    char name[] = "/tmp/korven-e2e-out-XXXXXX";
+    int out = mkstemp(name);
+    if (out < 0)
+        return "";
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out, 1);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 2);
+        std::vector<char *> args;
+        for (const std::string &a : argv)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(0);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(out);
+    int s = 0;
+    waitpid(child, &s, 0);
+    if (status)
+        *status = s;
+    std::string text = read_file(name);
+    unlink(name);
+    return text;
+}
+
+std::string read_file(const std::string &path)
+{
+    std::string text;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
+void write_file(const std::string &path, const std::string &bytes, int mode = 0644)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f) << path;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    chmod(path.c_str(), (mode_t)mode);
+}
+
+double now(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+// A copy of the diskette in a directory of its own.
+struct Diskette {
+    std::string path;
+    Diskette()
+    {
+        char pattern[] = "/tmp/korven-e2e-XXXXXX";
+        path = mkdtemp(pattern);
+        run({"sh", "-c", "cp -p \"$0\"/* \"$1\"", KORVEN_SOURCE_DIR "/diskette", path});
+    }
+    ~Diskette() { run({"rm", "-rf", path}); }
+    std::string file(const std::string &name) const { return path + "/" + name; }
+};
+
+// One cell of the terminal as tmux shows it.
+struct Cell {
+    std::string glyph = " ";
+    int fg = -1, bg = -1;   // PC colour numbers, -1 for the terminal's default
+    bool blink = false, reverse = false, bold = false;
+    bool coloured = false;  // any colour SGR was in force
+};
+
+int pc_colour(int ansi)
+{
+    return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2);
+}
+
+// The rows of `capture-pane -e -p`, as cells.
+std::vector<std::vector<Cell>> parse_capture(const std::string &text)
+{
+    std::vector<std::vector<Cell>> rows(1);
+    Cell pen;
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char b = (unsigned char)text[i];
+        if (b == '\n') {
+            rows.emplace_back();
+            i++;
+        } else if (b == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
+            size_t j = i + 2;
+            while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E))
+                j++;
+            if (j < text.size() && text[j] == 'm') {
+                std::string body = text.substr(i + 2, j - i - 2);
+                std::vector<int> params;
+                size_t k = 0;
+                do {
+                    size_t e = body.find(';', k);
+                    if (e == std::string::npos)
+                        e = body.size();
+                    params.push_back(atoi(body.substr(k, e - k).c_str()));
+                    k = e + 1;
+                } while (k <= body.size());
+                for (size_t p = 0; p < params.size(); p++) {
+                    int v = params[p];
+                    if (v == 0) pen = Cell();
+                    else if (v >= 30 && v <= 37) { pen.fg = pc_colour(v - 30); pen.coloured = true; }
+                    else if (v >= 90 && v <= 97) { pen.fg = 8 | pc_colour(v - 90); pen.coloured = true; }
+                    else if (v >= 40 && v <= 47) { pen.bg = pc_colour(v - 40); pen.coloured = true; }
+                    else if (v >= 100 && v <= 107) { pen.bg = 8 | pc_colour(v - 100); pen.coloured = true; }
+                    else if (v == 38 || v == 48) { pen.coloured = true; p += 2; }
+                    else if (v == 39) pen.fg = -1;
+                    else if (v == 49) pen.bg = -1;
+                    else if (v == 5) pen.blink = true;
+                    else if (v == 25) pen.blink = false;
+                    else if (v == 7) pen.reverse = true;
+                    else if (v == 27) pen.reverse = false;
+                    else if (v == 1) pen.bold = true;
+                    else if (v == 22) pen.bold = false;
+                }
+            }
+            i = j + 1;
+        } else {
+            int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            Cell c = pen;
+            c.glyph = text.substr(i, (size_t)length);
+            rows.back().push_back(c);
+            i += (size_t)length;
+        }
+    }
+    return rows;
+}
+
+std::string utf8(uint8_t code)
+{
+    char out[4];
+    int n = cp437_to_utf8(code, out);
+    return std::string(out, (size_t)n);
+}
+
+// Where the terminal's screen differs from the emulated PC's; empty when it
+// shows the same cell for cell (a blank: its background only).
+std::string screen_difference(const std::string &capture, const uint16_t *visible, bool colours)
+{
+    std::vector<std::vector<Cell>> rows = parse_capture(capture);
+    for (int r = 0; r < 25; r++) {
+        for (int c = 0; c < 80; c++) {
+            Cell cell;
+            // tmux leaves out the erased cells at the end of a row.
+            bool left_out = r >= (int)rows.size() || c >= (int)rows[r].size();
+            if (!left_out)
+                cell = rows[r][c];
+            uint16_t want = visible[r * 80 + c];
+            std::string glyph = utf8((uint8_t)(want & 0xFF));
+            int attribute = want >> 8;
+            char where[64];
+            snprintf(where, sizeof where, "row %d column %d: ", r + 1, c + 1);
+            if (cell.glyph != glyph)
+                return where + std::string("shows '") + cell.glyph + "', not '" + glyph + "'";
+            if (!colours || left_out)
+                continue;
+            if (cell.bg != ((attribute >> 4) & 7))
+                return where + std::string("background ") + std::to_string(cell.bg) +
+                       ", not " + std::to_string((attribute >> 4) & 7);
+            if (glyph != " " && (cell.fg != (attribute & 15) || cell.blink != ((attribute & 0x80) != 0)))
+                return where + std::string("foreground ") + std::to_string(cell.fg) +
+                       ", not " + std::to_string(attribute & 15);
+        }
+    }
+    return "";
+}
+
+int counter = 0;
+
+struct Tmux {
+    std::string socket;
+    Tmux()
+    {
+        socket = "korven-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    }
+    ~Tmux() { tmux({"kill-server"}); }
+
+    std::string tmux(std::vector<std::string> args, int *status = 0)
+    {
+        std::vector<std::string> argv = {"tmux", "-L", socket, "-f", "/dev/null"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run(argv, status);
+    }
+
+    bool start(const std::string &directory, const std::string &command)
+    {
+        int status = 0;
+        tmux({"new-session", "-d", "-x", "80", "-y", "25", "-c", directory, command, ";",
+              "set", "-g", "escape-time", "0", ";", "set", "-g", "remain-on-exit", "on"},
+             &status);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    std::string capture(bool colours = true)
+    {
+        if (colours)
+            return tmux({"capture-pane", "-p", "-e", "-N"});
+        return tmux({"capture-pane", "-p"});
+    }
+    std::string format(const std::string &what) { return tmux({"display", "-p", what}); }
+    void keys(const std::vector<std::string> &names)
+    {
+        std::vector<std::string> args = {"send-keys"};
+        args.insert(args.end(), names.begin(), names.end());
+        tmux(args);
+    }
+    void literal(const std::string &bytes) { tmux({"send-keys", "-l", bytes}); }
+
+    bool wait_for(const std::function<bool(void)> &condition, double seconds = 20)
+    {
+        double deadline = now() + seconds;
+        while (now() < deadline) {
+            if (condition())
+                return true;
+            usleep(20000);
+        }
+        return condition();
+    }
+    bool wait_text(const std::string &needle)
+    {
+        return wait_for([&] { return capture(false).find(needle) != std::string::npos; });
+    }
+    // Waits until the terminal shows what the emulated PC shows; on failure
+    // returns where they differ.
+    std::string wait_screen(const SimResult &expected, bool colours = true)
+    {
+        std::string difference;
+        wait_for([&] {
+            difference = screen_difference(capture(), expected.visible, colours);
+            return difference.empty();
+        });
+        return difference;
+    }
+};
+
+SimResult simulate(const std::string &directory, const std::string &keys, int mode = 3)
+{
+    SimOptions options;
+    options.dir = directory;
+    options.mode = mode;
+    options.keys = keys;
+    SimResult result = sim_run(options);
+    EXPECT_EQ(result.outcome, SIM_RUNNING) << result.error;
+    return result;
+}
+
+std::string korven_command(void)
+{
+    return std::string("exec ") + korven;
+}
+
+// An action as the terminal sends it, and as the emulated PC's script says it.
+struct Action {
+    std::vector<std::string> tmux_keys;   // names for send-keys, or
+    std::string bytes;                    // bytes for send-keys -l
+    std::string sim;
+};
+
+Action key(const std::string &tmux_name, const std::string &sim)
+{
+    return {{tmux_name}, "", sim};
+}
+Action bytes(const std::string &sent, const std::string &sim)
+{
+    return {{}, sent, sim};
+}
+
+// Plays the actions one at a time, each after the screen shows the one
+// before; returns where the terminal differs at the end.
+std::string play(Tmux &terminal, const std::string &directory, const std::vector<Action> &actions,
+                 int mode = 3)
+{
+    std::string script;
+    SimResult expected = simulate(directory, "", mode);
+    std::string difference = terminal.wait_screen(expected, mode == 3);
+    if (!difference.empty())
+        return "at the start: " + difference;
+    for (const Action &a : actions) {
+        if (a.bytes.empty())
+            terminal.keys(a.tmux_keys);
+        else
+            terminal.literal(a.bytes);
+        script += (script.empty() ? "" : " ") + a.sim;
+        expected = simulate(directory, script, mode);
+        difference = terminal.wait_screen(expected, mode == 3);
+        if (!difference.empty())
+            return "after \"" + script + "\": " + difference;
+    }
+    return "";
+}
+
+std::vector<Action> to_main_menu(void)
+{
+    return {key("Enter", "Enter"), key("Enter", "Enter")};
+}
+
+std::vector<Action> joined(std::vector<Action> a, const std::vector<Action> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// ------------------------------------------------------------------ tests
+
+TEST(TerminalEndToEnd, FirstScreenShowsTheFrameInItsColours)
+{
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    ASSERT_EQ(play(terminal, diskette.path, {}), "");
+    // Spelled out: the frame is red medium shade on black, the title white.
+    std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_EQ(rows[0][0].glyph, "\u2592");
+    EXPECT_EQ(rows[0][0].fg, 4);
+    EXPECT_EQ(rows[0][0].bg, 0);
+    EXPECT_EQ(rows[1][2].glyph, "K");
+    EXPECT_EQ(rows[1][2].fg, 15);
+    EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}"),
+              "1 1 1 0\n");
+}
+
+TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
+{
+    struct Road {
+        const char *what;
+        std::vector<Action> actions;
+    } roads[] = {
+        {"arrows, PgDn and PgUp in the adapter list",
+         {key("Enter", "Enter"), key("Down", "Down"), key("Down", "Down"), key("PageDown", "PgDn"),
+          key("Up", "Up"), key("PageUp", "PgUp")}},
+        {"Home and End in the viewer, tmux forms",
+         joined(to_main_menu(), {key("Enter", "Enter"), key("PageDown", "PgDn"),
+                                 key("PageDown", "PgDn"), key("Home", "Home"), key("End", "End")})},
+        {"Home, End and PgDn, xterm, VTE, rxvt and Linux console forms",
+         joined(to_main_menu(), {key("Enter", "Enter"), bytes("\033[6~", "PgDn"), bytes("\033OB", "Down"),
+                                 bytes("\033[H", "Home"), bytes("\033[F", "End"), bytes("\033[7~", "Home"),
+                                 bytes("\033OF", "End"), bytes("\033[1~", "Home"), bytes("\033[8~", "End")})},
+        {"Enter pages, Ctrl+J leaves the viewer",
+         joined(to_main_menu(), {key("Enter", "Enter"), key("Enter", "Enter"), key("C-j", "LF")})},
+        {"Alt+F1 in the main menu and in a list",
+         joined(to_main_menu(), {bytes("\033[1;3P", "AltF1"), key("Down", "Down"), key("Up", "Up"),
+                                 key("Up", "Up"), key("Enter", "Enter"), bytes("\033\033[11~", "AltF1"),
+                                 key("Down", "Down")})},
+        {"function keys, typed letters and UTF-8 ring the bell in the viewer",
+         joined(to_main_menu(), {key("Enter", "Enter"), key("F1", "F1"), bytes("\033[1;2P", "F1"),
+                                 key("g", "g"), bytes("\xC3\xA9", "0x82"), key("Escape", "Esc")})},
+        {"a lone Esc backs out",
+         joined(to_main_menu(), {key("Escape", "Esc")})},
+        {"mouse motion moves the highlight, a left click chooses",
+         {key("Enter", "Enter"), bytes("\033[<35;10;12M", "mouse:10,12"),
+          bytes("\033[<35;30;9M", "mouse:30,9"),
+          bytes("\033[<0;30;9M\033[<0;30;9m", "click:left")}},
+        {"a right click backs out, a wheel turn moves",
+         joined(to_main_menu(), {bytes("\033[<65;5;5M", "Down"), bytes("\033[<64;5;5M", "Up"),
+                                 bytes("\033[<65;5;5M", "Down"),
+                                 bytes("\033[<2;20;10M\033[<2;20;10m", "click:right")})},
+        {"a click in the viewer pages, pointer beyond the body is held at its edge",
+         joined(to_main_menu(), {key("Enter", "Enter"), bytes("\033[<35;80;25M", "mouse:80,25"),
+                                 bytes("\033[<0;80;25M\033[<0;80;25m", "click:left")})},
+    };
+    for (const Road &road : roads) {
+        Diskette diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+        EXPECT_EQ(play(terminal, diskette.path, road.actions), "") << road.what;
+    }
+}
+
+TEST(TerminalEndToEnd, TheTypicalRoadHandsTheProcessToTheDemonstration)
+{
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    std::string pid = terminal.format("#{pane_pid}");
+    pid = pid.substr(0, pid.find('\n'));
+    std::vector<Action> road = {key("Enter", "Enter")};
+    for (int i = 0; i < 12; i++)
+        road.push_back(key("Down", "Down"));
+    road.push_back(key("Enter", "Enter"));
+    road.push_back(key("Down", "Down"));
+    road.push_back(key("Enter", "Enter"));
+    road.push_back(key("Down", "Down"));
+    road.push_back(key("Down", "Down"));
+    ASSERT_EQ(play(terminal, diskette.path, road), "");
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_text("Press any key to end"));
+    std::string text = terminal.capture(false);
+    EXPECT_NE(text.find("PLAYBACK.EXE: a stand-in for the KORVEN III self-running demonstration."),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("Arguments (3): \"M\" \"VG\" \"C\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Process id: " + pid + "\n"), std::string::npos) << text;
+    // The list with "Wait..." stays above the demonstration's output.
+    size_t wait = text.find("\u2592 Wait...");
+    EXPECT_NE(wait, std::string::npos) << text;
+    EXPECT_LT(wait, text.find("PLAYBACK.EXE:"));
+    EXPECT_NE(text.find("PC AT"), std::string::npos);
+    // A normal terminal for the next program.
+    EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}"),
+              "0 0 0 1\n");
+}
+
+TEST(TerminalEndToEnd, LowerCaseNamesOnDiskAreFound)
+{
+    Diskette diskette;
+    run({"mv", diskette.file("DEMO.DOC"), diskette.file("demo.doc")});
+    run({"mv", diskette.file("INTERACT.EXE"), diskette.file("Interact.exe")});
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    // The document shows (the emulated PC reads the same directory).
+    ASSERT_EQ(play(terminal, diskette.path, joined(to_main_menu(), {key("Enter", "Enter")})), "");
+    EXPECT_NE(terminal.capture(false).find("Page    1"), std::string::npos);
+    terminal.keys({"Escape"});
+    ASSERT_TRUE(terminal.wait_text("MAIN MENU"));
+    terminal.keys({"Down", "Enter"});
+    ASSERT_TRUE(terminal.wait_text("Arguments (2): \"A\" \"AT\""));
+    EXPECT_NE(terminal.capture(false).find("INTERACT.EXE: a stand-in"), std::string::npos);
+}
+
+TEST(TerminalEndToEnd, ADocumentsControlBytesShowAsGlyphs)
+{
+    Diskette diskette;
+    std::string text = "AB\033[2JCD\n";
+    for (int b = 1; b < 32; b++)
+        if (b != 10 && b != 12 && b != 13 && b != 26)
+            text += (char)b;
+    text += "\nend\n";
+    write_file(diskette.file("DEMO.DOC"), text);
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    ASSERT_EQ(play(terminal, diskette.path, joined(to_main_menu(), {key("Enter", "Enter")})), "");
+    std::string shown = terminal.capture(false);
+    EXPECT_NE(shown.find("\u2592 AB\u2190[2JCD "), std::string::npos) << shown;
+    // 1 to 31 without the line ends 10, 12 and 13 and the end of text 26.
+    EXPECT_NE(shown.find("\u2592 \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u2642\u266B"
+                         "\u263C\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193"
+                         "\u2190\u221F\u2194\u25B2\u25BC "),
+              std::string::npos) << shown;
+}
+
+TEST(TerminalEndToEnd, NoColorGivesTheMonochromeScreen)
+{
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, "NO_COLOR=1 exec " + std::string(korven)));
+    ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter"), key("Down", "Down")}, 2), "");
+    std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
+    for (int r = 0; r < 25; r++)
+        for (const Cell &c : rows[r])
+            ASSERT_FALSE(c.coloured) << "row " << r + 1;
+    // The highlighted row in reverse, the rest not.
+    EXPECT_TRUE(rows[7][3].reverse);
+    EXPECT_FALSE(rows[6][3].reverse);
+    EXPECT_TRUE(rows[1][2].bold);
+}
+
+TEST(TerminalEndToEnd, TooSmallATerminalSaysSoAndTheScreenComesBack)
+{
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter"), key("Down", "Down")}), "");
+    terminal.tmux({"resize-window", "-x", "60", "-y", "20"});
+    ASSERT_TRUE(terminal.wait_text("the terminal is 60 x 20"));
+    // Keys still reach the program meanwhile.
+    terminal.keys({"Down"});
+    usleep(200000);
+    terminal.tmux({"resize-window", "-x", "80", "-y", "25"});
+    SimResult expected = simulate(diskette.path, "Enter Down Down");
+    EXPECT_EQ(terminal.wait_screen(expected), "");
+    // Larger: the screen at the top-left corner, the mouse mapped from it.
+    terminal.tmux({"resize-window", "-x", "100", "-y", "30"});
+    terminal.literal("\033[<35;10;12M");
+    expected = simulate(diskette.path, "Enter Down Down mouse:10,12");
+    EXPECT_EQ(terminal.wait_screen(expected), "");
+}
+
+struct WayOut {
+    const char *what;
+    std::function<void(Tmux &, pid_t)> act;
+    const char *status;
+};
+
+pid_t child_of(pid_t parent)
+{
+    DIR *proc = opendir("/proc");
+    pid_t found = 0;
+    while (struct dirent *e = readdir(proc)) {
+        int pid = atoi(e->d_name);
+        if (pid <= 0)
+            continue;
+        std::string stat = read_file("/proc/" + std::string(e->d_name) + "/stat");
+        size_t close_paren = stat.rfind(')');
+        if (close_paren == std::string::npos)
+            continue;
+        int ppid = 0;
+        char state;
+        if (sscanf(stat.c_str() + close_paren + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            found = pid;
+    }
+    closedir(proc);
+    return found;
+}
+
+TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
+{
+    WayOut ways[] = {
+        {"QUIT", [](Tmux &t, pid_t) { t.keys({"Escape"}); t.keys({"Enter"}); }, "status 0"},
+        {"SIGTERM", [](Tmux &, pid_t p) { kill(p, SIGTERM); }, "status 143"},
+        {"SIGHUP", [](Tmux &, pid_t p) { kill(p, SIGHUP); }, "status 129"},
+        {"SIGINT from Ctrl+C", [](Tmux &t, pid_t) { t.keys({"C-c"}); }, "status 130"},
+        {"SIGQUIT from Ctrl+\\", [](Tmux &t, pid_t) { t.keys({"C-\\"}); }, "status 131"},
+    };
+    for (const WayOut &way : ways) {
+        Diskette diskette;
+        Tmux terminal;
+        std::string command = "trap : INT QUIT; stty -g > modes.before; " + std::string(korven) +
+                              "; echo \"status $?\"; stty -g > modes.after; sleep 60";
+        ASSERT_TRUE(terminal.start(diskette.path, command));
+        ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "") << way.what;
+        std::string shell = terminal.format("#{pane_pid}");
+        pid_t program = child_of(atoi(shell.c_str()));
+        ASSERT_GT(program, 0);
+        way.act(terminal, program);
+        EXPECT_TRUE(terminal.wait_text(way.status)) << way.what << "\n" << terminal.capture(false);
+        EXPECT_TRUE(terminal.wait_for([&] { return !read_file(diskette.file("modes.after")).empty(); }));
+        EXPECT_EQ(read_file(diskette.file("modes.after")), read_file(diskette.file("modes.before")))
+            << way.what;
+        EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}"),
+                  "0 0 0 1\n") << way.what;
+    }
+}
+
+TEST(TerminalEndToEnd, WithoutATerminalItSaysSoAndTouchesNothing)
+{
+    int status = 0;
+    std::string out = run({"sh", "-c", std::string(korven) + " </dev/null 2>&1 >/dev/null; echo $?"}, &status);
+    EXPECT_EQ(out, "korven: standard input and output must be a terminal\n1\n");
+    out = run({"sh", "-c", std::string(korven) + " 2>/dev/null </dev/null | wc -c"});
+    EXPECT_EQ(atoi(out.c_str()), 0) << out;
+}
+
+}  // namespace
