@@ -586,3 +586,28 @@ TEST(DosBox, AProgramTooBigForTheFreeMemoryGivesError8)
               status_line(box.snap("FAILED.SCR")));
     expect_quit_screen(result, 6, 7);
 }
+
+TEST(DosBox, ADirectoryNamedLikeAFileCountsAsMissing)
+{
+    Dosbox box("directories");
+    box.mkdir("CFG");
+    box.put_korven();
+    box.put_documents();
+    // KORVEN.MGR here is a directory, so the file in VELDRIX's is read;
+    // DEMO.DOC is a directory too, so it cannot be opened.
+    box.mkdir("KORVEN.MGR");
+    ::remove(box.path("DEMO.DOC").c_str());
+    box.mkdir("DEMO.DOC");
+    write_text(box.path("CFG/KORVEN.MGR"), "[colours]\r\n1,14,11,3,8,8\r\n");
+    box.autoexec = {"SET VELDRIX=C:\\CFG"};
+    box.feed("snap:MENU.SCR Enter snap:DOC.SCR Enter Esc Enter", "KORVEN.COM M");
+    Screen result = box.run();
+    Screen menu = box.snap("MENU.SCR");
+    ASSERT_TRUE(menu.valid);
+    EXPECT_EQ(hex(0x1e), hex(menu.attr(1, 1)));
+    Screen doc = box.snap("DOC.SCR");
+    EXPECT_NE(std::string::npos, doc.row_text(25).find("Press any key to continue..."))
+        << doc.text();
+    EXPECT_NE(std::string::npos, status_line(doc).find("DEMO.DOC")) << doc.text();
+    expect_quit_screen(result, 6, 7);
+}
