@@ -169,6 +169,8 @@ struct Dosbox {
             FILE *f = freopen(log.c_str(), "w", stdout);
             (void)f;
             dup2(1, 2);
+            FILE *none = freopen("/dev/null", "r", stdin);
+            (void)none;
             std::string conf_path = dir + "/dosbox.conf";
             execlp("dosbox", "dosbox", "-conf", conf_path.c_str(), (char *)nullptr);
             _exit(127);
