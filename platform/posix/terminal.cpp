@@ -412,7 +412,7 @@ const char *environment_lookup(const char *name)
 
 void process_exit(int status)
 {
-    flush_frame();
+    // The last screen is not sent: the terminal's main screen replaces it.
     leave_terminal(0);
     exit(status);
 }
