@@ -65,6 +65,9 @@ set(DOS_RUNTIME_SOURCES
   ${DOS_DIR}/rtlib.cpp)
 set(DOS_RUNTIME_OBJECTS)
 dos_compile(DOS_RUNTIME_OBJECTS ${DOS_RUNTIME_SOURCES})
+# One target owns the runtime's objects; the programs that link them wait
+# for it, so that a parallel build never compiles an object twice at once.
+add_custom_target(korven_dos_runtime ALL DEPENDS ${DOS_RUNTIME_OBJECTS})
 
 set(DOS_KORVEN_OBJECTS)
 set(korven_sources ${DOS_DIR}/machine.cpp)
@@ -75,6 +78,7 @@ dos_compile(DOS_KORVEN_OBJECTS ${korven_sources})
 set(KORVEN_COM ${DOS_OUT}/KORVEN.COM)
 dos_link(${KORVEN_COM} 0x1000 ${DOS_RUNTIME_OBJECTS} ${DOS_KORVEN_OBJECTS})
 add_custom_target(korven_com ALL DEPENDS ${KORVEN_COM})
+add_dependencies(korven_com korven_dos_runtime)
 
 # The stand-ins for the demonstration programs: one MS-DOS executable under
 # both names.
@@ -92,6 +96,7 @@ add_custom_command(OUTPUT ${PLAYBACK_EXE} ${INTERACT_EXE}
   COMMENT "Making the stand-in demonstration programs"
   VERBATIM)
 add_custom_target(korven_standins ALL DEPENDS ${PLAYBACK_EXE} ${INTERACT_EXE})
+add_dependencies(korven_standins korven_dos_runtime)
 
 # The test tools for DOSBox.
 set(DOS_FEED_OBJECTS)
@@ -100,6 +105,7 @@ dos_compile(DOS_FEED_OBJECTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/dos/feedhook.S
 set(FEED_COM ${DOS_OUT}/FEED.COM)
 dos_link(${FEED_COM} 0x800 ${DOS_RUNTIME_OBJECTS} ${DOS_FEED_OBJECTS})
 add_custom_target(korven_dos_tools ALL DEPENDS ${FEED_COM})
+add_dependencies(korven_dos_tools korven_dos_runtime)
 
 # The C library of the MS-DOS build, tested on the host against the host's.
 find_package(GTest REQUIRED)
@@ -139,6 +145,7 @@ if(DOS_MFORMAT AND DOS_MCOPY)
     COMMENT "Making the diskette image KORVEN.IMG"
     VERBATIM)
   add_custom_target(korven_diskette ALL DEPENDS ${KORVEN_DISKETTE})
+  add_dependencies(korven_diskette korven_com korven_standins)
 else()
   add_custom_target(korven_diskette
     COMMAND ${CMAKE_COMMAND} -E echo "The diskette image needs mformat and mcopy (Debian package mtools)."
