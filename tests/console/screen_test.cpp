@@ -24,14 +24,8 @@ protected:
         console_set_attribute(0x04);
         console_clear();
     }
-    std::string text(int row, int from, int to)
-    {
-        std::string s;
-        for (int c = from; c <= to; c++)
-            s += (char)(pc.video[(row - 1) * 80 + c - 1] & 0xFF);
-        return s;
-    }
-    int attr(int col, int row) { return pc.video[(row - 1) * 80 + col - 1] >> 8; }
+    std::string text(int row, int from, int to) { return video_text(row, from, to); }
+    int attr(int col, int row) { return video_attribute(col, row); }
     // wait_for_acknowledgement with keys typed while it waits; -1 when they
     // ran out before it returned.
     int acknowledge(std::vector<uint16_t> keys)

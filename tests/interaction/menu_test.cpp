@@ -39,14 +39,8 @@ protected:
             return STILL_WAITING;
         return select_from_menu(rows, n, heading, 3, initial);
     }
-    std::string text(int row, int from, int to)
-    {
-        std::string s;
-        for (int c = from; c <= to; c++)
-            s += (char)(pc.video[(row - 1) * 80 + c - 1] & 0xFF);
-        return s;
-    }
-    int attr(int col, int row) { return pc.video[(row - 1) * 80 + col - 1] >> 8; }
+    std::string text(int row, int from, int to) { return video_text(row, from, to); }
+    int attr(int col, int row) { return video_attribute(col, row); }
     int bar()
     {
         int found = 0;

@@ -390,14 +390,9 @@ TEST(ViewerDiskette, DemoDocOpensAtPage1)
     // The harness command prints the same screen.
     std::string command = std::string(KORVEN_SIM) + " --dir '" + source_path("diskette") +
                           "' --keys Enter -- M";
-    FILE *p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    EXPECT_EQ(pclose(p), 0);
+    int status = 0;
+    std::string out = command_output(command, &status);
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(sim_report(r, false), out);
     EXPECT_NE(out.find("\n\xe2\x96\x92 Page    1 "), std::string::npos) << out;
     EXPECT_NE(out.find("\nrunning\nbells 0\n"), std::string::npos) << out;

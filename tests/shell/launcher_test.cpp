@@ -94,14 +94,9 @@ TEST_F(LauncherTest, TheHarnessCommandPrintsTheSameRoad)
     keys += " Enter Down Enter Down Down Enter";
     std::string command = std::string(KORVEN_SIM) + " --dir '" + dir.path() +
                           "' --launchable PLAYBACK.EXE --keys '" + keys + "'";
-    FILE *p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    EXPECT_EQ(pclose(p), 0);
+    int status = 0;
+    std::string out = command_output(command, &status);
+    EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("\nreplaced PLAYBACK.EXE PLAYBACK.EXE M VG C\nbells 0\n"),
               std::string::npos)
         << out;

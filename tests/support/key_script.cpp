@@ -20,3 +20,16 @@ void script_keys(const std::vector<uint16_t> &keys)
     next_key = 0;
     pc.wait_for_input = type_next_key;
 }
+
+std::string video_text(int row, int from, int to)
+{
+    std::string s;
+    for (int c = from; c <= to; c++)
+        s += (char)(pc.video[(row - 1) * 80 + c - 1] & 0xFF);
+    return s;
+}
+
+int video_attribute(int column, int row)
+{
+    return pc.video[(row - 1) * 80 + column - 1] >> 8;
+}

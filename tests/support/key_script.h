@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 extern jmp_buf keys_used_up;
@@ -16,5 +17,10 @@ extern jmp_buf keys_used_up;
 void script_keys(const std::vector<uint16_t> &keys);
 // A test calls script_keys, then `if (setjmp(keys_used_up))` handles the
 // return of control when the keys have run out, then calls the operation.
+
+// What the emulated PC's video memory shows now: the characters of a row
+// from one column to another, and the attribute of a cell (from 1).
+std::string video_text(int row, int from, int to);
+int video_attribute(int column, int row);
 
 #endif

@@ -25,6 +25,10 @@ private:
 SimResult run_program(const std::string &keys, const std::vector<std::string> &args = {},
                       SimOptions options = SimOptions());
 
+// Runs a shell command and returns what it wrote on standard output; the
+// exit status goes into *status.
+std::string command_output(const std::string &command, int *status);
+
 // The path of a file of the source tree.
 std::string source_path(const std::string &relative);
 
