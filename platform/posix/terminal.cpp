@@ -103,7 +103,7 @@ int terminal_small(void)
 // Everything the terminal shows must be drawn again.
 void redraw_all(void)
 {
-    view_start(&view, view.monochrome, columns);
+    view_start(&view, view.monochrome, columns, view.repeat);
     erase_first = 1;
     notice_shown = 0;
 }
@@ -165,7 +165,7 @@ void flush_frame(void)
             memcpy(p, notice, (size_t)n);
             p += n;
             notice_shown = 1;
-            view_start(&view, view.monochrome, VIDEO_COLUMNS);
+            view_start(&view, view.monochrome, VIDEO_COLUMNS, view.repeat);
             erase_first = 1;
         }
     } else {
@@ -458,7 +458,7 @@ int main(int argc, char **argv)
     }
     install_signals();
     read_size();
-    view_start(&view, mode == 2, columns);
+    view_start(&view, mode == 2, columns, terminal_repeats(getenv("TERM")));
     enter_terminal();
     if (!set_up) {
         fputs("korven: the terminal's modes cannot be read\n", stderr);

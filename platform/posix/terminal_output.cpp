@@ -305,9 +305,10 @@ void view_forget(TerminalView *view)
     view->cursor_shown = VIEW_UNKNOWN;
 }
 
-void view_start(TerminalView *view, int monochrome, int width)
+void view_start(TerminalView *view, int monochrome, int width, int repeat)
 {
     view->monochrome = monochrome;
+    view->repeat = repeat;
     view->width = width < VIDEO_COLUMNS ? VIDEO_COLUMNS : width;
     view_forget(view);
 }
@@ -323,6 +324,62 @@ size_t view_erase(TerminalView *view, char *out)
     return (size_t)(p - out);
 }
 
+// A cell of the screen as the terminal is to show it: the character and
+// the effective attribute.
+static int wanted_cell(uint16_t cell, int monochrome)
+{
+    return (cell & 0xFF) | (view_effective_attribute(cell >> 8, monochrome) << 8);
+}
+
+// Just after the glyph of cell `first` was written: when the cells after it
+// on its row are to show that same glyph in the same colours, and the
+// terminal repeats characters, they may be drawn by one repeat (CSI count
+// b) of it, which the terminal writes as so many more of the glyph from the
+// cursor.  Unchanged cells between are covered too.  The repeat is sent
+// only where it is shorter than drawing the changed ones the usual way,
+// with moves over the unchanged ones.  It never goes past the row's last
+// column, so it never wraps; ending there leaves the terminal waiting to
+// wrap, as a glyph written there does.  Returns the last cell drawn.
+static int repeat_run(TerminalView *view, const uint16_t *cells, int first, char **out)
+{
+    int row = first / VIDEO_COLUMNS;
+    int row_end = (row + 1) * VIDEO_COLUMNS;
+    int32_t written = view->shown[first];
+    int last = first;
+    for (int k = first + 1; k < row_end; k++) {
+        int wanted = wanted_cell(cells[k], view->monochrome);
+        if (!same_look(written, wanted))
+            break;
+        if (!same_look(view->shown[k], wanted))
+            last = k;
+    }
+    if (last == first)
+        return first;
+    char repeat[16];
+    size_t repeat_length = (size_t)(put_csi_count(repeat, last - first, 'b') - repeat);
+    // What the usual way costs, from the cursor just after `first`.
+    char scratch[VIDEO_COLUMNS * 3 + 32];
+    size_t usual = 0;
+    int column_after = view->column;
+    for (int k = first + 1; k <= last && usual <= repeat_length; k++) {
+        int wanted = wanted_cell(cells[k], view->monochrome);
+        if (same_look(view->shown[k], wanted))
+            continue;
+        usual += view_move(view, row, k % VIDEO_COLUMNS, scratch) + glyph_length(wanted);
+        view->column = k % VIDEO_COLUMNS + 1;
+    }
+    view->column = column_after;
+    if (repeat_length >= usual)
+        return first;
+    memcpy(*out, repeat, repeat_length);
+    *out += repeat_length;
+    for (int k = first + 1; k <= last; k++)
+        view->shown[k] = written;
+    int column = last % VIDEO_COLUMNS;
+    view->column = column + 1 < view->width ? column + 1 : VIEW_UNKNOWN;
+    return last;
+}
+
 size_t view_render(TerminalView *view, const uint16_t *cells, int cursor_on, int cursor_row,
                    int cursor_column, char *out)
 {
@@ -332,8 +389,8 @@ size_t view_render(TerminalView *view, const uint16_t *cells, int cursor_on, int
         view->cursor_shown = 0;
     }
     for (int i = 0; i < VIDEO_CELLS; i++) {
-        int attribute = view_effective_attribute(cells[i] >> 8, view->monochrome);
-        int wanted = (cells[i] & 0xFF) | (attribute << 8);
+        int wanted = wanted_cell(cells[i], view->monochrome);
+        int attribute = wanted >> 8;
         if (same_look(view->shown[i], wanted))
             continue;
         int row = i / VIDEO_COLUMNS, column = i % VIDEO_COLUMNS;
@@ -348,6 +405,8 @@ size_t view_render(TerminalView *view, const uint16_t *cells, int cursor_on, int
         view->shown[i] = (wanted & 0xFF) | (attribute << 8);
         view->row = row;
         view->column = column + 1 < view->width ? column + 1 : VIEW_UNKNOWN;
+        if (view->repeat)
+            i = repeat_run(view, cells, i, &p);
     }
     if (cursor_on) {
         p += view_move(view, cursor_row, cursor_column, p);

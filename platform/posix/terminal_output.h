@@ -26,10 +26,13 @@ struct TerminalView {
     int cursor_shown;            // 0, 1, or VIEW_UNKNOWN
     int monochrome;              // no colours: bold, reverse and blink only
     int width;                   // terminal columns (80 or more)
+    int repeat;                  // the terminal repeats the preceding character (CSI count b)
 };
 
-// Starts a view of a terminal whose contents are unknown.
-void view_start(TerminalView *view, int monochrome, int width);
+// Starts a view of a terminal whose contents are unknown.  With `repeat`,
+// a run of like cells on a row may be sent as its first glyph and a repeat
+// of it, where that is shorter.
+void view_start(TerminalView *view, int monochrome, int width, int repeat);
 
 // Forgets what the terminal shows (after it was resized or used by another
 // program): the next frame draws every cell.

@@ -11,4 +11,13 @@ int terminal_colours(const char *term);
 // bytes are not a terminfo entry.
 int terminfo_colours(const unsigned char *entry, long size);
 
+// True when the terminal named `term` repeats the preceding character on
+// CSI count b: its terminfo entry lists "rep" in that form.  False for no,
+// a dumb or an unknown terminal.
+int terminal_repeats(const char *term);
+
+// The same, read from one compiled terminfo entry: 1 or 0; -1 when the
+// bytes are not a terminfo entry.
+int terminfo_repeats(const unsigned char *entry, long size);
+
 #endif

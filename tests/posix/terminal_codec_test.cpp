@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -268,7 +269,7 @@ TEST(AttributeToSgr, MonochromeUsesBoldReverseAndBlinkOnly)
 std::string move(int row, int column, int to_row, int to_column)
 {
     TerminalView view;
-    view_start(&view, 0, 80);
+    view_start(&view, 0, 80, 0);
     view.row = row;
     view.column = column;
     char out[512];
@@ -315,6 +316,10 @@ struct Shown {
     uint32_t glyph[25][80];
     int attribute[25][80];    // PC attribute as the SGR state gives it
     int row = 0, column = 0, fg = -1, bg = -1, blink = 0, cursor = 1;
+    // The glyph just written, which CSI count b repeats; 0 once anything
+    // else came after it (a repeat is only trusted right after its glyph).
+    uint32_t last = 0;
+    int repeats = 0;          // CSI b sequences read
     std::string error;
 
     Shown()
@@ -348,6 +353,20 @@ struct Shown {
         if (fg < 0 || bg < 0)
             return -1;
         return fg | bg << 4 | (blink ? 0x80 : 0);
+    }
+
+    // Writes a glyph at the cursor; after the last column the cursor waits
+    // to wrap, and where it is then is not to be relied on.
+    void put(uint32_t cp)
+    {
+        if (row < 0 || row >= 25 || column < 0 || column >= 80) {
+            error = "write outside the screen";
+            return;
+        }
+        glyph[row][column] = cp;
+        attribute[row][column] = current();
+        if (column < 79) column++;
+        else column = 1000;
     }
 
     void feed(const std::string &bytes)
@@ -395,6 +414,17 @@ struct Shown {
                     case 'G': column = at(0, 1) - 1; break;
                     case 'd': row = at(0, 1) - 1; break;
                     case 'm': sgr(params); break;
+                    case 'b': {
+                        // Repeat: never past the right margin, never
+                        // without the glyph just before it.
+                        if (!last) { error = "repeat without a glyph before it"; break; }
+                        int count = at(0, 1);
+                        if (column + count > 80) { error = "repeat past the right margin"; break; }
+                        repeats++;
+                        for (int n = 0; n < count && error.empty(); n++)
+                            put(last);
+                        break;
+                    }
                     case 'J':
                         for (int r = 0; r < 25; r++)
                             for (int c = 0; c < 80; c++) {
@@ -417,15 +447,11 @@ struct Shown {
                 for (int e = 0; e < extra; e++)
                     cp = (cp << 6) | ((unsigned char)bytes[i + 1 + e] & 0x3F);
                 i += 1 + (size_t)extra;
-                if (row < 0 || row >= 25 || column < 0 || column >= 80) {
-                    error = "write outside the screen";
-                    return;
-                }
-                glyph[row][column] = cp;
-                attribute[row][column] = current();
-                if (column < 79) column++;
-                else column = 1000;   // the cursor's place is not to be relied on
+                put(cp);
+                last = cp;
+                continue;
             }
+            last = 0;
             if (row < 0 || row >= 25)
                 error = "cursor left the screen";
         }
@@ -470,7 +496,7 @@ struct Screen {
 TEST(FrameDiff, SendsOnlyTheCellsThatChanged)
 {
     TerminalView view;
-    view_start(&view, 0, 80);
+    view_start(&view, 0, 80, 0);
     Screen screen;
     EXPECT_EQ(erase(&view), "\033[0;37;40m\033[2J");
     EXPECT_EQ(render(&view, screen.cells), "\033[?25l");   // blank already
@@ -504,7 +530,7 @@ TEST(FrameDiff, SendsOnlyTheCellsThatChanged)
 TEST(FrameDiff, DrawsGlyphsAndTheCursor)
 {
     TerminalView view;
-    view_start(&view, 0, 80);
+    view_start(&view, 0, 80, 0);
     Screen screen;
     erase(&view);
     render(&view, screen.cells);
@@ -516,17 +542,97 @@ TEST(FrameDiff, DrawsGlyphsAndTheCursor)
     EXPECT_EQ(render(&view, screen.cells, 0, 24, 0), "\033[?25l");
 }
 
+// A row of `count` copies of one cell from (row, column), from 1.
+Screen with_run(Screen screen, int row, int column, int count, uint16_t cell)
+{
+    for (int i = 0; i < count; i++)
+        screen.cells[(row - 1) * 80 + column - 1 + i] = cell;
+    return screen;
+}
+
+TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
+{
+    const uint16_t shade = 177 | 0x04 << 8, x = 'x' | 0x0F << 8, blue = ' ' | 0x17 << 8;
+    Screen blank;
+    Screen shaded_row = with_run(blank, 1, 1, 80, shade);
+    Screen holes = with_run(blank, 3, 2, 18, shade);   // cells 2 to 19 already drawn
+    struct {
+        const char *what;
+        Screen before, after;
+        int cursor_on, cursor_row, cursor_column;
+        const char *with_repeat, *without;
+    } cases[] = {
+        {"a run of shades: its glyph and a repeat", blank, with_run(blank, 1, 1, 78, shade), 0, 0, 0,
+         "\033[H\033[31m\u2592\033[77b", 0},
+        {"two shades: a repeat is not shorter", blank, with_run(blank, 1, 1, 2, shade), 0, 0, 0,
+         "\033[H\033[31m\u2592\u2592", "\033[H\033[31m\u2592\u2592"},
+        {"three shades", blank, with_run(blank, 5, 10, 3, shade), 0, 0, 0,
+         "\033[5;10H\033[31m\u2592\033[2b", "\033[5;10H\033[31m\u2592\u2592\u2592"},
+        {"five letters: the letters are shorter", blank, with_run(blank, 2, 1, 5, x), 0, 0, 0,
+         "\033[2H\033[97mxxxxx", 0},
+        {"six letters", blank, with_run(blank, 2, 1, 6, x), 0, 0, 0, "\033[2H\033[97mx\033[5b", 0},
+        {"a run to the last column, then the next row: the cursor waits to wrap",
+         blank, with_run(with_run(blank, 1, 1, 80, shade), 2, 1, 1, x), 0, 0, 0,
+         "\033[H\033[31m\u2592\033[79b\r\n\033[97mx", 0},
+        {"a run to the last column, the cursor shown after it", blank, shaded_row, 1, 0, 79,
+         "\033[H\033[31m\u2592\033[79b\033[;80H\033[?25h", 0},
+        {"a run ends at the row's end: the next row starts anew", blank,
+         with_run(blank, 1, 41, 80, shade), 0, 0, 0,
+         "\033[;41H\033[31m\u2592\033[39b\r\n\u2592\033[39b", 0},
+        {"unchanged cells inside a run are repeated over", holes, with_run(holes, 3, 1, 20, shade), 0, 0, 0,
+         "\r\u2592\033[19b", "\r\u2592\033[20G\u2592"},
+        {"a run broken by a colour", blank,
+         with_run(with_run(blank, 1, 1, 4, shade), 1, 5, 4, 177 | 0x01 << 8), 0, 0, 0,
+         "\033[H\033[31m\u2592\033[3b\033[34m\u2592\033[3b", 0},
+        {"blanks in a new background", blank, with_run(blank, 25, 1, 80, blue), 0, 0, 0,
+         "\033[25H\033[44m \033[79b", 0},
+        {"blanks of any foreground are one run", blank,
+         with_run(with_run(blank, 25, 1, 40, blue), 25, 41, 40, ' ' | 0x1E << 8), 0, 0, 0,
+         "\033[25H\033[44m \033[79b", 0},
+    };
+    for (const auto &c : cases) {
+        for (int repeat = 0; repeat < 2; repeat++) {
+            TerminalView view;
+            view_start(&view, 0, 80, repeat);
+            Shown shown;
+            shown.feed(erase(&view));
+            shown.feed(render(&view, c.before.cells));
+            std::string frame = render(&view, c.after.cells, c.cursor_on, c.cursor_row, c.cursor_column);
+            shown.feed(frame);
+            // Both draw the screen; the bytes are the expected ones.
+            EXPECT_EQ(shown.error, "") << c.what;
+            for (int i = 0; i < 2000; i++)
+                ASSERT_TRUE(shown.shows(i, c.after.cells[i])) << c.what << " repeat " << repeat << " cell " << i;
+            if (c.cursor_on) {
+                EXPECT_EQ(shown.row, c.cursor_row) << c.what;
+                EXPECT_EQ(shown.column, c.cursor_column) << c.what;
+            }
+            if (repeat)
+                EXPECT_EQ(frame, c.with_repeat) << c.what;
+            else if (c.without)
+                EXPECT_EQ(frame, c.without) << c.what;
+            else
+                EXPECT_EQ(shown.repeats, 0) << c.what;
+        }
+    }
+}
+
 TEST(FrameDiff, AnyChangeOfAnyScreenShowsExactlyTheNewScreen)
 {
     // Random screens, each drawn over the previous one, read back through a
-    // small terminal: every cell shows the screen, whatever came before.
+    // small terminal: every cell shows the screen, and the cursor is where
+    // it is asked to be, whatever came before.  Each is drawn by two views,
+    // one for a terminal that repeats characters and one for a terminal
+    // that does not; the repeats never make a frame longer.
     srand(4);
     for (int mono = 0; mono < 2; mono++) {
-        TerminalView view;
-        view_start(&view, mono, 80);
-        Shown shown;
-        char out[64];
-        shown.feed(std::string(out, view_erase(&view, out)));
+        TerminalView views[2];
+        Shown shown[2];
+        for (int repeat = 0; repeat < 2; repeat++) {
+            view_start(&views[repeat], mono, 80, repeat);
+            char out[64];
+            shown[repeat].feed(std::string(out, view_erase(&views[repeat], out)));
+        }
         Screen screen;
         for (int round = 0; round < 300; round++) {
             int changes = round % 7 == 0 ? 2000 : rand() % 60;
@@ -537,26 +643,51 @@ TEST(FrameDiff, AnyChangeOfAnyScreenShowsExactlyTheNewScreen)
                 screen.cells[i] = (uint16_t)(code | attribute << 8);
                 if (rand() % 5 == 0 && i + 1 < 2000)
                     screen.cells[i + 1] = screen.cells[i];
+                // Runs of one cell, some to the end of a row or past it.
+                if (rand() % 8 == 0)
+                    for (int n = rand() % 90; n > 0 && i + n < 2000; n--)
+                        screen.cells[i + n] = screen.cells[i];
             }
-            shown.feed(render(&view, screen.cells));
-            ASSERT_EQ(shown.error, "") << "round " << round;
-            for (int i = 0; i < 2000; i++) {
-                uint16_t cell = screen.cells[i];
-                if (mono) {
-                    int a = view_effective_attribute(cell >> 8, 1);
-                    // The test terminal reads SGR as colours: compare the
-                    // monochrome mapping through the view's own record.
-                    ASSERT_EQ(shown.glyph[i / 80][i % 80], cp437_unicode[cell & 0xFF]);
-                    if (cp437_unicode[cell & 0xFF] != ' ') {
-                        ASSERT_EQ(view.shown[i] >> 8, a);
+            int cursor_on = rand() % 3 == 0, cursor_row = rand() % 25, cursor_column = rand() % 80;
+            std::string frames[2];
+            for (int repeat = 0; repeat < 2; repeat++) {
+                frames[repeat] = render(&views[repeat], screen.cells, cursor_on, cursor_row, cursor_column);
+                shown[repeat].feed(frames[repeat]);
+            }
+            EXPECT_LE(frames[1].size(), frames[0].size()) << "round " << round;
+            for (int repeat = 0; repeat < 2; repeat++) {
+                const Shown &s = shown[repeat];
+                const TerminalView &view = views[repeat];
+                ASSERT_EQ(s.error, "") << "round " << round << " repeat " << repeat;
+                if (!repeat) {
+                    ASSERT_EQ(s.repeats, 0);
+                }
+                ASSERT_EQ(s.cursor, cursor_on) << "round " << round;
+                if (cursor_on) {
+                    ASSERT_EQ(s.row, cursor_row) << "round " << round << " repeat " << repeat;
+                    ASSERT_EQ(s.column, cursor_column) << "round " << round << " repeat " << repeat;
+                }
+                for (int i = 0; i < 2000; i++) {
+                    uint16_t cell = screen.cells[i];
+                    if (mono) {
+                        int a = view_effective_attribute(cell >> 8, 1);
+                        // The test terminal reads SGR as colours: compare the
+                        // monochrome mapping through the view's own record.
+                        ASSERT_EQ(s.glyph[i / 80][i % 80], cp437_unicode[cell & 0xFF]);
+                        if (cp437_unicode[cell & 0xFF] != ' ') {
+                            ASSERT_EQ(view.shown[i] >> 8, a);
+                        }
+                    } else {
+                        ASSERT_TRUE(s.shows(i, cell))
+                            << "round " << round << " repeat " << repeat << " cell " << i << std::hex
+                            << " wanted " << cell << " shown " << s.glyph[i / 80][i % 80] << "/"
+                            << s.attribute[i / 80][i % 80];
                     }
-                } else {
-                    ASSERT_TRUE(shown.shows(i, cell))
-                        << "round " << round << " cell " << i << std::hex << " wanted " << cell
-                        << " shown " << shown.glyph[i / 80][i % 80] << "/" << shown.attribute[i / 80][i % 80];
                 }
             }
         }
+        // The runs were there to repeat.
+        EXPECT_GT(shown[1].repeats, 100) << "mono " << mono;
     }
 }
 
@@ -603,6 +734,72 @@ TEST(Terminfo, ReadsTheNumberOfColours)
     EXPECT_EQ(terminal_colours("dumb"), 0);
     EXPECT_EQ(terminal_colours(""), 0);
     EXPECT_EQ(terminal_colours(0), 0);
+}
+
+// A compiled entry (legacy form) with names "t|x", no booleans set, no
+// numbers, and `strings` string capabilities of which only the one at
+// `index` is given, as `text` (0: absent; offset -2: cancelled).
+std::vector<unsigned char> entry_with_string(int strings, int index, const char *text, int offset = 0)
+{
+    std::string table = text ? std::string(text) + '\0' : "";
+    std::vector<unsigned char> e = {0x1A, 0x01, 4, 0, 1, 0, 14, 0,
+                                    (unsigned char)strings, (unsigned char)(strings >> 8),
+                                    (unsigned char)table.size(), (unsigned char)(table.size() >> 8),
+                                    't', '|', 'x', 0, 0, 0};
+    for (int i = 0; i < 14; i++) {
+        e.push_back(0xFF);
+        e.push_back(0xFF);
+    }
+    for (int i = 0; i < strings; i++) {
+        int at = i == index ? (text ? offset : -2) : -1;
+        e.push_back((unsigned char)(at & 0xFF));
+        e.push_back((unsigned char)((at >> 8) & 0xFF));
+    }
+    e.insert(e.end(), table.begin(), table.end());
+    return e;
+}
+
+TEST(Terminfo, SaysWhetherTheTerminalRepeatsCharacters)
+{
+    const int rep = 121;
+    struct {
+        const char *what;
+        std::vector<unsigned char> entry;
+        int repeats;
+    } cases[] = {
+        {"rep as CSI count b", entry_with_string(130, rep, "%p1%c\033[%p2%{1}%-%db"), 1},
+        {"rep absent", entry_with_string(130, rep - 1, "\033[%p1%dX"), 0},
+        {"rep cancelled", entry_with_string(130, rep, 0), 0},
+        {"fewer string capabilities than rep's place", entry_with_string(100, 50, "\033[A"), 0},
+        {"rep in a form other than CSI b", entry_with_string(130, rep, "%p1%c%p2%d*"), 0},
+        {"rep's text outside the table", entry_with_string(130, rep, "\033[b", 40), -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(terminfo_repeats(c.entry.data(), (long)c.entry.size()), c.repeats) << c.what;
+    std::vector<unsigned char> cut = entry_with_string(130, rep, "\033[b");
+    EXPECT_EQ(terminfo_repeats(cut.data(), (long)cut.size() - 3), -1);   // no NUL inside
+    EXPECT_EQ(terminfo_repeats(cut.data(), 8), -1);
+    EXPECT_EQ(terminfo_colours(cut.data(), (long)cut.size()), 0);        // colors absent
+    EXPECT_EQ(terminal_repeats("dumb"), 0);
+    EXPECT_EQ(terminal_repeats(""), 0);
+    EXPECT_EQ(terminal_repeats(0), 0);
+    EXPECT_EQ(terminal_repeats("no-such-terminal-here"), 0);
+}
+
+TEST(Terminfo, TheInstalledDatabaseSaysWhichTerminalsRepeat)
+{
+    // Debian's ncurses-base holds these entries; without them this fails.
+    struct {
+        const char *term;
+        int repeats;
+    } cases[] = {{"xterm", 1}, {"xterm-256color", 1}, {"tmux-256color", 0}, {"screen", 0}, {"linux", 0}};
+    for (const auto &c : cases) {
+        bool installed = false;
+        for (const char *directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"})
+            installed |= access((std::string(directory) + "/" + c.term[0] + "/" + c.term).c_str(), R_OK) == 0;
+        ASSERT_TRUE(installed) << c.term << " has no terminfo entry here";
+        EXPECT_EQ(terminal_repeats(c.term), c.repeats) << c.term;
+    }
 }
 
 }  // namespace
