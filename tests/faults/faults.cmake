@@ -11,7 +11,7 @@ gtest_discover_tests(korven_fault_tests TEST_PREFIX faults. DISCOVERY_TIMEOUT 60
 # In a real terminal: korven in tmux.
 if(TARGET korven)
   add_executable(korven_terminal_fault_tests tests/support/screen_test.cpp
-    tests/faults/terminal_faults_test.cpp)
+    tests/support/tmux_pane.cpp tests/faults/terminal_faults_test.cpp)
   target_link_libraries(korven_terminal_fault_tests PRIVATE korven_simulator GTest::gtest
     GTest::gtest_main)
   target_compile_definitions(korven_terminal_fault_tests PRIVATE

@@ -3,124 +3,64 @@
 // as the user sees it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/screen_test.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
 
-std::string quote(const std::string &s)
-{
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
-}
-
-std::string run(const std::string &command)
-{
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    pclose(p);
-    return out;
-}
-
-double now()
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// One tmux server with one pane running a command in a directory.
+// One pane running a command in a directory; the command's shell writes
+// its process id (the program's, after exec) into korven.pid there.
 class Pane {
 public:
-    Pane(const std::string &dir, const std::string &command)
+    Pane(const std::string &dir, const std::string &command) : pane_("korven-faults")
     {
-        static int count = 0;
-        socket_ = "korven-faults-" + std::to_string(getpid()) + "-" + std::to_string(count++);
-        tmux_ = "tmux -L " + socket_ + " -f /dev/null ";
-        std::string script = "cd " + quote(dir) + " && echo $$ > korven.pid && exec " + command;
-        run(tmux_ + "new-session -d -x 80 -y 25 -s t " + quote("sh -c " + quote(script)) +
-            " \\; set-option -g escape-time 0 \\; set-option -g remain-on-exit on 2>&1");
+        pane_.start(dir, "sh -c " + shell_quote("echo $$ > korven.pid && exec " + command));
         pid_file_ = dir + "/korven.pid";
     }
-    ~Pane() { run(tmux_ + "kill-server 2>/dev/null"); }
 
-    std::string screen() { return run(tmux_ + "capture-pane -p -t t 2>/dev/null"); }
-    void keys(const std::string &names) { run(tmux_ + "send-keys -t t " + names); }
+    std::string screen() { return pane_.capture(false); }
+    // Keys by their tmux names, separated by spaces.
+    void keys(const std::string &names)
+    {
+        std::vector<std::string> list;
+        std::istringstream words(names);
+        std::string word;
+        while (words >> word)
+            list.push_back(word);
+        pane_.keys(list);
+    }
 
     // Polls the pane until it shows the text; false after the deadline.
     bool wait_for(const std::string &text, double seconds = 10)
     {
-        double end = now() + seconds;
-        while (now() < end) {
-            if (screen().find(text) != std::string::npos)
-                return true;
-            usleep(20000);
-        }
-        return false;
+        return pane_.wait_text(text, seconds);
     }
     // The pid of the program, once the pane has started it.
     pid_t pid()
     {
-        double end = now() + 10;
-        while (now() < end) {
-            std::string s = read_file(pid_file_);
-            if (!s.empty() && s.back() == '\n')
-                return (pid_t)atol(s.c_str());
-            usleep(20000);
-        }
-        return 0;
+        std::string s;
+        if (!wait_until([&] {
+                s = file_contents(pid_file_);
+                return !s.empty() && s.back() == '\n';
+            }, 10))
+            return 0;
+        return (pid_t)atol(s.c_str());
     }
-    // The pane's program has ended (the pane remains, marked dead).
-    bool dead(double seconds = 10)
-    {
-        double end = now() + seconds;
-        while (now() < end) {
-            if (run(tmux_ + "display-message -p -t t '#{pane_dead}' 2>/dev/null") == "1\n")
-                return true;
-            usleep(20000);
-        }
-        return false;
-    }
-    void kill_server() { run(tmux_ + "kill-server 2>/dev/null"); }
-    pid_t server_pid() { return (pid_t)atol(run(tmux_ + "display-message -p '#{pid}'").c_str()); }
+    void kill_server() { pane_.kill_server(); }
+    pid_t server_pid() { return (pid_t)atol(pane_.format("#{pid}").c_str()); }
 
 private:
-    std::string socket_;
-    std::string tmux_;
+    TmuxPane pane_;
     std::string pid_file_;
 };
 
@@ -142,13 +82,7 @@ std::string numbered_lines(int count, int width)
 
 bool process_gone(pid_t pid, double seconds)
 {
-    double end = now() + seconds;
-    while (now() < end) {
-        if (kill(pid, 0) != 0)
-            return true;
-        usleep(20000);
-    }
-    return false;
+    return wait_until([&] { return kill(pid, 0) != 0; }, seconds);
 }
 
 // A document that is cut short, then removed, while the user reads it:
@@ -227,7 +161,7 @@ TEST(TerminalFaults, TerminalHungUpMidRunEndsTheProgram)
 // CPU time of a process, in seconds.
 double cpu_seconds(pid_t pid)
 {
-    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat = file_contents("/proc/" + std::to_string(pid) + "/stat");
     size_t close = stat.rfind(')');
     if (close == std::string::npos)
         return -1;
@@ -285,7 +219,7 @@ TEST(TerminalFaults, TerminalThatStopsReadingOutput)
 TEST(TerminalFaults, StandardInputClosedOrNotATerminal)
 {
     TempDir dir;
-    Pane pane(dir.path(), "sh -c " + quote(korven + " M <&-; echo status $?"));
+    Pane pane(dir.path(), "sh -c " + shell_quote(korven + " M <&-; echo status $?"));
     EXPECT_TRUE(pane.wait_for("status 1")) << pane.screen();
 }
 
@@ -317,7 +251,7 @@ TEST(TerminalFaults, LargeEnvironmentHandedOverThroughTheLaunch)
               "sleep 30\n");
     ASSERT_EQ(chmod((dir.path() + "/PLAYBACK.EXE").c_str(), 0755), 0);
     dir.write("start.sh", "KORVEN_BIG=\"$(printf '%100000s' '' | tr ' ' b)\" exec " +
-                              quote(korven) + " M\n");
+                              shell_quote(korven) + " M\n");
     Pane pane(dir.path(), "sh start.sh");
     ASSERT_TRUE(pane.wait_for(main_menu)) << pane.screen();
     // Row 2, the self-running demonstration; the speed list; the first speed.
@@ -338,7 +272,7 @@ TEST(TerminalFaults, VeldrixWithControlCharactersAndFourThousandCharacters)
     const std::string values[] = {std::string("\x01\x1b[2J\x07\t") + std::string(40, 'd'),
                                   std::string(4000, 'v')};
     for (const std::string &value : values) {
-        Pane pane(dir.path(), "env VELDRIX=" + quote(value) + " " + korven);
+        Pane pane(dir.path(), "env VELDRIX=" + shell_quote(value) + " " + korven);
         EXPECT_TRUE(pane.wait_for("Press any key")) << pane.screen();
         pane.keys("Enter");
         EXPECT_TRUE(pane.wait_for("GRAPHICS ADAPTER SELECTION")) << pane.screen();

@@ -3,14 +3,11 @@
 // read back with its colours.  Where the screen is compared, the oracle is
 // the same program on the emulated PC driven by the same actions.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -21,58 +18,11 @@
 
 #include "platform/pc/cp437.h"
 #include "platform/pc/sim.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
 
 const char *const korven = KORVEN_BINARY;
-
-std::string read_file(const std::string &path);
-
-// Runs a program; returns its standard output, and its status.  The output
-// goes through a file: a tmux server started by the program keeps its
-// descriptors, so a pipe would never end.
-std::string run(const std::vector<std::string> &argv, int *status = 0)
-{
-    char name[] = "/tmp/korven-e2e-out-XXXXXX";
-    int out = mkstemp(name);
-    if (out < 0)
-        return "";
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out, 1);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 2);
-        std::vector<char *> args;
-        for (const std::string &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(0);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(out);
-    int s = 0;
-    waitpid(child, &s, 0);
-    if (status)
-        *status = s;
-    std::string text = read_file(name);
-    unlink(name);
-    return text;
-}
-
-std::string read_file(const std::string &path)
-{
-    std::string text;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    fclose(f);
-    return text;
-}
 
 void write_file(const std::string &path, const std::string &bytes, int mode = 0644)
 {
@@ -83,13 +33,6 @@ void write_file(const std::string &path, const std::string &bytes, int mode = 06
     chmod(path.c_str(), (mode_t)mode);
 }
 
-double now(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
-
 // A copy of the diskette in a directory of its own.
 struct Diskette {
     std::string path;
@@ -97,9 +40,9 @@ struct Diskette {
     {
         char pattern[] = "/tmp/korven-e2e-XXXXXX";
         path = mkdtemp(pattern);
-        run({"sh", "-c", "cp -p \"$0\"/* \"$1\"", KORVEN_SOURCE_DIR "/diskette", path});
+        program_output({"sh", "-c", "cp -p \"$0\"/* \"$1\"", KORVEN_SOURCE_DIR "/diskette", path});
     }
-    ~Diskette() { run({"rm", "-rf", path}); }
+    ~Diskette() { program_output({"rm", "-rf", path}); }
     std::string file(const std::string &name) const { return path + "/" + name; }
 };
 
@@ -211,61 +154,10 @@ std::string screen_difference(const std::string &capture, const uint16_t *visibl
     return "";
 }
 
-int counter = 0;
+// The pane, and the wait for the screen the emulated PC shows.
+struct Tmux : TmuxPane {
+    Tmux() : TmuxPane("korven-e2e") {}
 
-struct Tmux {
-    std::string socket;
-    Tmux()
-    {
-        socket = "korven-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    }
-    ~Tmux() { tmux({"kill-server"}); }
-
-    std::string tmux(std::vector<std::string> args, int *status = 0)
-    {
-        std::vector<std::string> argv = {"tmux", "-L", socket, "-f", "/dev/null"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return run(argv, status);
-    }
-
-    bool start(const std::string &directory, const std::string &command)
-    {
-        int status = 0;
-        tmux({"new-session", "-d", "-x", "80", "-y", "25", "-c", directory, command, ";",
-              "set", "-g", "escape-time", "0", ";", "set", "-g", "remain-on-exit", "on"},
-             &status);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-    std::string capture(bool colours = true)
-    {
-        if (colours)
-            return tmux({"capture-pane", "-p", "-e", "-N"});
-        return tmux({"capture-pane", "-p"});
-    }
-    std::string format(const std::string &what) { return tmux({"display", "-p", what}); }
-    void keys(const std::vector<std::string> &names)
-    {
-        std::vector<std::string> args = {"send-keys"};
-        args.insert(args.end(), names.begin(), names.end());
-        tmux(args);
-    }
-    void literal(const std::string &bytes) { tmux({"send-keys", "-l", bytes}); }
-
-    bool wait_for(const std::function<bool(void)> &condition, double seconds = 20)
-    {
-        double deadline = now() + seconds;
-        while (now() < deadline) {
-            if (condition())
-                return true;
-            usleep(20000);
-        }
-        return condition();
-    }
-    bool wait_text(const std::string &needle)
-    {
-        return wait_for([&] { return capture(false).find(needle) != std::string::npos; });
-    }
     // Waits until the terminal shows what the emulated PC shows; on failure
     // returns where they differ.
     std::string wait_screen(const SimResult &expected, bool colours = true)
@@ -449,8 +341,8 @@ TEST(TerminalEndToEnd, TheTypicalRoadHandsTheProcessToTheDemonstration)
 TEST(TerminalEndToEnd, LowerCaseNamesOnDiskAreFound)
 {
     Diskette diskette;
-    run({"mv", diskette.file("DEMO.DOC"), diskette.file("demo.doc")});
-    run({"mv", diskette.file("INTERACT.EXE"), diskette.file("Interact.exe")});
+    program_output({"mv", diskette.file("DEMO.DOC"), diskette.file("demo.doc")});
+    program_output({"mv", diskette.file("INTERACT.EXE"), diskette.file("Interact.exe")});
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     // The document shows (the emulated PC reads the same directory).
@@ -535,7 +427,7 @@ pid_t child_of(pid_t parent)
         int pid = atoi(e->d_name);
         if (pid <= 0)
             continue;
-        std::string stat = read_file("/proc/" + std::string(e->d_name) + "/stat");
+        std::string stat = file_contents("/proc/" + std::string(e->d_name) + "/stat");
         size_t close_paren = stat.rfind(')');
         if (close_paren == std::string::npos)
             continue;
@@ -569,8 +461,10 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
         ASSERT_GT(program, 0);
         way.act(terminal, program);
         EXPECT_TRUE(terminal.wait_text(way.status)) << way.what << "\n" << terminal.capture(false);
-        EXPECT_TRUE(terminal.wait_for([&] { return !read_file(diskette.file("modes.after")).empty(); }));
-        EXPECT_EQ(read_file(diskette.file("modes.after")), read_file(diskette.file("modes.before")))
+        EXPECT_TRUE(terminal.wait_for(
+            [&] { return !file_contents(diskette.file("modes.after")).empty(); }));
+        EXPECT_EQ(file_contents(diskette.file("modes.after")),
+                  file_contents(diskette.file("modes.before")))
             << way.what;
         EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}"),
                   "0 0 0 1\n") << way.what;
@@ -580,9 +474,10 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
 TEST(TerminalEndToEnd, WithoutATerminalItSaysSoAndTouchesNothing)
 {
     int status = 0;
-    std::string out = run({"sh", "-c", std::string(korven) + " </dev/null 2>&1 >/dev/null; echo $?"}, &status);
+    std::string out = program_output(
+        {"sh", "-c", std::string(korven) + " </dev/null 2>&1 >/dev/null; echo $?"}, &status);
     EXPECT_EQ(out, "korven: standard input and output must be a terminal\n1\n");
-    out = run({"sh", "-c", std::string(korven) + " 2>/dev/null </dev/null | wc -c"});
+    out = program_output({"sh", "-c", std::string(korven) + " 2>/dev/null </dev/null | wc -c"});
     EXPECT_EQ(atoi(out.c_str()), 0) << out;
 }
 

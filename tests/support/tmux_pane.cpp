@@ -1,0 +1,138 @@
+#include "tests/support/tmux_pane.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+std::string program_output(const std::vector<std::string> &argv, int *status)
+{
+    char name[] = "/tmp/korven-tmux-out-XXXXXX";
+    int out = mkstemp(name);
+    if (out < 0)
+        return "";
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out, 1);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 2);
+        std::vector<char *> args;
+        for (const std::string &a : argv)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(0);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(out);
+    int s = 0;
+    if (child > 0)
+        waitpid(child, &s, 0);
+    else
+        s = -1;
+    if (status)
+        *status = s;
+    std::string text = file_contents(name);
+    unlink(name);
+    return text;
+}
+
+std::string shell_quote(const std::string &text)
+{
+    std::string q = "'";
+    for (char c : text) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+std::string file_contents(const std::string &path)
+{
+    std::string text;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
+double monotonic_seconds()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+bool wait_until(const std::function<bool()> &condition, double seconds)
+{
+    double deadline = monotonic_seconds() + seconds;
+    while (monotonic_seconds() < deadline) {
+        if (condition())
+            return true;
+        usleep(20000);
+    }
+    return condition();
+}
+
+TmuxPane::TmuxPane(const std::string &socket_prefix)
+{
+    static int count = 0;
+    socket_ = socket_prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+}
+
+TmuxPane::~TmuxPane() { kill_server(); }
+
+std::string TmuxPane::tmux(const std::vector<std::string> &args, int *status)
+{
+    std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return program_output(argv, status);
+}
+
+bool TmuxPane::start(const std::string &directory, const std::string &command)
+{
+    int status = 0;
+    tmux({"new-session", "-d", "-x", "80", "-y", "25", "-c", directory, command, ";",
+          "set", "-g", "escape-time", "0", ";", "set", "-g", "remain-on-exit", "on"},
+         &status);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string TmuxPane::capture(bool colours)
+{
+    if (colours)
+        return tmux({"capture-pane", "-p", "-e", "-N"});
+    return tmux({"capture-pane", "-p"});
+}
+
+std::string TmuxPane::format(const std::string &what) { return tmux({"display", "-p", what}); }
+
+void TmuxPane::keys(const std::vector<std::string> &names)
+{
+    std::vector<std::string> args = {"send-keys"};
+    args.insert(args.end(), names.begin(), names.end());
+    tmux(args);
+}
+
+void TmuxPane::literal(const std::string &bytes) { tmux({"send-keys", "-l", bytes}); }
+
+bool TmuxPane::wait_for(const std::function<bool()> &condition, double seconds)
+{
+    return wait_until(condition, seconds);
+}
+
+bool TmuxPane::wait_text(const std::string &needle, double seconds)
+{
+    return wait_for([&] { return capture(false).find(needle) != std::string::npos; }, seconds);
+}
+
+void TmuxPane::kill_server() { tmux({"kill-server"}); }
