@@ -3,13 +3,20 @@
 an 80x25 pseudo-terminal of its own, and prints what each writes for the same
 steps, how fast it starts, how much memory it takes, what it does while idle
 and how long it takes to act on Esc.  For korven it also prints the lower
-bound of every step: the fewest bytes that show the change (the changed
-cells' glyphs with the shortest cursor moves and colour changes between them),
-worked out from the emulated PC's screens (korven-sim).
+bound of every step, twice: the fewest bytes that show the change as the
+changed cells' glyphs with the shortest cursor moves and colour changes
+between them (from the cursor and colours the first change needs), and the same where a run of like cells on a row may be sent as
+one glyph and a repeat of it (CSI count b, which korven uses where the
+terminal's terminfo entry lists "rep", as xterm-256color's does); worked out
+from the emulated PC's screens (korven-sim).  Neither counts the terminal
+set-up korven sends with its first screen.  Keys are sent as a terminal
+sends them: the arrows in their SS3 form once a program asks for application
+cursor keys.  The time from an Esc to its effect is taken to korven's next
+frame, and to the moment dialog and whiptail leave their screen.
 
     python3 bench/bench.py [BUILD_DIR]      (default: build)
 """
-import fcntl, os, pty, select, signal, struct, subprocess, sys, termios, time
+import fcntl, os, pty, re, select, signal, struct, subprocess, sys, termios, time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
@@ -19,6 +26,11 @@ IDLE = 10.0      # seconds of idleness measured
 
 KEYS = {"Enter": b"\r", "Down": b"\033[B", "Up": b"\033[A", "PgDn": b"\033[6~",
         "Esc": b"\033", "q": b"q", "Space": b" "}
+# The arrows as a terminal sends them once the program has asked for
+# application cursor keys (DECCKM, CSI ? 1 h), as curses programs do.
+APPLICATION_KEYS = {"Down": b"\033OB", "Up": b"\033OA"}
+PRIVATE_MODES = re.compile(rb"\033\[\?([0-9;]*)([hl])")
+LEAVE_ALTERNATE = b"\033[?1049l"
 
 
 class Run:
@@ -33,6 +45,27 @@ class Run:
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.start = time.monotonic()
         self.status = None
+        self.application_keys = False
+        self.ended = False
+
+    def read(self, wait):
+        """One read of what the program wrote, within `wait` seconds: the
+        bytes, b"" when nothing came, None at its end.  Follows the modes
+        that change what the keys send."""
+        r, _, _ = select.select([self.fd], [], [], max(wait, 0))
+        if not r:
+            return b""
+        try:
+            chunk = os.read(self.fd, 65536)
+        except OSError:
+            chunk = b""
+        if not chunk:
+            self.ended = True
+            return None
+        for params, final in PRIVATE_MODES.findall(chunk):
+            if b"1" in params.split(b";"):
+                self.application_keys = final == b"h"
+        return chunk
 
     def settle(self, first_byte_deadline=5.0):
         """Reads until the output has been quiet for QUIET seconds; returns
@@ -41,15 +74,9 @@ class Run:
         deadline = time.monotonic() + first_byte_deadline
         while True:
             wait = (last + QUIET - time.monotonic()) if last else (deadline - time.monotonic())
-            if wait <= 0:
+            if wait <= 0 or self.ended:
                 break
-            r, _, _ = select.select([self.fd], [], [], wait)
-            if not r:
-                break
-            try:
-                chunk = os.read(self.fd, 65536)
-            except OSError:
-                break
+            chunk = self.read(wait)
             if not chunk:
                 break
             t = time.monotonic()
@@ -59,8 +86,23 @@ class Run:
         return data, first, last
 
     def send(self, key):
+        sequence = APPLICATION_KEYS.get(key) if self.application_keys else None
         self.sent = time.monotonic()
-        os.write(self.fd, KEYS[key])
+        os.write(self.fd, sequence or KEYS[key])
+
+    def effect(self, done, deadline=5.0):
+        """Reads until done(bytes so far) or the program's end; returns the
+        bytes and the time of that moment (None if it never came)."""
+        data = b""
+        end = time.monotonic() + deadline
+        while time.monotonic() < end:
+            chunk = self.read(end - time.monotonic())
+            if chunk is None:
+                return data, time.monotonic()
+            data += chunk
+            if chunk and done(data):
+                return data, time.monotonic()
+        return data, None
 
     def idle(self):
         def sample():
@@ -108,28 +150,45 @@ def menu_program(name, items):
     return argv
 
 
-def measure(argv, cwd, steps, idle_after=None, esc_step=None):
-    """steps: list of (label or None, key or None); the first is the start."""
+def measure(argv, cwd, steps, idle_after=None, esc_effect=None):
+    """steps: list of (label or None, key or None); the first is the start.
+    esc_effect(bytes) says when what an Esc does has been shown."""
     run = Run(argv, cwd)
     figures = {}
     for n, (label, key) in enumerate(steps):
         if n == len(steps) - 1:
             figures["peak_mb"] = run.high_water()
+        if run.ended:
+            sys.exit("%s ended before %s" % (argv[0], key))
         if key:
             run.send(key)
+        early = b""
+        if key == "Esc" and esc_effect:
+            early, when = run.effect(esc_effect)
+            figures["esc_ms"] = None if when is None else (when - run.sent) * 1000
         data, first, last = run.settle()
+        data = early + data
         if label:
             figures[label] = len(data)
         if key is None:
             figures["start_ms"] = ((last or run.start) - run.start) * 1000
             if idle_after is None:
                 figures["idle"] = run.idle()
-        if key == "Esc" and esc_step:
-            figures["esc_ms"] = ((last or time.monotonic()) - run.sent) * 1000
         if label == idle_after:
             figures["idle"] = run.idle()
     run.finish()
     return figures
+
+
+def any_output(data):
+    """korven writes only when the screen changes: its first byte is the
+    effect."""
+    return len(data) > 0
+
+
+def left_screen(data):
+    """Esc ends dialog and whiptail: the effect is leaving their screen."""
+    return LEAVE_ALTERNATE in data
 
 
 # ------------------------------------------------------------ lower bound
@@ -164,15 +223,40 @@ def sgr_cost(old, new, blank):
     return len("\033[" + ";".join(params) + "m") if params else 0
 
 
-def move_cost(pos, r, c):
+def num(n):
+    return "" if n == 1 else str(n)
+
+
+def looks_same(shown, wanted):
+    """A cell written as `shown` shows `wanted`: the same glyph and colours
+    (a blank: the same background)."""
+    if shown[0] != wanted[0]:
+        return False
+    if wanted[0] == " ":
+        return (shown[1] & 0x70) == (wanted[1] & 0x70)
+    return shown[1] == wanted[1]
+
+
+def glyph_bytes(cell):
+    return len(cell[0].encode("utf-8"))
+
+
+def move_cost(pos, r, c, row, attr):
+    """Fewest bytes that take the cursor from pos to (r, c): an absolute
+    move; or up or down (line feeds, CUD, CUU, VPA), then along the row
+    (carriage return, CHA, CUF, CUB, backspaces, or writing again the cells
+    between when they show the same in the current colours).  pos is None
+    when unknown; its column is None when it waits to wrap after the last
+    column (a carriage return makes it known)."""
     if pos == (r, c):
         return 0
     cup = len("\033[%s%sH" % (str(r + 1) if r else "", (";%d" % (c + 1)) if c else ""))
     if pos is None:
         return cup
     pr, pc = pos
-    def num(n):
-        return "" if n == 1 else str(n)
+    prefix = 0
+    if pc is None:
+        prefix, pc = 1, 0
     vertical = 0 if pr == r else min(len("\033[%sd" % (r + 1)),
                                      (r - pr) if r > pr else 99,
                                      len("\033[%sB" % num(r - pr)) if r > pr else len("\033[%sA" % num(pr - r)))
@@ -180,28 +264,68 @@ def move_cost(pos, r, c):
         horizontal = 0
     else:
         options = [1 if c == 0 else len("\033[%dG" % (c + 1))]
+        if c > 0:
+            options.append(1 + len("\033[%sC" % num(c)))
         if c > pc:
             options.append(len("\033[%sC" % num(c - pc)))
+            if attr is not None and all(looks_same((row[k][0], attr), row[k]) and
+                                        looks_same(row[k], (row[k][0], attr)) for k in range(pc, c)):
+                options.append(sum(glyph_bytes(row[k]) for k in range(pc, c)))
         else:
             options += [pc - c, len("\033[%sD" % num(pc - c))]
         horizontal = min(options)
-    return min(cup, vertical + horizontal)
+    return min(cup, prefix + vertical + horizontal)
 
 
-def lower_bound(before, after):
+def lower_bound(before, after, repeat=False):
+    """The fewest bytes that bring the terminal from `before` to `after`
+    (None: an erase to blanks on black first): every changed cell's glyph,
+    with the shortest cursor moves and colour changes between them.  With
+    `repeat`, a run of like cells on a row may be its first glyph and a
+    repeat of it (CSI count b) instead, where that is shorter.  After a
+    step before it, the cursor and the colours are taken to be already where
+    the first changed cell needs them, as they may be."""
     total, pos, attr = 0, None, None
-    if before is None:   # the terminal is erased to blanks on black first
+    first = before is not None
+    if before is None:
         total += len("\033[0;37;40m\033[2J")
         attr = 0x07
         before = [(" ", 0x07)] * 2000
-    for i, (new, old) in enumerate(zip(after, before)):
-        blank = new[0] == " "
-        if new[0] == old[0] and ((old[1] & 0x70) == (new[1] & 0x70) if blank else old[1] == new[1]):
+    i = 0
+    while i < 2000:
+        new, old = after[i], before[i]
+        if looks_same(old, new):
+            i += 1
             continue
         r, c = divmod(i, 80)
-        total += move_cost(pos, r, c) + sgr_cost(attr, new[1], blank) + len(new[0].encode("utf-8"))
+        row = after[r * 80:(r + 1) * 80]
+        blank = new[0] == " "
+        if first:
+            pos, attr, first = (r, c), new[1], False
+        total += move_cost(pos, r, c, row, attr) + sgr_cost(attr, new[1], blank) + glyph_bytes(new)
         attr = new[1] if not blank or attr is None else (attr & ~0x70) | (new[1] & 0x70)
-        pos = (r, c + 1) if c < 79 else None
+        last = i
+        if repeat:
+            # The run: like cells after it on the row; the changed ones
+            # written the usual way, or all of them by one repeat.
+            written, k = (new[0], attr), i + 1
+            while k < (r + 1) * 80 and looks_same(written, after[k]):
+                if not looks_same(before[k], after[k]):
+                    last = k
+                k += 1
+            usual, at = 0, c + 1
+            for k in range(i + 1, last + 1):
+                if not looks_same(before[k], after[k]):
+                    usual += move_cost((r, at), r, k % 80, row, attr) + glyph_bytes(after[k])
+                    at = k % 80 + 1
+            cost = len("\033[%sb" % num(last - i))
+            if last > i and cost < usual:
+                total += cost
+            else:
+                last = i
+        c = last % 80
+        pos = (r, c + 1) if c < 79 else (r, None)
+        i = last + 1
     return total
 
 
@@ -216,16 +340,19 @@ def main():
     sim_keys = ["", "Enter", "Enter PgDn", "Enter PgDn Enter", "Enter PgDn Enter Down",
                 "Enter PgDn Enter Down Up Enter", "Enter PgDn Enter Down Up Enter Enter"]
     screens = [sim_screen(k) for k in sim_keys]
-    bounds = {"first": lower_bound(None, screens[0]), "PgDn": lower_bound(screens[1], screens[2]),
-              "Down": lower_bound(screens[3], screens[4]), "page": lower_bound(screens[5], screens[6])}
-    results = {"korven": measure([korven], DISKETTE, k_steps, esc_step=True)}
-    bounds["QUIT"] = None
-    d11 = measure(menu_program("dialog", 11), ROOT, [("first", None), ("Down", "Down"), ("esc", "Esc")], esc_step=True)
+    steps = {"first": (None, screens[0]), "PgDn": (screens[1], screens[2]),
+             "Down": (screens[3], screens[4]), "page": (screens[5], screens[6])}
+    bounds = {key: lower_bound(*screens) for key, screens in steps.items()}
+    repeat_bounds = {key: lower_bound(*screens, repeat=True) for key, screens in steps.items()}
+    results = {"korven": measure([korven], DISKETTE, k_steps, esc_effect=any_output)}
+    d11 = measure(menu_program("dialog", 11), ROOT, [("first", None), ("Down", "Down"), ("esc", "Esc")],
+                  esc_effect=left_screen)
     d32 = measure(menu_program("dialog", 32), ROOT, [("first", None), ("PgDn", "PgDn"), ("QUIT", "Esc")])
     d11["PgDn"] = d32["PgDn"]
     d11["QUIT"] = d11.get("esc")
     results["dialog"] = d11
-    w11 = measure(menu_program("whiptail", 11), ROOT, [("first", None), ("Down", "Down"), ("esc", "Esc")], esc_step=True)
+    w11 = measure(menu_program("whiptail", 11), ROOT, [("first", None), ("Down", "Down"), ("esc", "Esc")],
+                  esc_effect=left_screen)
     w32 = measure(menu_program("whiptail", 32), ROOT, [("first", None), ("PgDn", "PgDn"), ("QUIT", "Esc")])
     w11["PgDn"] = w32["PgDn"]
     w11["QUIT"] = w11.get("esc")
@@ -246,26 +373,30 @@ def main():
             text += " (%.2fx)" % (v / base)
         return text
 
-    print("| figure | korven | lower bound (korven / bound) | dialog | whiptail | less |")
-    print("| --- | --- | --- | --- | --- | --- |")
+    def bound(table, key):
+        b = table.get(key)
+        return "%d (%.2f)" % (b, k[key] / b) if b else "-"
+
+    print("| figure | korven | bound, glyphs (korven / bound) | bound, with repeats (korven / bound) "
+          "| dialog | whiptail | less |")
+    print("| --- | --- | --- | --- | --- | --- | --- |")
     for key, what in [("first", "bytes, first full screen"), ("Down", "bytes, one Down"),
                       ("PgDn", "bytes, one PgDn"), ("page", "bytes, one viewer page"),
                       ("QUIT", "bytes, QUIT")]:
-        b = bounds.get(key)
-        bound = "%d (%.2f)" % (b, k[key] / b) if b else "-"
-        print("| %s | %s | %s | %s |" % (what, cell("korven", key), bound,
-                                          " | ".join(cell(n, key) for n in names[1:])))
-    print("| ms to the first full screen | %s | - | %s |" % (cell("korven", "start_ms", "%.1f"),
+        print("| %s | %s | %s | %s | %s |" % (what, cell("korven", key), bound(bounds, key),
+                                               bound(repeat_bounds, key),
+                                               " | ".join(cell(n, key) for n in names[1:])))
+    print("| ms to the first full screen | %s | - | - | %s |" % (cell("korven", "start_ms", "%.1f"),
           " | ".join(cell(n, "start_ms", "%.1f") for n in names[1:])))
-    print("| peak memory, MB | %s | - | %s |" % (cell("korven", "peak_mb", "%.1f"),
+    print("| peak memory, MB | %s | - | - | %s |" % (cell("korven", "peak_mb", "%.1f"),
           " | ".join(cell(n, "peak_mb", "%.1f") for n in names[1:])))
     for i, what in [(0, "CPU ms while idle %d s" % IDLE), (1, "wake-ups while idle %d s" % IDLE)]:
         row = []
         for n in names:
             v = results[n].get("idle")
             row.append("-" if v is None else ("%.0f" % v[i]))
-        print("| %s | %s | - | %s |" % (what, row[0], " | ".join(row[1:])))
-    print("| ms from Esc to its effect | %s | - | %s |" % (cell("korven", "esc_ms", "%.0f"),
+        print("| %s | %s | - | - | %s |" % (what, row[0], " | ".join(row[1:])))
+    print("| ms from Esc to its effect | %s | - | - | %s |" % (cell("korven", "esc_ms", "%.0f"),
           " | ".join(cell(n, "esc_ms", "%.0f") for n in names[1:])))
 
 
