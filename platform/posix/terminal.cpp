@@ -133,17 +133,19 @@ void enter_terminal(void)
 
 // Puts back what was found: attributes, mouse reporting, the cursor, the
 // main screen (unless keep_screen) and the terminal modes.  Safe in a
-// signal handler.
+// signal handler (write, poll and tcsetattr only).  The terminal counts as
+// set up until all of it is done: a signal that ends the program while a
+// restore waits for a slow terminal does the whole restore itself.
 void leave_terminal(int keep_screen)
 {
     if (!set_up)
         return;
-    set_up = 0;
     int saved_errno = errno;
-    (void)!write(tty_out, leave_modes_sequence, sizeof leave_modes_sequence - 1);
+    write_all(leave_modes_sequence, sizeof leave_modes_sequence - 1);
     if (!keep_screen)
-        (void)!write(tty_out, leave_screen_sequence, sizeof leave_screen_sequence - 1);
+        write_all(leave_screen_sequence, sizeof leave_screen_sequence - 1);
     tcsetattr(tty_in, TCSADRAIN, &found_modes);
+    set_up = 0;
     errno = saved_errno;
 }
 

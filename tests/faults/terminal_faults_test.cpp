@@ -3,10 +3,13 @@
 // as the user sees it.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -212,6 +215,137 @@ TEST(TerminalFaults, TerminalThatStopsReadingOutput)
     EXPECT_TRUE(pane.wait_for("Line 656 ....")) << pane.screen();
     pane.keys("Escape");
     EXPECT_TRUE(pane.wait_for(main_menu)) << pane.screen();
+}
+
+// The system call a process is in, as /proc shows it: its number and
+// argume// The system call a process is in, as /proc shows it: its number and
+// arguments; empty when it runs or is gone.
+std::string system_call(pid_t pid)
+{
+    std::string line = file_contents("/proc/" + std::to_string(pid) + "/syscall");
+    if (line.empty() || line.compare(0, 7, "running") == 0)
+        return "";
+    return line;
+}
+
+bool writing_to_terminal(const std::string &call)
+{
+    return call.compare(0, 6, "1 0x1 ") == 0;   // write() on standard output
+}
+
+bool polling(const std::string &call)
+{
+    return call.compare(0, 2, "7 ") == 0;
+}
+
+// A terminal of 80 x 25 whose screen side is read only when the test says
+// so: a pseudo-terminal with a shell script on it.
+class StalledTerminal {
+public:
+    StalledTerminal(const std::string &dir, const std::string &script)
+    {
+        struct winsize size = {25, 80, 0, 0};
+        child_ = forkpty(&master_, 0, 0, &size);
+        if (child_ == 0) {
+            if (chdir(dir.c_str()) != 0)
+                _exit(127);
+            setenv("TERM", "xterm-256color", 1);
+            execl("/bin/sh", "sh", "-c", script.c_str(), (char *)0);
+            _exit(127);
+        }
+    }
+    ~StalledTerminal()
+    {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, 0, 0);
+        }
+        if (master_ >= 0)
+            close(master_);
+    }
+    bool started() const { return child_ > 0; }
+    void type(const std::string &bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+    // Reads what the terminal shows until the text has come, the other side
+    // is closed, or the deadline.
+    bool read_until(const std::string &text, double seconds)
+    {
+        double deadline = monotonic_seconds() + seconds;
+        while (output.find(text) == std::string::npos) {
+            double left = deadline - monotonic_seconds();
+            if (left <= 0)
+                return false;
+            struct pollfd fd = {master_, POLLIN, 0};
+            if (poll(&fd, 1, (int)(left * 1000) + 1) <= 0)
+                continue;
+            char buffer[4096];
+            ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0)
+                return output.find(text) != std::string::npos;
+            output.append(buffer, (size_t)n);
+        }
+        return true;
+    }
+    std::string output;
+
+private:
+    int master_ = -1;
+    pid_t child_ = -1;
+};
+
+// The terminal stops reading while the program draws; the program is told
+// to end (SIGTERM) and, while its restore waits for the terminal, is
+// interrupted again (SIGINT: the user pressing Ctrl+C at a program that
+// seems stuck).  Once the terminal reads again, its modes are those from
+// before the start, and the program has left the alternate screen, mouse
+// reporting off and the cursor shown.  Without the mend the second signal
+// found the restore marked as done before it was, skipped it, and the user
+// was left with a terminal in raw mode on the alternate screen, with mouse
+// reporting on.
+TEST(TerminalFaults, SignalWhileTheRestoreWaitsForTheTerminal)
+{
+    TempDir dir;
+    dir.write("DEMO.DOC", numbered_lines(800, 74));
+    StalledTerminal terminal(dir.path(),
+                             "stty -g > modes.before; "
+                             "sh -c 'echo $$ > program.pid; exec \"$0\" M' " + shell_quote(korven) +
+                             "; echo \"status $?\"; stty -g > modes.after; echo done");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.read_until(main_menu, 10)) << terminal.output;
+    std::string pid_text = file_contents(dir.path() + "/program.pid");
+    pid_t pid = (pid_t)atol(pid_text.c_str());
+    ASSERT_GT(pid, 0);
+    terminal.type("\r");
+    ASSERT_TRUE(terminal.read_until("Page    1", 10)) << terminal.output;
+    // Pages forward and back, each drawn, until the terminal's buffer is
+    // full and the program waits in a write.
+    bool blocked = false;
+    std::string frame_write;
+    for (int i = 0; i < 2000 && !blocked; i++) {
+        terminal.type((i / 30) % 2 ? "\033[6~" : "\033[5~");
+        if (wait_until([&] { return polling(system_call(pid)); }, 0.5))
+            continue;
+        frame_write = system_call(pid);
+        usleep(300000);
+        blocked = writing_to_terminal(frame_write) && system_call(pid) == frame_write;
+    }
+    ASSERT_TRUE(blocked && writing_to_terminal(frame_write)) << frame_write;
+    kill(pid, SIGTERM);
+    // The restore's own write waits in its turn.
+    EXPECT_TRUE(wait_until([&] {
+        std::string call = system_call(pid);
+        return writing_to_terminal(call) && call != frame_write;
+    }, 10)) << system_call(pid);
+    kill(pid, SIGINT);
+    usleep(200000);
+    EXPECT_TRUE(terminal.read_until("done", 20)) << terminal.output.substr(terminal.output.size() - 300);
+    EXPECT_NE(terminal.output.find("status 130"), std::string::npos);
+    EXPECT_EQ(file_contents(dir.path() + "/modes.after"),
+              file_contents(dir.path() + "/modes.before"));
+    size_t entered = terminal.output.rfind("\033[?1049h");
+    ASSERT_NE(entered, std::string::npos);
+    std::string after = terminal.output.substr(entered);
+    for (const char *restore : {"\033[?1003l", "\033[?1006l", "\033[?25h", "\033[?1049l"})
+        EXPECT_NE(after.find(restore), std::string::npos) << "missing ESC" << restore + 1;
 }
 
 // Standard input that is not the terminal (closed, or a file): the program
