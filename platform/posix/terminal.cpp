@@ -207,15 +207,32 @@ void on_deferred_signal(int number)
 
 void install_signals(void)
 {
-    static const int ending[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
-                                 SIGFPE, SIGILL, SIGABRT};
+    // Every signal whose default action ends the process puts the terminal
+    // back first.  One that the parent left ignored stays ignored, as a
+    // background job expects.
+    static const int ending[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGSEGV, SIGBUS,
+                                 SIGFPE,  SIGILL,  SIGABRT,   SIGPIPE, SIGUSR1, SIGUSR2,
+                                 SIGALRM, SIGXCPU, SIGXFSZ,   SIGSYS,  SIGTRAP, SIGPROF,
+                                 SIGVTALRM, SIGPWR};
+    // A stack of its own for the handler, so that running out of stack
+    // still puts the terminal back.
+    static char handler_stack[64 * 1024];
+    stack_t alternate;
+    memset(&alternate, 0, sizeof alternate);
+    alternate.ss_sp = handler_stack;
+    alternate.ss_size = sizeof handler_stack;
+    sigaltstack(&alternate, 0);
     struct sigaction action;
     memset(&action, 0, sizeof action);
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_fatal_signal;
-    action.sa_flags = SA_NODEFER | SA_RESETHAND;
-    for (int number : ending)
+    action.sa_flags = SA_NODEFER | SA_RESETHAND | SA_ONSTACK;
+    for (int number : ending) {
+        struct sigaction before;
+        if (sigaction(number, 0, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         sigaction(number, &action, 0);
+    }
     action.sa_handler = on_deferred_signal;
     action.sa_flags = SA_RESTART;
     sigaction(SIGTSTP, &action, 0);

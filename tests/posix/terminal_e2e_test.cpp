@@ -448,6 +448,8 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
         {"SIGHUP", [](Tmux &, pid_t p) { kill(p, SIGHUP); }, "status 129"},
         {"SIGINT from Ctrl+C", [](Tmux &t, pid_t) { t.keys({"C-c"}); }, "status 130"},
         {"SIGQUIT from Ctrl+\\", [](Tmux &t, pid_t) { t.keys({"C-\\"}); }, "status 131"},
+        {"SIGUSR1", [](Tmux &, pid_t p) { kill(p, SIGUSR1); }, "status 138"},
+        {"SIGALRM", [](Tmux &, pid_t p) { kill(p, SIGALRM); }, "status 142"},
     };
     for (const WayOut &way : ways) {
         Diskette diskette;
