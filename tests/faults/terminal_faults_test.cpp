@@ -320,8 +320,13 @@ TEST(TerminalFaults, SignalWhileTheRestoreWaitsForTheTerminal)
     // full and the program waits in a write.
     bool blocked = false;
     std::string frame_write;
-    for (int i = 0; i < 2000 && !blocked; i++) {
+    // Each key is given time to be taken before the program is looked at,
+    // so that a program still asleep before the key is not taken for one
+    // that has drawn it.
+    double give_up = monotonic_seconds() + 60;
+    for (int i = 0; !blocked && monotonic_seconds() < give_up; i++) {
         terminal.type((i / 30) % 2 ? "\033[6~" : "\033[5~");
+        usleep(40000);
         if (wait_until([&] { return polling(system_call(pid)); }, 0.5))
             continue;
         frame_write = system_call(pid);
