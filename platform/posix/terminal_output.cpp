@@ -141,13 +141,22 @@ static size_t glyph_length(int cell)
     return (size_t)cp437_to_utf8((uint8_t)(cell & 0xFF), glyph);
 }
 
+// Takes the candidate move when it is shorter than the best one so far.
+static void keep_shorter(char *best, size_t *best_length, const char *candidate, size_t length)
+{
+    if (length < *best_length) {
+        memcpy(best, candidate, length);
+        *best_length = length;
+    }
+}
+
 // The cheapest way along one row from column `from` to column `to` (both
 // known); writes it into out and returns its length.
 static size_t horizontal_move(const TerminalView *view, int row, int from, int to, char *out)
 {
     char best[16];
     size_t best_length;
-    char *p;
+    char candidate[16];
     if (to == from)
         return 0;
     // Absolute: carriage return for the first column, else CHA.
@@ -155,65 +164,43 @@ static size_t horizontal_move(const TerminalView *view, int row, int from, int t
         best[0] = '\r';
         best_length = 1;
     } else {
-        p = put_csi_count(best, to + 1, 'G');
-        best_length = (size_t)(p - best);
+        best_length = (size_t)(put_csi_count(best, to + 1, 'G') - best);
     }
+    // Relative, from where the cursor stands.
     if (to > from) {
-        char candidate[16];
-        p = put_csi_count(candidate, to - from, 'C');
-        size_t length = (size_t)(p - candidate);
-        if (length < best_length) {
-            memcpy(best, candidate, length);
-            best_length = length;
-        }
-        if (to > 0) {
-            candidate[0] = '\r';
-            p = put_csi_count(candidate + 1, to, 'C');
-            length = (size_t)(p - candidate);
-            if (length < best_length) {
-                memcpy(best, candidate, length);
-                best_length = length;
-            }
-        }
-        // Writing the cells in between again, when they show the same in
-        // the current attribute.
+        keep_shorter(best, &best_length, candidate,
+                     (size_t)(put_csi_count(candidate, to - from, 'C') - candidate));
+    } else if (from - to < 4) {
+        memset(candidate, '\b', (size_t)(from - to));
+        keep_shorter(best, &best_length, candidate, (size_t)(from - to));
+    } else {
+        keep_shorter(best, &best_length, candidate,
+                     (size_t)(put_csi_count(candidate, from - to, 'D') - candidate));
+    }
+    // Relative, from the first column.
+    if (to > 0) {
+        candidate[0] = '\r';
+        keep_shorter(best, &best_length, candidate,
+                     (size_t)(put_csi_count(candidate + 1, to, 'C') - candidate));
+    }
+    // Writing the cells in between again, when they show the same in the
+    // current attribute.
+    if (to > from && view->attribute != VIEW_UNKNOWN) {
         size_t rewrite = 0;
-        int possible = view->attribute != VIEW_UNKNOWN;
-        for (int c = from; possible && c < to && rewrite < best_length; c++) {
+        for (int c = from; c < to && rewrite < best_length; c++) {
             int32_t cell = view->shown[row * VIDEO_COLUMNS + c];
             int wanted = (cell & 0xFF) | (view->attribute << 8);
             if (!same_look(cell, wanted) || !same_look(wanted, (int)cell)) {
-                possible = 0;
+                rewrite = best_length;
                 break;
             }
             rewrite += glyph_length((int)cell);
         }
-        if (possible && rewrite < best_length) {
+        if (rewrite < best_length) {
             char *q = out;
             for (int c = from; c < to; c++)
                 q += cp437_to_utf8((uint8_t)(view->shown[row * VIDEO_COLUMNS + c] & 0xFF), q);
             return (size_t)(q - out);
-        }
-    } else {
-        char candidate[16];
-        p = put_csi_count(candidate, from - to, 'D');
-        size_t length = (size_t)(p - candidate);
-        if ((size_t)(from - to) < length) {
-            memset(candidate, '\b', (size_t)(from - to));
-            length = (size_t)(from - to);
-        }
-        if (length < best_length) {
-            memcpy(best, candidate, length);
-            best_length = length;
-        }
-        if (to > 0) {
-            candidate[0] = '\r';
-            p = put_csi_count(candidate + 1, to, 'C');
-            length = (size_t)(p - candidate);
-            if (length < best_length) {
-                memcpy(best, candidate, length);
-                best_length = length;
-            }
         }
     }
     memcpy(out, best, best_length);
