@@ -84,16 +84,9 @@ int click_reads = 0;
 bool click_held = false;
 std::vector<std::string> attempts;
 
-// The report the child sends back: fixed fields, then NUL-separated strings.
+// The report the child sends back: the machine, then NUL-separated strings.
 struct Wire {
-    int outcome;
-    int exit_status;
-    uint16_t video[2000];
-    uint16_t visible[2000];
-    int video_mode, cursor_start, cursor_end, cursor_column, cursor_row;
-    long bells;
-    PcMouse mouse;
-    int tokens_left;
+    SimMachine machine;
     int string_bytes;
 };
 
@@ -114,21 +107,20 @@ void write_all(int fd, const void *data, size_t size)
 [[noreturn]] void finish_run(SimOutcome outcome, int status, const char *path,
                              const char *const *argv)
 {
-    Wire w;
-    memset(&w, 0, sizeof w);
-    w.outcome = outcome;
-    w.exit_status = status;
-    memcpy(w.video, pc.video, sizeof w.video);
+    Wire w{};
+    w.machine.outcome = outcome;
+    w.machine.exit_status = status;
+    memcpy(w.machine.video, pc.video, sizeof w.machine.video);
     for (int i = 0; i < 2000; i++)
-        w.visible[i] = pc_visible_cell(i);
-    w.video_mode = pc.video_mode;
-    w.cursor_start = pc.cursor_start;
-    w.cursor_end = pc.cursor_end;
-    w.cursor_column = pc.cursor_column;
-    w.cursor_row = pc.cursor_row;
-    w.bells = pc.bells;
-    w.mouse = pc.mouse;
-    w.tokens_left = (int)(script.size() - next_action);
+        w.machine.visible[i] = pc_visible_cell(i);
+    w.machine.video_mode = pc.video_mode;
+    w.machine.cursor_start = pc.cursor_start;
+    w.machine.cursor_end = pc.cursor_end;
+    w.machine.cursor_column = pc.cursor_column;
+    w.machine.cursor_row = pc.cursor_row;
+    w.machine.bells = pc.bells;
+    w.machine.mouse = pc.mouse;
+    w.machine.tokens_left = (int)(script.size() - next_action);
     std::string strings;
     // attempts, then an empty string, then the replaced path and arguments
     for (const std::string &a : attempts) {
@@ -332,18 +324,7 @@ SimResult sim_run(const SimOptions &options)
     }
     int status = 0;
     waitpid(child, &status, 0);
-    result.outcome = (SimOutcome)w.outcome;
-    result.exit_status = w.exit_status;
-    memcpy(result.video, w.video, sizeof w.video);
-    memcpy(result.visible, w.visible, sizeof w.visible);
-    result.video_mode = w.video_mode;
-    result.cursor_start = w.cursor_start;
-    result.cursor_end = w.cursor_end;
-    result.cursor_column = w.cursor_column;
-    result.cursor_row = w.cursor_row;
-    result.bells = w.bells;
-    result.mouse = w.mouse;
-    result.tokens_left = w.tokens_left;
+    static_cast<SimMachine &>(result) = w.machine;
     size_t p = 0;
     while (p < strings.size() && strings[p] != '\0') {
         size_t e = strings.find('\0', p);

@@ -26,9 +26,10 @@ struct SimOptions {
 
 enum SimOutcome { SIM_RUNNING, SIM_EXITED, SIM_REPLACED, SIM_HUNG, SIM_CRASHED, SIM_BAD_SCRIPT };
 
-struct SimResult {
+// What the machine shows and holds when a run ends: plain data, so that the
+// child that ran the program can hand it over through a pipe as it is.
+struct SimMachine {
     SimOutcome outcome = SIM_BAD_SCRIPT;
-    std::string error;                     // why the script was refused
     int exit_status = 0;
     uint16_t video[2000] = {0};            // video memory
     uint16_t visible[2000] = {0};          // as seen, with the mouse pointer
@@ -37,10 +38,14 @@ struct SimResult {
     int cursor_column = 0, cursor_row = 0; // BIOS cursor, from 0
     long bells = 0;
     PcMouse mouse = {};
+    int tokens_left = 0;                   // tokens not used when the run ended
+};
+
+struct SimResult : SimMachine {
+    std::string error;                     // why the script was refused
     std::string replaced_path;
     std::vector<std::string> replaced_args;
     std::vector<std::string> attempts;     // every path replace_process was given
-    int tokens_left = 0;                   // tokens not used when the run ended
 
     // Text of row (1 to 25), columns from..to (1 to 80), as bytes.
     std::string text(int row, int from = 1, int to = 80) const;
