@@ -212,6 +212,12 @@ void menu_track_pointer(void)
     }
 }
 
+int16_t menu_bar_row(void)
+{
+    const MenuState &m = menu_state;
+    return line_selectable(m.bar_line) ? m.current_row : m.page_first_row;
+}
+
 // Enter, line feed or the left button: the row under the bar, if it has text.
 static int16_t choose_bar_row(void)
 {

@@ -42,5 +42,8 @@ void menu_page_down(void);
 void menu_move_up(void);
 void menu_move_down(void);
 void menu_track_pointer(void);
+// The row under the bar of the last call, or the first row of its page when
+// the pointer had taken the bar off the rows.
+int16_t menu_bar_row(void);
 
 #endif

@@ -98,15 +98,8 @@ int select_ignoring_alt_f1(const MenuRow *rows, int n, const char *heading, int 
         int r = select_from_menu(rows, n, heading, 3, initial);
         if (r != MENU_ALT_F1)
             return r;
-        // Back on the same page, the bar where it stood; where the pointer
-        // had taken the bar off the rows, on the page's first row.
-        const MenuState &m = menu_state;
-        int row = m.current_row;
-        int line = m.bar_line;
-        int on_page = row >= m.page_first_row && row < m.page_first_row + m.page_size &&
-                      row <= m.row_count;
-        initial = on_page && line >= 0 && line <= 24 && m.selectable[line] ? row
-                                                                             : m.page_first_row;
+        // Back on the same page, the bar where it stood.
+        initial = menu_bar_row();
     }
 }
 
