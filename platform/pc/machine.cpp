@@ -167,9 +167,8 @@ static void mouse_driver(CpuRegisters *regs)
 {
     PcMouse &m = pc.mouse;
     if (!m.installed) {
-        // No driver: the reset answers 0, everything else changes nothing.
-        if (regs->ax == 0)
-            regs->ax = 0;
+        // No driver: the registers come back as they went in, so the reset
+        // answers 0 and nothing else changes.
         return;
     }
     switch (regs->ax) {
