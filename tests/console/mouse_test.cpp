@@ -6,25 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/menu_probe.h"
 #include "tests/support/screen_test.h"
 
 namespace {
 
 const std::string hint = "Highlight the desired item and press <ENTER>.";
-
-// The screen line (7 to 20) that carries the bar, 0 for none, -1 for several.
-int bar_line(const SimResult &r)
-{
-    int found = 0;
-    for (int line = 5; line <= 21; line++) {
-        if (r.attribute(4, line) == 0x74) {
-            if (found)
-                return -1;
-            found = line;
-        }
-    }
-    return found;
-}
 
 int pointer_column(const SimResult &r)
 {

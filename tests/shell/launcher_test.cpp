@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/menu_probe.h"
 #include "tests/support/screen_test.h"
 
 namespace {
@@ -33,15 +34,8 @@ SimOptions in_dir(const TempDir &dir, Strings launchable = {},
 // The row of the list on screen that carries the bar (lines 7 to 20), or 0.
 int highlighted_row(const SimResult &r)
 {
-    int found = 0;
-    for (int line = 7; line <= 20; line++) {
-        if (r.attribute(4, line) == 0x74) {
-            if (found)
-                return -1;
-            found = line - 6;
-        }
-    }
-    return found;
+    int line = bar_line(r);
+    return line >= 7 && line <= 20 ? line - 6 : line;
 }
 
 std::string status(const SimResult &r)

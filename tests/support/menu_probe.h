@@ -4,7 +4,8 @@
 
 #include "platform/pc/sim.h"
 
-// The screen line (5 to 21) whose column 3 shows the bar attribute, or 0.
+// The screen line (5 to 21) whose column 3 shows the bar attribute: 0 for
+// none, -1 for more than one.
 inline int bar_line(const SimResult &r, int bar_attribute = 0x74)
 {
     int found = 0;
