@@ -173,6 +173,7 @@ var korvenPage = (function () {
             return;
         var cell = cellOf(gesture.x, gesture.y);
         var button = gesture.fingers >= 2 ? 2 : 1;
+        pointer(cell, 0);
         pointer(cell, button);
         pointer(cell, 0);
     }, {passive: false});

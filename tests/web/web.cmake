@@ -1,0 +1,12 @@
+# The page in a real headless Chromium, compared with the emulated PC.  The
+# page is built apart, by web.sh into build-web/web; without it the test is
+# skipped, unless KORVEN_REQUIRE_WEB is set (test.sh sets it).
+add_executable(korven-web-expect ${CMAKE_CURRENT_LIST_DIR}/web_expect.cpp)
+target_link_libraries(korven-web-expect PRIVATE korven_simulator)
+
+set(KORVEN_WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/build-web/web CACHE PATH
+    "The folder of the page built by web.sh")
+add_test(NAME web.browser
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/web_test.py ${KORVEN_WEB_PAGE_DIR}
+          $<TARGET_FILE:korven-web-expect> ${CMAKE_SOURCE_DIR}/diskette ${KORVEN_FONT_FILE})
+set_tests_properties(web.browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -1,0 +1,112 @@
+// What the page must show: runs the program on the emulated PC with
+// korven-sim's options and prints, as one JSON object, the screen the
+// program has drawn (video memory, without the mouse pointer's cell) and
+// how the run ended, in the form window.korvenScreen() and the page use.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/pc/cp437.h"
+#include "platform/pc/sim.h"
+
+static void usage(void)
+{
+    fputs("usage: korven-web-expect --glyphs\n"
+          "       korven-web-expect [--dir DIR] [--mode N] [--env NAME=VALUE]... [--no-mouse]\n"
+          "                         [--launchable PATH]... --keys \"TOKENS\" [-- ARGUMENTS...]\n",
+          stderr);
+    exit(2);
+}
+
+// A string as a JSON string: quotes, backslashes and control bytes escaped.
+static std::string quoted(const std::string &text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += (char)c;
+        } else if (c < 0x20) {
+            char escape[8];
+            snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += (char)c;
+        }
+    }
+    return out + "\"";
+}
+
+int main(int argc, char **argv)
+{
+    SimOptions options;
+    if (argc == 2 && std::string(argv[1]) == "--glyphs") {
+        // The code point of each byte's glyph, for reading the page's rows.
+        for (int code = 0; code < 256; code++)
+            printf("%s%d", code ? "," : "[", cp437_unicode[code]);
+        puts("]");
+        return 0;
+    }
+    int i = 1;
+    for (; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--") {
+            i++;
+            break;
+        }
+        if (a == "--no-mouse") {
+            options.mouse = false;
+            continue;
+        }
+        if (i + 1 >= argc)
+            usage();
+        std::string value = argv[++i];
+        if (a == "--dir")
+            options.dir = value;
+        else if (a == "--mode")
+            options.mode = atoi(value.c_str());
+        else if (a == "--env")
+            options.env.push_back(value);
+        else if (a == "--launchable")
+            options.launchable.push_back(value);
+        else if (a == "--keys")
+            options.keys = value;
+        else
+            usage();
+    }
+    for (; i < argc; i++)
+        options.args.push_back(argv[i]);
+    SimResult result = sim_run(options);
+    if (result.outcome == SIM_BAD_SCRIPT || result.outcome == SIM_HUNG ||
+        result.outcome == SIM_CRASHED) {
+        fprintf(stderr, "korven-web-expect: %s\n", result.error.c_str());
+        return 1;
+    }
+    std::string rows, attrs;
+    char glyph[4];
+    for (int row = 0; row < 25; row++) {
+        std::string text;
+        std::string bytes;
+        for (int column = 0; column < 80; column++) {
+            uint16_t cell = result.video[row * 80 + column];
+            text.append(glyph, (size_t)cp437_to_utf8((uint8_t)(cell & 0xFF), glyph));
+            bytes += (column ? "," : "") + std::to_string(cell >> 8);
+        }
+        rows += (row ? "," : "") + quoted(text);
+        attrs += std::string(row ? "," : "") + "[" + bytes + "]";
+    }
+    std::string outcome;
+    if (result.outcome == SIM_RUNNING) {
+        outcome = "running";
+    } else if (result.outcome == SIM_EXITED) {
+        outcome = "exit " + std::to_string(result.exit_status);
+    } else {
+        outcome = "replaced " + result.replaced_path;
+        for (const std::string &a : result.replaced_args)
+            outcome += " " + a;
+    }
+    printf("{\"rows\":[%s],\"attrs\":[%s],\"outcome\":%s,\"bells\":%ld}\n", rows.c_str(),
+           attrs.c_str(), quoted(outcome).c_str(), result.bells);
+    return 0;
+}

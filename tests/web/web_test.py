@@ -1,0 +1,376 @@
+"""The program in a real headless Chromium: the page served from the build
+folder by a local server, driven with real key and pointer events, and each
+screen compared cell for cell with what the emulated PC shows for the same
+actions (korven-web-expect, korven-sim's runs).
+
+usage: web_test.py WEB_DIR EXPECT_PROGRAM DISKETTE_DIR FONT_FILE
+"""
+import functools
+import gzip
+import http.server
+import json
+import os
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+WEB_DIR, EXPECT, DISKETTE, FONT = sys.argv[1:5]
+del sys.argv[1:5]
+
+if not os.path.exists(os.path.join(WEB_DIR, "index.html")):
+    print("no page in %s: build it with sh ./web.sh" % WEB_DIR)
+    sys.exit(1 if os.environ.get("KORVEN_REQUIRE_WEB") else 77)
+
+from selenium import webdriver                                  # noqa: E402
+from selenium.webdriver.chrome.service import Service           # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.by import By                     # noqa: E402
+from selenium.webdriver.common.keys import Keys                 # noqa: E402
+
+# The keys of korven-sim's scripts as the browser types them.
+KEYS = {
+    "Enter": Keys.ENTER, "Esc": Keys.ESCAPE, "Up": Keys.ARROW_UP, "Down": Keys.ARROW_DOWN,
+    "Left": Keys.ARROW_LEFT, "Right": Keys.ARROW_RIGHT, "PgUp": Keys.PAGE_UP,
+    "PgDn": Keys.PAGE_DOWN, "Home": Keys.HOME, "End": Keys.END, "Ins": Keys.INSERT,
+    "Del": Keys.DELETE,
+}
+for n in range(1, 11):
+    KEYS["F%d" % n] = getattr(Keys, "F%d" % n)
+
+# The PC's 16 text colours.
+PALETTE = [(0, 0, 0), (0, 0, 0xAA), (0, 0xAA, 0), (0, 0xAA, 0xAA), (0xAA, 0, 0),
+           (0xAA, 0, 0xAA), (0xAA, 0x55, 0), (0xAA, 0xAA, 0xAA), (0x55, 0x55, 0x55),
+           (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF), (0xFF, 0x55, 0x55),
+           (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+
+# The adapter list down to "IBM VGA (or compatible)", row 13.
+TO_VGA = ["Down"] * 12
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def expected(tokens, args=(), mode=None, env=(), launchable=("PLAYBACK.EXE", "INTERACT.EXE")):
+    """The screen and outcome of the emulated PC after the tokens."""
+    command = [EXPECT, "--dir", DISKETTE, "--keys", " ".join(tokens)]
+    if mode is not None:
+        command += ["--mode", str(mode)]
+    for e in env:
+        command += ["--env", e]
+    for path in launchable:
+        command += ["--launchable", path]
+    command += ["--"] + list(args)
+    return json.loads(subprocess.run(command, check=True, capture_output=True,
+                                     text=True).stdout)
+
+
+def difference(page, machine):
+    """The first cells in which the page and the emulated PC differ."""
+    if page is None:
+        return "the page has drawn no screen"
+    lines = []
+    for r in range(25):
+        for c in range(80):
+            if (page["rows"][r][c], page["attrs"][r][c]) != (machine["rows"][r][c],
+                                                             machine["attrs"][r][c]):
+                lines.append("row %d column %d: page %r %02X, emulated PC %r %02X" % (
+                    r + 1, c + 1, page["rows"][r][c], page["attrs"][r][c],
+                    machine["rows"][r][c], machine["attrs"][r][c]))
+    if not lines:
+        return None
+    return "\n".join(lines[:8] + ["page:"] + page["rows"] + ["emulated PC:"] + machine["rows"])
+
+
+class BrowserTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        handler = functools.partial(QuietHandler, directory=WEB_DIR)
+        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        options.add_argument("--headless=new")
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        options.add_argument("--window-size=1500,1000")
+        options.add_argument("--force-device-scale-factor=1")
+        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+
+    def open(self, query=""):
+        self.driver.get("http://127.0.0.1:%d/%s" % (self.server.server_address[1], query))
+        self.canvas = self.driver.find_element(By.ID, "korven-screen")
+        self.wait_for(lambda: self.screen() is not None, "the first screen")
+
+    def screen(self):
+        return self.driver.execute_script("return window.korvenScreen()")
+
+    def wait_for(self, condition, what, seconds=10):
+        deadline = time.monotonic() + seconds
+        while not condition():
+            if time.monotonic() > deadline:
+                self.fail("waited in vain for " + what)
+            time.sleep(0.02)
+
+    def act(self, tokens):
+        """Does in the browser what the tokens do in korven-sim's scripts."""
+        for token in tokens:
+            chain = ActionChains(self.driver, duration=0)
+            if token in KEYS:
+                chain.send_keys(KEYS[token])
+            elif token == "LF":
+                chain.key_down(Keys.CONTROL).send_keys(Keys.ENTER).key_up(Keys.CONTROL)
+            elif token == "AltF1":
+                chain.key_down(Keys.ALT).send_keys(Keys.F1).key_up(Keys.ALT)
+            elif token.startswith("mouse:"):
+                column, row = (int(v) for v in token[6:].split(","))
+                size = self.canvas.size
+                chain.move_to_element_with_offset(
+                    self.canvas, int((column - 0.5) * size["width"] / 80 - size["width"] / 2),
+                    int((row - 0.5) * size["height"] / 25 - size["height"] / 2))
+            elif token == "click:left":
+                chain.click()
+            elif token == "click:right":
+                chain.context_click()
+            elif len(token) == 1:
+                chain.send_keys(token)
+            else:
+                raise ValueError(token)
+            chain.perform()
+
+    def assert_same_screen(self, machine, step):
+        found = [None]
+
+        def same():
+            found[0] = difference(self.screen(), machine)
+            return found[0] is None
+        deadline = time.monotonic() + 5
+        while not same() and time.monotonic() < deadline:
+            time.sleep(0.02)
+        if found[0]:
+            self.fail("after %s:\n%s" % (step, found[0]))
+
+    def run_steps(self, steps, query="", **options):
+        """Opens the page, does each step and compares the screen after it."""
+        self.open(query)
+        done = []
+        machine = expected(done, **options)
+        self.assert_same_screen(machine, "the start")
+        for step in steps:
+            self.act(step)
+            done += step
+            machine = expected(done, **options)
+            self.assert_same_screen(machine, " ".join(done))
+        return machine
+
+    def outcome(self):
+        panel = self.driver.find_element(By.ID, "korven-outcome")
+        if not panel.is_displayed():
+            return None
+        return self.driver.find_element(By.ID, "korven-outcome-line").text
+
+    def test_typical_run_with_keys_and_clicks(self):
+        steps = [
+            ["Enter"],                          # the intro acknowledged
+            TO_VGA,                             # the adapter list down to the VGA row
+            ["Enter"],                          # the main menu
+            ["mouse:10,7", "click:left"],       # the information document opened
+            ["PgDn"], ["PgUp"], ["Esc"],        # paged forth and back, left
+            ["mouse:12,10"], ["click:left"],    # the sample-outputs list
+            ["Down"], ["click:right"],          # the right button: to its EXIT row
+            ["Enter"],                          # the main menu again
+            ["mouse:10,8", "click:left"],       # the speed list
+            ["mouse:8,9", "click:left"],        # "PC AT": the hand-over
+        ]
+        machine = self.run_steps(steps)
+        self.assertEqual(machine["outcome"], "replaced PLAYBACK.EXE PLAYBACK.EXE M VG C")
+        self.wait_for(lambda: self.outcome() is not None, "the hand-over page")
+        self.assertEqual(self.outcome(), machine["outcome"])
+        details = self.driver.find_element(By.ID, "korven-outcome-details").text
+        self.assertIn("Arguments: M VG C", details)
+        self.assertIn("PLAYBACK.EXE", self.driver.find_element(
+            By.ID, "korven-outcome-heading").text)
+        # The last screen, with "Wait...", stays on the page; keys do nothing more.
+        self.act(["Esc"])
+        self.assert_same_screen(machine, "the hand-over and Esc")
+        # "Run again" starts the program afresh.
+        self.driver.find_element(By.ID, "korven-again").click()
+        self.wait_for(lambda: self.outcome() is None and self.screen() is not None,
+                      "the program started again")
+        self.assert_same_screen(expected([]), "Run again")
+
+    def test_interactive_editor_gets_letter_and_code(self):
+        machine = self.run_steps([["Enter"], TO_VGA, ["Enter"], ["Down", "Down", "Enter"]])
+        self.assertEqual(machine["outcome"], "replaced INTERACT.EXE INTERACT.EXE M VG")
+        self.wait_for(lambda: self.outcome() is not None, "the hand-over page")
+        self.assertEqual(self.outcome(), machine["outcome"])
+
+    def test_quit_shows_the_exit_status(self):
+        machine = self.run_steps([["Enter"], TO_VGA, ["Enter"], ["mouse:10,17", "click:left"]])
+        self.assertEqual(machine["outcome"], "exit 0")
+        self.wait_for(lambda: self.outcome() is not None, "the end page")
+        self.assertEqual(self.outcome(), "exit 0")
+        self.assertIn("exit status 0", self.driver.find_element(
+            By.ID, "korven-outcome-heading").text)
+
+    def test_missing_launch_shows_error_2(self):
+        # PLAYBACK.EXE left off the diskette: both places fail.
+        query, options = "?arg=M&omit=PLAYBACK.EXE", dict(args=["M"], launchable=[])
+        machine = self.run_steps([["Down", "Enter"], ["Down", "Down", "Enter"]], query, **options)
+        self.assertIn("...self-running demonstration call failed...error 2", machine["rows"][22])
+        self.assertIsNone(self.outcome())
+        self.act(["Enter"])
+        machine = expected(["Down", "Enter", "Down", "Down", "Enter", "Enter"], **options)
+        self.assertIn("INTERACTIVE", "".join(machine["rows"]))
+        self.assert_same_screen(machine, "the acknowledgement")
+
+    def test_query_string(self):
+        cases = [
+            ("?arg=M", dict(args=["M"])),
+            ("?mode=7", dict(mode=7)),
+            ("?mode=2&arg=%5B", dict(mode=2, args=["["])),
+            ("?arg=M&mode=7&VELDRIX=A:", dict(args=["M"], mode=7, env=["VELDRIX=A:"])),
+        ]
+        for query, options in cases:
+            with self.subTest(query=query):
+                self.run_steps([["Down"]], query, **options)
+                self.assertEqual(self.driver.find_element(By.ID, "korven-notice").text, "")
+
+    def test_environment_reaches_the_hand_over(self):
+        machine = self.run_steps([["Down", "Down", "Enter"]], "?arg=M&VELDRIX=A:",
+                                 args=["M"], env=["VELDRIX=A:"])
+        self.assertEqual(machine["outcome"], "replaced INTERACT.EXE INTERACT.EXE M VG")
+        self.wait_for(lambda: self.outcome() is not None, "the hand-over page")
+        self.assertIn("VELDRIX=A:",
+                      self.driver.find_element(By.ID, "korven-outcome-details").text)
+
+    def test_bad_mode_is_said_and_mode_3_used(self):
+        self.run_steps([["Enter"]], "?mode=seven")
+        self.assertIn("mode must be a number from 0 to 255",
+                      self.driver.find_element(By.ID, "korven-notice").text)
+
+    def test_canvas_pixels_are_the_font_in_the_cell_colours(self):
+        self.open()
+        with gzip.open(FONT) as f:
+            font = f.read()
+        glyphs = font[4:4 + 256 * 16]
+        scale = self.driver.execute_script(
+            "var r = arguments[0].getBoundingClientRect();"
+            "return [r.width * devicePixelRatio / 720, r.height * devicePixelRatio / 400];",
+            self.canvas)
+        self.assertEqual(scale[0], int(scale[0]), "the picture is scaled by a whole number")
+        self.assertEqual(scale[0], scale[1])
+        screen = self.screen()
+        # The frame's shade (177), a letter of the title, a blank of the body.
+        for column, row in [(1, 1), (3, 2), (4, 2), (40, 12)]:
+            with self.subTest(column=column, row=row):
+                character = ord(screen["rows"][row - 1][column - 1])
+                attribute = screen["attrs"][row - 1][column - 1]
+                code = [c for c in range(256) if chr(GLYPHS[c]) == chr(character)][0]
+                pixels = self.driver.execute_script(
+                    "return Array.from(arguments[0].getContext('2d')"
+                    ".getImageData(arguments[1], arguments[2], 9, 16).data);",
+                    self.canvas, (column - 1) * 9, (row - 1) * 16)
+                foreground = PALETTE[attribute & 15]
+                background = PALETTE[(attribute >> 4) & 7]
+                for y in range(16):
+                    bits = glyphs[code * 16 + y]
+                    for x in range(9):
+                        if x < 8:
+                            lit = bits & (0x80 >> x)
+                        else:
+                            lit = 0xC0 <= code <= 0xDF and bits & 1
+                        want = foreground if lit else background
+                        got = tuple(pixels[(y * 9 + x) * 4:(y * 9 + x) * 4 + 3])
+                        self.assertEqual(got, want, "pixel %d,%d of cell %d,%d" % (
+                            x, y, column, row))
+
+    def test_key_words(self):
+        cases = [
+            ({"key": "Enter"}, 0x1C0D), ({"key": "Enter", "ctrlKey": True}, 0x1C0A),
+            ({"key": "Escape"}, 0x011B), ({"key": "Backspace"}, 0x0E08),
+            ({"key": "Tab"}, 0x0F09), ({"key": "Tab", "shiftKey": True}, 0x0F00),
+            ({"key": "ArrowUp"}, 0x4800), ({"key": "ArrowDown"}, 0x5000),
+            ({"key": "ArrowLeft"}, 0x4B00), ({"key": "ArrowRight"}, 0x4D00),
+            ({"key": "Home"}, 0x4700), ({"key": "End"}, 0x4F00),
+            ({"key": "PageUp"}, 0x4900), ({"key": "PageDown"}, 0x5100),
+            ({"key": "Insert"}, 0x5200), ({"key": "Delete"}, 0x5300),
+            ({"key": "F1"}, 0x3B00), ({"key": "F10"}, 0x4400),
+            ({"key": "F1", "altKey": True}, 0x6800), ({"key": "F5", "shiftKey": True}, 0x5800),
+            ({"key": "a", "code": "KeyA"}, 0x61), ({"key": "7", "code": "Digit7"}, 0x37),
+            ({"key": "\u00fc"}, 0x81), ({"key": " "}, 0x20),
+            ({"key": "x", "code": "KeyX", "altKey": True}, 0x2D00),
+            ({"key": "c", "code": "KeyC", "ctrlKey": True}, -1),
+            ({"key": "\u20ac"}, -1), ({"key": "F12"}, -1), ({"key": "Shift"}, -1),
+        ]
+        self.open()
+        for init, word in cases:
+            with self.subTest(init=init):
+                got = self.driver.execute_script(
+                    "return korvenKeyWord(new KeyboardEvent('keydown', arguments[0]));", init)
+                self.assertEqual(got, word)
+
+    def test_browser_shortcuts_of_the_keys_are_suppressed(self):
+        self.open()
+        prevented = self.driver.execute_script(
+            "return ['F1', 'F5', 'Tab', 'Backspace', 'PageDown', 'ArrowDown', 'c'].map("
+            "function (k) { var e = new KeyboardEvent('keydown', {key: k, cancelable: true,"
+            " ctrlKey: k === 'c'});"
+            " window.dispatchEvent(e); return e.defaultPrevented; });")
+        self.assertEqual(prevented, [True, True, True, True, True, True, False])
+
+    def test_touch_tap_and_two_finger_tap(self):
+        steps = [["Enter"], TO_VGA, ["Enter"]]
+        self.run_steps(steps)
+        size = self.canvas.size
+        origin = self.canvas.location
+
+        def touch(kind, points):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+                "type": kind, "touchPoints": [
+                    {"x": origin["x"] + (c - 0.5) * size["width"] / 80,
+                     "y": origin["y"] + (r - 0.5) * size["height"] / 25} for c, r in points]})
+        # A tap on the sample-outputs row opens its list.
+        touch("touchStart", [(12, 10)])
+        touch("touchEnd", [])
+        done = ["Enter"] + TO_VGA + ["Enter", "mouse:12,10", "click:left"]
+        self.assert_same_screen(expected(done), "a tap")
+        # A tap of two fingers backs out.
+        touch("touchStart", [(30, 12), (40, 12)])
+        touch("touchEnd", [])
+        done += ["mouse:30,12", "click:right"]
+        self.assert_same_screen(expected(done), "a two-finger tap")
+
+    def test_live_region_holds_the_screen_text(self):
+        self.open()
+        self.act(["Enter"])
+        machine = expected(["Enter"])
+        self.assert_same_screen(machine, "Enter")
+        rows = self.driver.execute_script(
+            "return Array.from(document.getElementById('korven-text').children)"
+            ".map(function (d) { return d.textContent; });")
+        self.assertEqual(rows, machine["rows"])
+        label = self.canvas.get_attribute("aria-label")
+        self.assertTrue(label)
+
+
+GLYPHS = None
+
+
+def main():
+    global GLYPHS
+    GLYPHS = json.loads(subprocess.run(
+        [EXPECT, "--glyphs"], check=True, capture_output=True, text=True).stdout)
+    unittest.main(verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
