@@ -106,7 +106,9 @@ int main(int argc, char **argv)
         for (const std::string &a : result.replaced_args)
             outcome += " " + a;
     }
-    printf("{\"rows\":[%s],\"attrs\":[%s],\"outcome\":%s,\"bells\":%ld}\n", rows.c_str(),
-           attrs.c_str(), quoted(outcome).c_str(), result.bells);
+    printf("{\"rows\":[%s],\"attrs\":[%s],\"outcome\":%s,\"bells\":%ld,"
+           "\"cursor\":{\"column\":%d,\"row\":%d,\"start\":%d,\"end\":%d}}\n",
+           rows.c_str(), attrs.c_str(), quoted(outcome).c_str(), result.bells,
+           result.cursor_column, result.cursor_row, result.cursor_start, result.cursor_end);
     return 0;
 }

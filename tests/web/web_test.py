@@ -171,6 +171,15 @@ class BrowserTest(unittest.TestCase):
             self.assert_same_screen(machine, " ".join(done))
         return machine
 
+    def cell_pixels(self, column, row):
+        """The canvas's 9 x 16 picture pixels of a cell, rows of (r, g, b)."""
+        data = self.driver.execute_script(
+            "return Array.from(arguments[0].getContext('2d')"
+            ".getImageData(arguments[1], arguments[2], 9, 16).data);",
+            self.canvas, (column - 1) * 9, (row - 1) * 16)
+        return [[tuple(data[(y * 9 + x) * 4:(y * 9 + x) * 4 + 3]) for x in range(9)]
+                for y in range(16)]
+
     def outcome(self):
         panel = self.driver.find_element(By.ID, "korven-outcome")
         if not panel.is_displayed():
@@ -220,6 +229,14 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(self.outcome(), "exit 0")
         self.assertIn("exit status 0", self.driver.find_element(
             By.ID, "korven-outcome-heading").text)
+        # The normal cursor is back, drawn as the PC's underline at the BIOS
+        # cursor: the blank cell's last scan lines but two and one.
+        cursor = machine["cursor"]
+        self.assertEqual((cursor["start"], cursor["end"]), (6, 7))
+        pixels = self.cell_pixels(cursor["column"] + 1, cursor["row"] + 1)
+        for y in range(16):
+            want = PALETTE[7] if y in (13, 14) else PALETTE[0]
+            self.assertEqual(set(pixels[y]), {want}, "scan line %d of the cursor's cell" % y)
 
     def test_missing_launch_shows_error_2(self):
         # PLAYBACK.EXE left off the diskette: both places fail.
@@ -275,10 +292,7 @@ class BrowserTest(unittest.TestCase):
                 character = ord(screen["rows"][row - 1][column - 1])
                 attribute = screen["attrs"][row - 1][column - 1]
                 code = [c for c in range(256) if chr(GLYPHS[c]) == chr(character)][0]
-                pixels = self.driver.execute_script(
-                    "return Array.from(arguments[0].getContext('2d')"
-                    ".getImageData(arguments[1], arguments[2], 9, 16).data);",
-                    self.canvas, (column - 1) * 9, (row - 1) * 16)
+                pixels = self.cell_pixels(column, row)
                 foreground = PALETTE[attribute & 15]
                 background = PALETTE[(attribute >> 4) & 7]
                 for y in range(16):
@@ -289,8 +303,7 @@ class BrowserTest(unittest.TestCase):
                         else:
                             lit = 0xC0 <= code <= 0xDF and bits & 1
                         want = foreground if lit else background
-                        got = tuple(pixels[(y * 9 + x) * 4:(y * 9 + x) * 4 + 3])
-                        self.assertEqual(got, want, "pixel %d,%d of cell %d,%d" % (
+                        self.assertEqual(pixels[y][x], want, "pixel %d,%d of cell %d,%d" % (
                             x, y, column, row))
 
     def test_key_words(self):
