@@ -17,6 +17,37 @@ static void usage(void)
     exit(2);
 }
 
+// The usage with what each option does, on standard output, for --help.
+static void help(void)
+{
+    fputs("usage: korven-sim [--dir DIR] [--mode N] [--env NAME=VALUE]... [--attrs]\n"
+          "                  [--no-mouse] [--launchable PATH]... --keys \"TOKENS\"\n"
+          "                  [-- ARGUMENTS...]\n"
+          "       korven-sim --help\n"
+          "\n"
+          "Runs the KORVEN III front program on an emulated PC, acts as the user\n"
+          "with the tokens, and prints the 25 screen rows, then how the program\n"
+          "stands (running, exit N or replaced PATH ARG...) and the bells rung.\n"
+          "\n"
+          "  --dir DIR          run in DIR (default: the current directory)\n"
+          "  --mode N           the video mode the video BIOS reports (default 3)\n"
+          "  --env NAME=VALUE   a variable of the program's environment (else empty)\n"
+          "  --attrs            also print 25 rows of attribute bytes\n"
+          "  --no-mouse         the PC has no mouse driver\n"
+          "  --launchable PATH  a launch of exactly this path succeeds\n"
+          "  --keys \"TOKENS\"    the user's actions, separated by blanks: Enter, Esc,\n"
+          "                     LF, Up, Down, Left, Right, PgUp, PgDn, Home, End,\n"
+          "                     Ins, Del, F1 to F10, AltF1, a printable character,\n"
+          "                     0xNN, mouse:COL,ROW, click:left, click:right,\n"
+          "                     click:middle, click:both\n"
+          "  -- ARGUMENTS       the program's own command-line arguments\n"
+          "  -h, --help         show this help and exit\n"
+          "\n"
+          "See korven-sim(1).\n",
+          stdout);
+    exit(fflush(stdout) == 0 ? 0 : 1);
+}
+
 int main(int argc, char **argv)
 {
     SimOptions options;
@@ -30,6 +61,8 @@ int main(int argc, char **argv)
                 usage();
             return argv[++i];
         };
+        if (a == "--help" || a == "-h")
+            help();
         if (a == "--dir") {
             options.dir = value();
         } else if (a == "--mode") {
