@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/files.h"
@@ -81,12 +82,15 @@ void print_and_exit(const char *text)
 }
 
 // Nonzero when the current directory holds one of the program's files, in
-// any case of its name, as the program itself finds them.
+// any case of its name, as the program itself finds them: a regular file
+// (a directory of that name is no document).
 int current_directory_has_program_files()
 {
     char path[4096];
+    struct stat st;
     for (const char *name : PROGRAM_FILES)
-        if (resolve_dos_name(name, path, sizeof path))
+        if (resolve_dos_name(name, path, sizeof path) && stat(path, &st) == 0 &&
+            S_ISREG(st.st_mode))
             return 1;
     return 0;
 }

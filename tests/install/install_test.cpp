@@ -327,8 +327,9 @@ TEST(Install, TheInstalledKorvenFindsItsDocumentsFromAnyDirectory)
 {
     Installed tree;
     ASSERT_EQ(tree.install.status, 0) << tree.install.err;
-    TempDir unrelated, own, named, bare;
+    TempDir unrelated, own, named, bare, look_alike;
     own.write("demo.doc", OWN_DOCUMENT);
+    look_alike.sub("DEMO.DOC");
     named.write("DEMO.DOC", OWN_DOCUMENT);
     named.write("KORVEN.MGR", "colours\n[screen]\n1,14,15,2,4,4\n");
     // The program alone, copied where no diskette lies beside it.
@@ -341,6 +342,7 @@ TEST(Install, TheInstalledKorvenFindsItsDocumentsFromAnyDirectory)
         {"an unrelated directory: the installed diskette", unrelated.path(), {}, diskette, {}},
         {"the adapter letter after the options", unrelated.path(), {"--", "M"}, diskette, {"M"}},
         {"a directory with a document of its own", own.path(), {}, own.path(), {}},
+        {"a directory named like a document is none", look_alike.path(), {}, diskette, {}},
         {"--diskette and the adapter letter", unrelated.path(), {"--diskette", named.path(), "M"},
          named.path(), {"M"}},
         {"--diskette=DIR", own.path(), {"--diskette=" + tree.diskette()}, diskette, {}},
