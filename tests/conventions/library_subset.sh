@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks the program's own objects against the rules that keep its code
 # portable to the MS-DOS build: from the C and C++ run-time libraries only
-# the names listed in ALLOWED, and no static constructors.
+# the names listed in ALLOWED, no static constructors and no virtual tables.
 #
 #   library_subset.sh "strlen memcpy ..." OBJECT...
 #
@@ -44,6 +44,10 @@ for object in $objects; do
     # a sanitizer's own start-up (_sub_I_00099_...) is not the program's.
     if nm "$object" | grep -q ' _GLOBAL__sub_I_'; then
         echo "$object: has a static constructor"
+        status=1
+    fi
+    if nm "$object" | grep -q ' _ZTV'; then
+        echo "$object: defines a virtual table (a class with virtual operations)"
         status=1
     fi
 done

@@ -7,7 +7,7 @@ output=$(sh "$1" "$2" "$3")
 status=$?
 echo "$output"
 [ "$status" -eq 1 ] || { echo "the checker accepted the fixture"; exit 1; }
-for expected in "uses strcat" "uses _Znwm" "has a static constructor"; do
+for expected in "uses strcat" "uses _Znwm" "has a static constructor" "defines a virtual table"; do
     case "$output" in
     *"$expected"*) ;;
     *) echo "the checker missed: $expected"; exit 1 ;;
