@@ -6,11 +6,9 @@
 # without DESTDIR, and the package under /usr.
 
 set(KORVEN_DATA_DIR share/korven)
-set(KORVEN_DISKETTE_NAMES DEMO.DOC CONV.DOC ORDER.DOC DEMO.DRC DEMO.NET DEMO.WRL DEMO.BOM
-  KORVEN.MGR)
-set(KORVEN_DISKETTE_DOCUMENTS)
-foreach(name ${KORVEN_DISKETTE_NAMES})
-  list(APPEND KORVEN_DISKETTE_DOCUMENTS ${CMAKE_CURRENT_SOURCE_DIR}/diskette/${name})
+set(korven_diskette_texts)
+foreach(name IN LISTS KORVEN_DISKETTE_TEXTS)
+  list(APPEND korven_diskette_texts ${CMAKE_CURRENT_SOURCE_DIR}/diskette/${name})
 endforeach()
 
 # The two programs.
@@ -18,7 +16,7 @@ install(TARGETS korven korven-sim RUNTIME DESTINATION bin)
 
 # The diskette for this system: the documents, the configuration file and the
 # stand-ins for the demonstration programs, which are programs here.
-install(FILES ${KORVEN_DISKETTE_DOCUMENTS} DESTINATION ${KORVEN_DATA_DIR}/diskette)
+install(FILES ${korven_diskette_texts} DESTINATION ${KORVEN_DATA_DIR}/diskette)
 install(PROGRAMS ${CMAKE_CURRENT_SOURCE_DIR}/diskette/PLAYBACK.EXE
   ${CMAKE_CURRENT_SOURCE_DIR}/diskette/INTERACT.EXE DESTINATION ${KORVEN_DATA_DIR}/diskette)
 

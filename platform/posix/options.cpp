@@ -109,7 +109,7 @@ const char *option_value(int argc, char **argv, int *index, const char *name)
     return argv[*index];
 }
 
-}  // namespace
+} // namespace
 
 int installed_diskette(char *out, unsigned long size)
 {

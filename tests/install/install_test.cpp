@@ -3,8 +3,8 @@
 // manual pages.  The installed korven runs under a pseudo-terminal (tmux)
 // from unrelated directories; the emulated PC, run on the source tree's
 // diskette, says what it must show.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -110,10 +110,9 @@ std::vector<InstalledFile> layout()
         {"share/korven/diskette/PLAYBACK.EXE", "diskette/PLAYBACK.EXE", true},
         {"share/korven/diskette/INTERACT.EXE", "diskette/INTERACT.EXE", true},
     };
-    for (const char *name : {"DEMO.DOC", "CONV.DOC", "ORDER.DOC", "DEMO.DRC", "DEMO.NET",
-                             "DEMO.WRL", "DEMO.BOM", "KORVEN.MGR"})
-        files.push_back({std::string("share/korven/diskette/") + name,
-                         std::string("diskette/") + name, false});
+    for (const char *name : {KORVEN_DISKETTE_DOCUMENTS, "KORVEN.MGR"})
+        files.push_back(
+            {std::string("share/korven/diskette/") + name, std::string("diskette/") + name, false});
 #if KORVEN_DOS_BUILD_ON
     for (const char *name : {"KORVEN.COM", "PLAYBACK.EXE", "INTERACT.EXE", "KORVEN.IMG"})
         files.push_back({std::string("share/korven/dos/") + name, "", false});
@@ -150,8 +149,14 @@ struct Installed {
         install = run({KORVEN_CMAKE, "--install", KORVEN_BUILD_DIR, "--prefix", PREFIX}, "",
                       {"DESTDIR=" + destdir.path()});
     }
-    std::string korven() const { return root + "/bin/korven"; }
-    std::string diskette() const { return root + "/share/korven/diskette"; }
+    std::string korven() const
+    {
+        return root + "/bin/korven";
+    }
+    std::string diskette() const
+    {
+        return root + "/share/korven/diskette";
+    }
 };
 
 TEST(Install, EveryFileLandsInItsPlaceUnderTheChosenPrefix)
@@ -204,11 +209,17 @@ TEST(Install, BadOptionsAndDirectoriesEndWithStatusTwo)
         int lines;
     } cases[] = {
         {{"--diskette", missing},
-         "korven: cannot use the diskette directory '" + missing + "': No such file or directory\n", 1},
+         "korven: cannot use the diskette directory '" + missing + "': No such file or directory\n",
+         1},
         {{"--diskette=" + missing, "M"},
-         "korven: cannot use the diskette directory '" + missing + "': No such file or directory\n", 1},
-        {{"--diskette", file}, "korven: cannot use the diskette directory '" + file + "': Not a directory\n", 1},
-        {{"--diskette", ""}, "korven: cannot use the diskette directory '': No such file or directory\n", 1},
+         "korven: cannot use the diskette directory '" + missing + "': No such file or directory\n",
+         1},
+        {{"--diskette", file},
+         "korven: cannot use the diskette directory '" + file + "': Not a directory\n",
+         1},
+        {{"--diskette", ""},
+         "korven: cannot use the diskette directory '': No such file or directory\n",
+         1},
         {{"--diskette"}, "korven: option '--diskette' needs a directory\n", 2},
         {{"--colour", "M"}, "korven: unknown option '--colour'\n", 2},
         {{"--diskette", tree.diskette(), "--bogus"}, "korven: unknown option '--bogus'\n", 2},
@@ -269,7 +280,8 @@ std::string difference(const std::vector<std::string> &pane, const std::vector<s
 {
     for (size_t r = 0; r < pc.size(); r++)
         if (pane[r] != pc[r])
-            return "row " + std::to_string(r + 1) + " shows \"" + pane[r] + "\", not \"" + pc[r] + "\"";
+            return "row " + std::to_string(r + 1) + " shows \"" + pane[r] + "\", not \"" + pc[r] +
+                   "\"";
     return "";
 }
 
@@ -343,8 +355,11 @@ TEST(Install, TheInstalledKorvenFindsItsDocumentsFromAnyDirectory)
         {"the adapter letter after the options", unrelated.path(), {"--", "M"}, diskette, {"M"}},
         {"a directory with a document of its own", own.path(), {}, own.path(), {}},
         {"a directory named like a document is none", look_alike.path(), {}, diskette, {}},
-        {"--diskette and the adapter letter", unrelated.path(), {"--diskette", named.path(), "M"},
-         named.path(), {"M"}},
+        {"--diskette and the adapter letter",
+         unrelated.path(),
+         {"--diskette", named.path(), "M"},
+         named.path(),
+         {"M"}},
         {"--diskette=DIR", own.path(), {"--diskette=" + tree.diskette()}, diskette, {}},
     };
     // From the intro, Enter, Enter (the first adapter) and Enter (DEMO.DOC);
@@ -382,8 +397,8 @@ TEST(Install, TheEmulatedPcShowsTheDiskettesDocumentToCompareWith)
 // sections a user looks for, and its header carries the version.
 TEST(Install, ManualPagesAreCleanAndComplete)
 {
-    const char *sections[] = {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
-                              "EXAMPLES"};
+    const char *sections[] = {"NAME",    "SYNOPSIS",    "DESCRIPTION",
+                              "OPTIONS", "EXIT STATUS", "EXAMPLES"};
     for (const char *page : {"docs/man/korven.1", "docs/man/korven-sim.1"}) {
         Outcome groff = run({"sh", "-c", "groff -ww -man -z \"$0\" 2>&1", source_path(page)});
         EXPECT_EQ(groff.status, 0) << page;
@@ -397,7 +412,8 @@ TEST(Install, ManualPagesAreCleanAndComplete)
     }
     std::string korven = file_contents(source_path("docs/man/korven.1"));
     for (const char *section : {"KEYS AND MOUSE", "ENVIRONMENT", "FILES"})
-        EXPECT_NE(korven.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
+        EXPECT_NE(korven.find(std::string("\n.SH ") + section + "\n"), std::string::npos)
+            << section;
     for (const char *told : {"VELDRIX", "NO_COLOR", "TERM", "\\-\\-diskette", "\\-\\-help",
                              "\\-\\-version", "KORVEN.MGR", "share/korven/diskette"})
         EXPECT_NE(korven.find(told), std::string::npos) << "korven.1 does not tell " << told;
@@ -419,8 +435,8 @@ TEST(Package, TheDebianPackageHoldsTheLayoutAndRuns)
     ASSERT_TRUE(exists(deb)) << cpack.out;
 
     Outcome fields = run({"dpkg-deb", "-f", deb, "Package", "Version", "Architecture"});
-    EXPECT_EQ(fields.out, "Package: korven\nVersion: " KORVEN_VERSION "\nArchitecture: " +
-                              architecture + "\n");
+    EXPECT_EQ(fields.out,
+              "Package: korven\nVersion: " KORVEN_VERSION "\nArchitecture: " + architecture + "\n");
     std::string depends = run({"dpkg-deb", "-f", deb, "Depends"}).out;
     for (const char *library : {"libc6 (>= ", "libstdc++6 (>= "})
         EXPECT_NE(depends.find(library), std::string::npos) << "Depends: " << depends;
@@ -448,4 +464,4 @@ TEST(Package, TheDebianPackageHoldsTheLayoutAndRuns)
     EXPECT_EQ(sim.out, sim_report(sim_run(options), false));
 }
 
-}  // namespace
+} // namespace
