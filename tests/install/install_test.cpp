@@ -239,6 +239,33 @@ TEST(Install, BadOptionsAndDirectoriesEndWithStatusTwo)
     }
 }
 
+// In a terminal, a diskette directory that cannot be entered leaves the
+// terminal's modes and screen as they were: only the message shows.
+TEST(Install, AMissingDisketteLeavesTheTerminalAlone)
+{
+    Installed tree;
+    ASSERT_EQ(tree.install.status, 0) << tree.install.err;
+    TempDir scratch;
+    std::string missing = scratch.path() + "/gone";
+    std::string script = "stty -g > before; " + shell_quote(tree.korven()) + " --diskette " +
+                         shell_quote(missing) + "; echo $? > status; stty -g > after; touch done";
+    TmuxPane pane("korven-install");
+    ASSERT_TRUE(pane.start(scratch.path(), "sh -c " + shell_quote(script)));
+    ASSERT_TRUE(wait_until([&] { return exists(scratch.path() + "/done"); }, 20));
+    EXPECT_EQ(file_contents(scratch.path() + "/status"), "2\n");
+    EXPECT_EQ(file_contents(scratch.path() + "/after"), file_contents(scratch.path() + "/before"));
+    // The pane's first line, joined where it wraps, is the message; the rest
+    // is blank up to tmux's own line about the ended program.  The history is
+    // taken too: tmux's line may scroll the message's start into it.
+    std::string screen = pane.tmux({"capture-pane", "-p", "-J", "-S", "-"});
+    EXPECT_EQ(screen.substr(0, screen.find('\n')), "korven: cannot use the diskette directory '" +
+                                                       missing + "': No such file or directory")
+        << screen;
+    size_t rest = screen.find_first_not_of('\n', screen.find('\n'));
+    EXPECT_EQ(screen.substr(rest, 12), "Pane is dead") << screen;
+    EXPECT_EQ(pane.format("#{alternate_on}"), "0\n");
+}
+
 // The 25 rows of the emulated PC's screen as the terminal shows them: UTF-8
 // glyphs, blanks at the end of a row left out.
 std::vector<std::string> pc_rows(const SimResult &result)
