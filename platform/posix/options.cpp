@@ -109,8 +109,9 @@ const char *option_value(int argc, char **argv, int *index, const char *name)
     return argv[*index];
 }
 
-} // namespace
-
+// The installed diskette directory that belongs to the running executable
+// (its directory, then ../share/korven/diskette), written into out; 0 when
+// the executable's path cannot be read or does not fit.
 int installed_diskette(char *out, unsigned long size)
 {
     char executable[4096];
@@ -125,6 +126,8 @@ int installed_diskette(char *out, unsigned long size)
     int written = snprintf(out, size, "%s%s", executable, INSTALLED_DISKETTE);
     return written > 0 && (unsigned long)written < size;
 }
+
+} // namespace
 
 int take_options(int argc, char **argv)
 {

@@ -16,9 +16,4 @@ const int OPTIONS_BAD_USE = 2;
 // error and ends it with OPTIONS_BAD_USE.  Nothing here touches the terminal.
 int take_options(int argc, char **argv);
 
-// The installed diskette directory that belongs to the running executable
-// (its directory, then ../share/korven/diskette), written into out; 0 when
-// the executable's path cannot be read or does not fit.
-int installed_diskette(char *out, unsigned long size);
-
 #endif
