@@ -363,4 +363,34 @@ TEST(Render, KorvenSimPngPathThatCannotBeWritten)
     }
 }
 
+TEST(Render, ScreenshotScriptMakesEveryPictureOfTheReadme)
+{
+    TempDir dir;
+    std::string command = "sh '" + source_path("docs/screenshots.sh") + "' '" + KORVEN_SIM +
+                          "' '" + dir.path() + "/docs' 2>&1";
+    int status = 0;
+    std::string out = command_output(command, &status);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_EQ(out, "");
+    const char *names[] = {"intro", "adapters", "main-menu", "document", "samples",
+                           "speeds", "launch-failed", "monochrome", "typical-run"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        std::string path = dir.path() + "/docs/" + name + ".png";
+        Picture p = read_png(path);
+        ASSERT_TRUE(p.read);
+        EXPECT_TRUE(p.indexed);
+        EXPECT_EQ(p.width, 720);
+        EXPECT_EQ(p.height, 400);
+    }
+    // The typical run is an animation: its file has an animation control
+    // chunk.
+    std::string listing =
+        command_output("grep -c acTL '" + dir.path() + "/docs/typical-run.png'", &status);
+    EXPECT_EQ(listing, "1\n");
+    // The script leaves nothing else behind.
+    listing = command_output("ls '" + dir.path() + "/docs' | wc -l", &status);
+    EXPECT_EQ(listing, "9\n");
+}
+
 }  // namespace
