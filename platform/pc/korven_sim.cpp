@@ -59,8 +59,12 @@ int main(int argc, char **argv)
             have_keys = true;
         } else if (a == "--png") {
             png_file = value();
+            if (png_file.empty())
+                usage();
         } else if (a == "--png-every") {
             png_prefix = value();
+            if (png_prefix.empty())
+                usage();
         } else if (a == "--cell-width") {
             std::string v = value();
             if (v != "8" && v != "9")
