@@ -13,3 +13,4 @@ target_compile_definitions(korven_tests PRIVATE
   KORVEN_SIM="$<TARGET_FILE:korven-sim>")
 gtest_discover_tests(korven_tests DISCOVERY_TIMEOUT 60)
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/fuzz.cmake OPTIONAL)
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/conventions/conventions.cmake)
