@@ -21,9 +21,8 @@ RenderScreen screenshot_screen(const SimMachine &machine, int cell_width)
     screen.cursor_start = machine.cursor_start;
     screen.cursor_end = machine.cursor_end;
     const PcMouse &m = machine.mouse;
-    screen.pointer_cell = m.installed && m.hide_count == 0
-                              ? m.y / 8 * RENDER_COLUMNS + m.x / 8
-                              : -1;
+    screen.pointer_cell =
+        m.installed && m.hide_count == 0 ? m.y / 8 * RENDER_COLUMNS + m.x / 8 : -1;
     return screen;
 }
 
@@ -38,14 +37,15 @@ void png_failed(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void png_warned(png_structp, png_const_charp) {}
+void png_warned(png_structp, png_const_charp)
+{
+}
 
 // Encodes the pixels into `file`; false with a reason in `error`.
-bool encode(FILE *file, const std::vector<uint8_t> &pixels, int width,
-            const RenderRgb *palette, std::string *error)
+bool encode(FILE *file, const std::vector<uint8_t> &pixels, int width, const RenderRgb *palette,
+            std::string *error)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, png_failed,
-                                              png_warned);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, png_failed, png_warned);
     if (!png) {
         *error = "out of memory";
         return false;
@@ -80,7 +80,7 @@ bool encode(FILE *file, const std::vector<uint8_t> &pixels, int width,
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool screenshot_write(const char *path, const RenderScreen &screen, std::string *error)
 {

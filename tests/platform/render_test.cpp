@@ -21,13 +21,18 @@ namespace {
 
 struct Rgb {
     int r, g, b;
-    bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator==(const Rgb &o) const
+    {
+        return r == o.r && g == o.g && b == o.b;
+    }
 };
 
 const Rgb BLACK = {0, 0, 0};
 const Rgb WHITE = {255, 255, 255};
 const Rgb LIGHT_GREY = {0xAA, 0xAA, 0xAA};
 const Rgb BROWN = {0xAA, 0x55, 0x00};
+const Rgb BLUE = {0, 0, 0xAA};
+const Rgb RED = {0xAA, 0, 0};
 
 // A PNG file read back through libpng as 8-bit RGB.
 struct Picture {
@@ -67,12 +72,12 @@ bool file_exists(const std::string &path)
 
 // What must hold for the pixels of one cell.
 enum CellCheck {
-    ALL_BACKGROUND,     // every pixel, ninth column too, is the background
-    ALL_FOREGROUND,     // every pixel is the foreground
-    NINTH_REPEATS,      // the ninth column equals the eighth on every line
-    NINTH_BACKGROUND,   // the ninth column is background, the glyph is not empty
-    CURSOR_LINES,       // lines 13 and 14 foreground, all nine columns; the rest background
-    UNDERLINE           // line 14 foreground, all nine columns; the rest background
+    ALL_BACKGROUND, // every pixel, ninth column too, is the background
+    ALL_FOREGROUND, // every pixel is the foreground
+    NINTH_REPEATS, // the ninth column equals the eighth on every line
+    NINTH_BACKGROUND, // the ninth column is background, the glyph is not empty
+    CURSOR_LINES, // lines 13 and 14 foreground, all nine columns; the rest background
+    UNDERLINE // line 14 foreground, all nine columns; the rest background
 };
 
 struct CellCase {
@@ -84,15 +89,16 @@ struct CellCase {
     Rgb foreground, background;
 };
 
+// clang-format off
 const CellCase cell_cases[] = {
     {"space in 07h is all black", 3, ' ', 0x07, false, ALL_BACKGROUND, LIGHT_GREY, BLACK},
     {"full block in 0Fh is all white", 3, 0xDB, 0x0F, false, ALL_FOREGROUND, WHITE, BLACK},
-    {"line drawing repeats its eighth column", 3, 0xC4, 0x07, false, NINTH_REPEATS, LIGHT_GREY, BLACK},
-    {"double corner repeats its eighth column", 3, 0xC9, 0x1F, false, NINTH_REPEATS, WHITE, {0, 0, 0xAA}},
-    {"a letter's ninth column is background", 3, 'M', 0x07, false, NINTH_BACKGROUND, LIGHT_GREY, BLACK},
-    {"the shade's ninth column is background", 3, 0xB1, 0x04, false, NINTH_BACKGROUND, {0xAA, 0, 0}, BLACK},
-    {"blink bit in 8Fh keeps a black background", 3, 'A', 0x8F, false, NINTH_BACKGROUND, WHITE, BLACK},
-    {"blink bit in F0h: light grey, not white", 3, ' ', 0xF0, false, ALL_BACKGROUND, BLACK, LIGHT_GREY},
+    {"line drawing: ninth = eighth", 3, 0xC4, 0x07, false, NINTH_REPEATS, LIGHT_GREY, BLACK},
+    {"double corner: ninth = eighth", 3, 0xC9, 0x1F, false, NINTH_REPEATS, WHITE, BLUE},
+    {"letter: ninth is background", 3, 'M', 0x07, false, NINTH_BACKGROUND, LIGHT_GREY, BLACK},
+    {"shade: ninth is background", 3, 0xB1, 0x04, false, NINTH_BACKGROUND, RED, BLACK},
+    {"blink bit: 8Fh on black", 3, 'A', 0x8F, false, NINTH_BACKGROUND, WHITE, BLACK},
+    {"blink bit: F0h on light grey", 3, ' ', 0xF0, false, ALL_BACKGROUND, BLACK, LIGHT_GREY},
     {"attribute 6 is brown", 3, 0xDB, 0x06, false, ALL_FOREGROUND, BROWN, BLACK},
     {"background 6 is brown", 3, ' ', 0x60, false, ALL_BACKGROUND, BLACK, BROWN},
     {"the cursor in the colour modes", 3, ' ', 0x07, true, CURSOR_LINES, LIGHT_GREY, BLACK},
@@ -103,6 +109,7 @@ const CellCase cell_cases[] = {
     {"mode 7: foreground 1 is underlined", 7, ' ', 0x01, false, UNDERLINE, LIGHT_GREY, BLACK},
     {"mode 7: 00h is not shown", 7, 0xDB, 0x00, false, ALL_BACKGROUND, BLACK, BLACK},
 };
+// clang-format on
 
 TEST(Render, CellsWithKnownPixelsReadBackFromThePng)
 {
@@ -132,13 +139,19 @@ TEST(Render, CellsWithKnownPixelsReadBackFromThePng)
                 foreground += pixel == c.foreground && !(c.foreground == c.background);
                 Rgb expected = pixel;
                 switch (c.check) {
-                case ALL_BACKGROUND: expected = c.background; break;
-                case ALL_FOREGROUND: expected = c.foreground; break;
+                case ALL_BACKGROUND:
+                    expected = c.background;
+                    break;
+                case ALL_FOREGROUND:
+                    expected = c.foreground;
+                    break;
                 case NINTH_REPEATS:
-                    if (x == 8) expected = p.at(x0 + 7, y0 + y);
+                    if (x == 8)
+                        expected = p.at(x0 + 7, y0 + y);
                     break;
                 case NINTH_BACKGROUND:
-                    if (x == 8) expected = c.background;
+                    if (x == 8)
+                        expected = c.background;
                     break;
                 case CURSOR_LINES:
                     expected = y == 13 || y == 14 ? c.foreground : c.background;
@@ -243,7 +256,8 @@ std::vector<std::string> attribute_rows(const std::string &out)
 
 // Expects every cell of the picture to decode to the character and the
 // attribute of the screen.
-void expect_picture_shows(const Picture &p, const SimResult &r, const std::vector<std::string> &attrs)
+void expect_picture_shows(const Picture &p, const SimResult &r,
+                          const std::vector<std::string> &attrs)
 {
     ASSERT_TRUE(p.read);
     ASSERT_EQ(p.width, 720);
@@ -263,8 +277,8 @@ void expect_picture_shows(const Picture &p, const SimResult &r, const std::vecto
             bool cursor = cursor_shown && r.cursor_row == row - 1 && r.cursor_column == column - 1;
             int decoded = decode_cell(p, column, row, attribute, cursor);
             // Glyphs that look alike (blank, 00h, FFh) decode to the first.
-            bool same = decoded >= 0 &&
-                        memcmp(render_font[decoded], render_font[cell & 0xFF], 16) == 0;
+            bool same =
+                decoded >= 0 && memcmp(render_font[decoded], render_font[cell & 0xFF], 16) == 0;
             if (!same && mismatches++ < 5)
                 ADD_FAILURE() << "cell " << column << "," << row << " shows " << decoded
                               << ", the screen holds " << (cell & 0xFF);
@@ -321,7 +335,7 @@ TEST(Render, KorvenSimPngEveryWritesOneScreenPerTokenUpToTheEnd)
 struct BadPathCase {
     const char *what;
     const char *option;
-    const char *target;    // under the test's directory
+    const char *target; // under the test's directory
 };
 
 const BadPathCase bad_path_cases[] = {
@@ -341,8 +355,8 @@ TEST(Render, KorvenSimPngPathThatCannotBeWritten)
         dir.sub("run-001.png");
         std::string errors = dir.path() + "/errors.txt";
         std::string command = std::string(KORVEN_SIM) + " --dir '" + source_path("diskette") +
-                              "' --keys 'Enter' " + c.option + " '" + dir.path() + "/" +
-                              c.target + "' 2> '" + errors + "'";
+                              "' --keys 'Enter' " + c.option + " '" + dir.path() + "/" + c.target +
+                              "' 2> '" + errors + "'";
         int status = 0;
         std::string out = command_output(command, &status);
         EXPECT_EQ(WEXITSTATUS(status), 2);
@@ -366,13 +380,13 @@ TEST(Render, KorvenSimPngPathThatCannotBeWritten)
 TEST(Render, ScreenshotScriptMakesEveryPictureOfTheReadme)
 {
     TempDir dir;
-    std::string command = "sh '" + source_path("docs/screenshots.sh") + "' '" + KORVEN_SIM +
-                          "' '" + dir.path() + "/docs' 2>&1";
+    std::string command = "sh '" + source_path("docs/screenshots.sh") + "' '" + KORVEN_SIM + "' '" +
+                          dir.path() + "/docs' 2>&1";
     int status = 0;
     std::string out = command_output(command, &status);
     ASSERT_EQ(WEXITSTATUS(status), 0) << out;
     EXPECT_EQ(out, "");
-    const char *names[] = {"intro", "adapters", "main-menu", "document", "samples",
+    const char *names[] = {"intro",  "adapters",      "main-menu",  "document",   "samples",
                            "speeds", "launch-failed", "monochrome", "typical-run"};
     for (const char *name : names) {
         SCOPED_TRACE(name);
@@ -393,4 +407,4 @@ TEST(Render, ScreenshotScriptMakesEveryPictureOfTheReadme)
     EXPECT_EQ(listing, "9\n");
 }
 
-}  // namespace
+} // namespace
