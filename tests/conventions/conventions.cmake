@@ -1,8 +1,9 @@
 # The rules of the program's own code, checked on its objects: only the C
 # library subset, no heap, no exceptions, no virtual calls, no static
 # constructors.  Both the host's objects and, when it is built, the MS-DOS
-# build's objects of the same sources are checked.
-set(korven_convention_objects $<TARGET_OBJECTS:korven_system>)
+# build's objects of the same sources are checked.  The text-mode renderer,
+# which every host (also the browser) takes as it is, keeps the same rules.
+set(korven_convention_objects $<TARGET_OBJECTS:korven_system> $<TARGET_OBJECTS:korven_render>)
 if(DEFINED DOS_OUT)
   foreach(source IN LISTS KORVEN_SYSTEM_SOURCES)
     string(REPLACE "/" "_" name ${source})
