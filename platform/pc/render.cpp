@@ -17,11 +17,11 @@ static constexpr RenderRgb grey_of(RenderRgb c)
 
 // The colour palette in shades of grey, for video mode 2.
 static constexpr RenderRgb grey_palette[RENDER_PALETTE_SIZE] = {
-    grey_of(render_colour_palette[0]), grey_of(render_colour_palette[1]),
-    grey_of(render_colour_palette[2]), grey_of(render_colour_palette[3]),
-    grey_of(render_colour_palette[4]), grey_of(render_colour_palette[5]),
-    grey_of(render_colour_palette[6]), grey_of(render_colour_palette[7]),
-    grey_of(render_colour_palette[8]), grey_of(render_colour_palette[9]),
+    grey_of(render_colour_palette[0]),  grey_of(render_colour_palette[1]),
+    grey_of(render_colour_palette[2]),  grey_of(render_colour_palette[3]),
+    grey_of(render_colour_palette[4]),  grey_of(render_colour_palette[5]),
+    grey_of(render_colour_palette[6]),  grey_of(render_colour_palette[7]),
+    grey_of(render_colour_palette[8]),  grey_of(render_colour_palette[9]),
     grey_of(render_colour_palette[10]), grey_of(render_colour_palette[11]),
     grey_of(render_colour_palette[12]), grey_of(render_colour_palette[13]),
     grey_of(render_colour_palette[14]), grey_of(render_colour_palette[15]),
@@ -40,8 +40,8 @@ const RenderRgb *render_palette(int video_mode)
 
 int render_width(int cell_width)
 {
-    return RENDER_COLUMNS * (cell_width == RENDER_NARROW_CELL ? RENDER_NARROW_CELL
-                                                               : RENDER_WIDE_CELL);
+    return RENDER_COLUMNS *
+           (cell_width == RENDER_NARROW_CELL ? RENDER_NARROW_CELL : RENDER_WIDE_CELL);
 }
 
 // A scan line of the BIOS's cell of `height` lines in the 16-line cell: lines
@@ -74,8 +74,8 @@ uint16_t render_pointer_cell(uint16_t cell)
     return (uint16_t)((cell & 0xFF) | (attribute << 8));
 }
 
-void render_cell(uint8_t character, uint8_t attribute, int video_mode, int cell_width,
-                 int cursor, int cursor_first, int cursor_last, uint8_t *out, int stride)
+void render_cell(uint8_t character, uint8_t attribute, int video_mode, int cell_width, int cursor,
+                 int cursor_first, int cursor_last, uint8_t *out, int stride)
 {
     int foreground = attribute & 0x0F;
     // The blink bit in its visible phase: only the low three bits of the
@@ -120,8 +120,7 @@ void render_cell(uint8_t character, uint8_t attribute, int video_mode, int cell_
 
 void render_screen(const RenderScreen *screen, uint8_t *out, int stride)
 {
-    int width = screen->cell_width == RENDER_NARROW_CELL ? RENDER_NARROW_CELL
-                                                          : RENDER_WIDE_CELL;
+    int width = screen->cell_width == RENDER_NARROW_CELL ? RENDER_NARROW_CELL : RENDER_WIDE_CELL;
     int first = 0, last = 0;
     int cursor_shown = render_cursor_lines(screen->video_mode, screen->cursor_start,
                                            screen->cursor_end, &first, &last);
@@ -132,8 +131,8 @@ void render_screen(const RenderScreen *screen, uint8_t *out, int stride)
             uint16_t cell = screen->cells[index];
             if (index == screen->pointer_cell)
                 cell = render_pointer_cell(cell);
-            render_cell((uint8_t)(cell & 0xFF), (uint8_t)(cell >> 8), screen->video_mode,
-                        width, cursor_shown && index == cursor_cell, first, last,
+            render_cell((uint8_t)(cell & 0xFF), (uint8_t)(cell >> 8), screen->video_mode, width,
+                        cursor_shown && index == cursor_cell, first, last,
                         out + row * RENDER_CELL_HEIGHT * stride + column * width, stride);
         }
     }

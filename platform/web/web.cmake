@@ -3,8 +3,8 @@
 # The build makes the static folder web/: index.html, korven.js and
 # korven.wasm.
 set(KORVEN_WEB_DIR ${CMAKE_BINARY_DIR}/web)
-set(KORVEN_DISKETTE_FILES CONV.DOC DEMO.BOM DEMO.DOC DEMO.DRC DEMO.NET DEMO.WRL ORDER.DOC
-  KORVEN.MGR PLAYBACK.EXE INTERACT.EXE)
+include(${CMAKE_SOURCE_DIR}/diskette/diskette.cmake)
+set(KORVEN_DISKETTE_FILES ${KORVEN_DISKETTE_TEXTS} PLAYBACK.EXE INTERACT.EXE)
 
 add_executable(korven_web ${CMAKE_CURRENT_LIST_DIR}/web.cpp
   $<TARGET_OBJECTS:korven_system> $<TARGET_OBJECTS:korven_pc> $<TARGET_OBJECTS:korven_render>)
