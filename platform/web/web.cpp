@@ -275,6 +275,43 @@ void leave_off(const char *name)
         unlink(path);
 }
 
+// Turns text the page gives as UTF-8 into the PC's code page 437, in place
+// (never longer); a character the PC has not is dropped.
+void to_code_page(char *text)
+{
+    const unsigned char *in = (const unsigned char *)text;
+    char *out = text;
+    while (*in) {
+        uint32_t code_point = *in++;
+        int more = code_point >= 0xF0 ? 3 : code_point >= 0xE0 ? 2 : code_point >= 0xC0 ? 1 : 0;
+        if (more)
+            code_point &= 0x3F >> more;
+        for (; more > 0 && (*in & 0xC0) == 0x80; more--)
+            code_point = (code_point << 6) | (*in++ & 0x3F);
+        int byte = more ? -1 : cp437_from_unicode(code_point);
+        if (byte > 0)
+            *out++ = (char)byte;
+    }
+    *out = 0;
+}
+
+// Appends code page 437 text to out as UTF-8 (line feeds kept), as far as
+// it fits; *used counts the bytes written.
+void append_glyphs(char *out, size_t size, size_t *used, const char *text)
+{
+    for (; *text; text++) {
+        char glyph[4];
+        int n = *text == '\n' ? 1 : cp437_to_utf8((uint8_t)*text, glyph);
+        if (*text == '\n')
+            glyph[0] = '\n';
+        if (*used + (size_t)n + 1 > size)
+            break;
+        memcpy(out + *used, glyph, (size_t)n);
+        *used += (size_t)n;
+    }
+    out[*used] = 0;
+}
+
 [[noreturn]] void stop(void)
 {
     for (;;)
@@ -360,14 +397,19 @@ int replace_process(const char *path, const char *const *argv)
         return DOS_FILE_NOT_FOUND;
     static char report[2048];
     static char environment_text[4096];
-    size_t used = (size_t)snprintf(report, sizeof report, "replaced %s", path);
-    for (int i = 0; argv && argv[i] && used < sizeof report; i++)
-        used += (size_t)snprintf(report + used, sizeof report - used, " %s", argv[i]);
+    size_t used = 0;
+    append_glyphs(report, sizeof report, &used, "replaced ");
+    append_glyphs(report, sizeof report, &used, path);
+    for (int i = 0; argv && argv[i]; i++) {
+        append_glyphs(report, sizeof report, &used, " ");
+        append_glyphs(report, sizeof report, &used, argv[i]);
+    }
     used = 0;
     environment_text[0] = 0;
-    for (int i = 0; i < environment_count && used < sizeof environment_text; i++)
-        used += (size_t)snprintf(environment_text + used, sizeof environment_text - used, "%s\n",
-                                 environment[i]);
+    for (int i = 0; i < environment_count; i++) {
+        append_glyphs(environment_text, sizeof environment_text, &used, environment[i]);
+        append_glyphs(environment_text, sizeof environment_text, &used, "\n");
+    }
     draw();
     page_handed_over(report, environment_text);
     stop();
@@ -390,6 +432,7 @@ int main(int argc, char **argv)
             mouse = 0;
         } else if (!strcmp(argv[i], "--env") && i + 1 < argc) {
             i++;
+            to_code_page(argv[i]);
             if (environment_count < ENVIRONMENT_MAX && strchr(argv[i], '=') && argv[i][0] != '=')
                 environment[environment_count++] = argv[i];
         } else if (!strcmp(argv[i], "--omit") && i + 1 < argc) {
@@ -399,8 +442,10 @@ int main(int argc, char **argv)
             break;
         }
     }
-    for (; i < argc && count < ARGUMENTS_MAX + 1; i++)
+    for (; i < argc && count < ARGUMENTS_MAX + 1; i++) {
+        to_code_page(argv[i]);
         arguments[count++] = argv[i];
+    }
     arguments[count] = 0;
     if (chdir("/") != 0)
         return 1;

@@ -269,6 +269,19 @@ class BrowserTest(unittest.TestCase):
         self.assertIn("VELDRIX=A:",
                       self.driver.find_element(By.ID, "korven-outcome-details").text)
 
+    def test_query_text_is_code_page_437(self):
+        # "\u00dc" is byte 9Ah on the PC; "\u20ac" has no byte there and is dropped.
+        veldrix = "VELDRIX=C:\\" + os.fsdecode(b"\x9a") + "BER"
+        machine = self.run_steps([["Down", "Down", "Enter"]],
+                                 "?arg=%E2%82%ACM&VELDRIX=C:%5C%C3%9CBER", args=["M"],
+                                 env=[veldrix])
+        self.assertEqual(machine["outcome"], "replaced INTERACT.EXE INTERACT.EXE M VG")
+        self.wait_for(lambda: self.outcome() is not None, "the hand-over page")
+        self.assertIn("VELDRIX=C:\\\u00dcBER",
+                      self.driver.find_element(By.ID, "korven-outcome-details").text)
+        self.open("?arg=%C3%BC")   # byte 81h: no adapter letter, so the intro
+        self.assert_same_screen(expected([], args=[os.fsdecode(b"\x81")]), "arg=\u00fc")
+
     def test_bad_mode_is_said_and_mode_3_used(self):
         self.run_steps([["Enter"]], "?mode=seven")
         self.assertIn("mode must be a number from 0 to 255",
