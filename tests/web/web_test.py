@@ -319,6 +319,26 @@ class BrowserTest(unittest.TestCase):
                         self.assertEqual(pixels[y][x], want, "pixel %d,%d of cell %d,%d" % (
                             x, y, column, row))
 
+    def test_only_the_changed_cells_are_drawn(self):
+        self.run_steps([["Enter"]])
+        self.driver.execute_script(
+            "window.puts = [];"
+            "var put = CanvasRenderingContext2D.prototype.putImageData;"
+            "CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, left, top,"
+            "    width, height) { puts.push([left, top, width, height]);"
+            "  put.apply(this, arguments); };")
+        before, after = expected(["Enter"]), expected(["Enter", "Down"])
+        self.act(["Down"])
+        self.assert_same_screen(after, "Enter Down")
+        changed = [(r, c) for r in range(25) for c in range(80)
+                   if (before["rows"][r][c], before["attrs"][r][c]) !=
+                   (after["rows"][r][c], after["attrs"][r][c])]
+        rows = [r for r, c in changed]
+        columns = [c for r, c in changed]
+        self.assertEqual(self.driver.execute_script("return puts;"), [[
+            min(columns) * 9, min(rows) * 16, (max(columns) - min(columns) + 1) * 9,
+            (max(rows) - min(rows) + 1) * 16]])
+
     def test_key_words(self):
         cases = [
             ({"key": "Enter"}, 0x1C0D), ({"key": "Enter", "ctrlKey": True}, 0x1C0A),
