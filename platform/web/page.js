@@ -83,8 +83,9 @@ var korvenPage = (function () {
     // picture pixel that fits the window.
     function fit() {
         var ratio = window.devicePixelRatio || 1;
+        var height = window.innerHeight - document.getElementById("korven-notice").offsetHeight;
         var scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / 720,
-                                                    window.innerHeight * ratio / 400)));
+                                                    height * ratio / 400)));
         canvas.style.width = (720 * scale / ratio) + "px";
         canvas.style.height = (400 * scale / ratio) + "px";
     }
@@ -198,6 +199,7 @@ var korvenPage = (function () {
     });
 
     return {
+        fit: fit,
         sleeping: function (w) {
             wake = w;
         },
@@ -299,8 +301,8 @@ Module["arguments"] = (function () {
         if (/^[0-9]{1,3}$/.test(mode) && Number(mode) <= 255)
             args.push("--mode", String(Number(mode)));
         else
-            notices.push("mode must be a number from 0 to 255 (3 colour, 2 and 7 monochrome); " +
-                         "the program runs in mode 3.");
+            notices.push("mode=" + mode + ": the video mode must be a number from 0 to 255 " +
+                         "(3 colour, 2 and 7 monochrome); the program runs in mode 3.");
     }
     var mouse = query.get("mouse");
     if (mouse === "0" || mouse === "no")
@@ -317,6 +319,7 @@ Module["arguments"] = (function () {
     args.push("--");
     query.getAll("arg").forEach(function (arg) { args.push(arg); });
     document.getElementById("korven-notice").textContent = notices.join(" ");
+    korvenPage.fit();
     return args;
 })();
 
