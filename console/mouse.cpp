@@ -1,12 +1,12 @@
 #include "console/mouse.h"
 
+#include "config/config.h"
+
 #include "platform/platform.h"
 
 int16_t mouse_present = 0;
 int16_t cell_width = 8;
 int16_t cell_height = 8;
-int16_t mouse_ratio_x = 4;
-int16_t mouse_ratio_y = 4;
 int16_t mouse_x = 0;
 int16_t mouse_y = 0;
 int16_t last_mouse_x = 0;

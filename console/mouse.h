@@ -5,11 +5,11 @@
 
 #include <stdint.h>
 
+#include "config/config.h"
+
 extern int16_t mouse_present;
 extern int16_t cell_width;
 extern int16_t cell_height;
-extern int16_t mouse_ratio_x;
-extern int16_t mouse_ratio_y;
 extern int16_t mouse_x;
 extern int16_t mouse_y;
 extern int16_t last_mouse_x;

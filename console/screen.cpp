@@ -5,7 +5,6 @@
 #include "console/mouse.h"
 #include "platform/platform.h"
 
-ColourScheme colour_scheme = {0, 4, 15, 7, 0};
 int16_t cursor_start_line = 6;
 int16_t cursor_end_line = 7;
 

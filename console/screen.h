@@ -5,13 +5,7 @@
 
 #include <stdint.h>
 
-struct ColourScheme {
-    int16_t screen_background;
-    int16_t bar_foreground;
-    int16_t text_foreground;
-    int16_t bar_background;
-    int16_t monochrome;
-};
+#include "config/config.h"
 
 struct FrameBand {
     int16_t count;
@@ -20,7 +14,6 @@ struct FrameBand {
     int16_t right;
 };
 
-extern ColourScheme colour_scheme;
 extern int16_t cursor_start_line;
 extern int16_t cursor_end_line;
 extern const FrameBand frame_bands[7];

@@ -301,3 +301,14 @@ int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int co
     }
     return result;
 }
+
+int select_ignoring_alt_f1(const MenuRow *rows, int n, const char *heading, int initial)
+{
+    for (;;) {
+        int r = select_from_menu(rows, n, heading, 3, initial);
+        if (r != MENU_ALT_F1)
+            return r;
+        // Back on the same page, the bar where it stood.
+        initial = menu_bar_row();
+    }
+}

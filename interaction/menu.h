@@ -36,6 +36,10 @@ extern const char menu_legend[65];
 int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int column,
                          int initial);
 
+// select_from_menu at column 3 for lists in which Alt+F1 means nothing: the
+// key leaves the list as it was, the bar where it stood.
+int select_ignoring_alt_f1(const MenuRow *rows, int n, const char *heading, int initial);
+
 void paint_menu_row(int column, int line, const char *text, int width, int attribute);
 void menu_page_up(void);
 void menu_page_down(void);

@@ -5,6 +5,7 @@
 #include "console/screen.h"
 #include "interaction/viewer.h"
 #include "platform/platform.h"
+#include "shell/launcher.h"
 
 const MenuRow main_menu_rows[12] = {
     {0, 0},
@@ -90,17 +91,6 @@ static void copy_code(char *target, const char *code, size_t size)
 {
     strncpy(target, code, size - 1);
     target[size - 1] = 0;
-}
-
-int select_ignoring_alt_f1(const MenuRow *rows, int n, const char *heading, int initial)
-{
-    for (;;) {
-        int r = select_from_menu(rows, n, heading, 3, initial);
-        if (r != MENU_ALT_F1)
-            return r;
-        // Back on the same page, the bar where it stood.
-        initial = menu_bar_row();
-    }
 }
 
 void quit_program(void)
@@ -199,8 +189,29 @@ static void run_main_menu(void)
     }
 }
 
+// Main-menu row 2: the speed list, then for a speed the self-running
+// demonstration.
+void run_self_running_demo(void)
+{
+    int r = choose_speed();
+    if (r < 1 || r > SPEED_COUNT)
+        return;
+    const char *arguments[5] = {"PLAYBACK.EXE", adapter_letter, adapter_code, speed_code, 0};
+    launch_demo("PLAYBACK.EXE", "\\PLAYBACK.EXE", arguments,
+                "...self-running demonstration call failed...error %d");
+}
+
+// Main-menu row 3: the interactive editor, at once.
+void run_interactive_editor(void)
+{
+    const char *arguments[4] = {"INTERACT.EXE", adapter_letter, adapter_code, 0};
+    launch_demo("INTERACT.EXE", "\\INTERACT.EXE", arguments,
+                "...interactive demonstration call failed...error %d");
+}
+
 void korven_main(int argc, char **argv)
 {
+    set_break_handler(quit_program);
     start_console();
     show_title(title_banner);
     int row = -1;

@@ -1,7 +1,7 @@
 // Files as MS-DOS names them, on a POSIX file system: the exact name first,
 // else the one entry of the directory whose name matches without regard to
 // case; a name that begins with a backslash starts at the root.
-#include "platform/posix/files.h"
+#include "platform/pc/disk.h"
 
 #include <dirent.h>
 #include <errno.h>

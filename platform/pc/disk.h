@@ -1,6 +1,6 @@
 // MS-DOS file names on a POSIX file system.
-#ifndef PLATFORM_POSIX_FILES_H
-#define PLATFORM_POSIX_FILES_H
+#ifndef PLATFORM_PC_DISK_H
+#define PLATFORM_PC_DISK_H
 
 #include <stddef.h>
 

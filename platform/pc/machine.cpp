@@ -9,8 +9,6 @@ PcMachine pc;
 static void changed(void)
 {
     pc.generation++;
-    if (pc.screen_changed)
-        pc.screen_changed();
 }
 
 static void reset_mouse_driver(void)
@@ -62,13 +60,9 @@ static void clamp_pointer(void)
 
 void pc_mouse_move(int x, int y)
 {
-    int before = pc.mouse.y / 8 * 80 + pc.mouse.x / 8;
     pc.mouse.x = x;
     pc.mouse.y = y;
     clamp_pointer();
-    if (pc_pointer_visible() && before != pc.mouse.y / 8 * 80 + pc.mouse.x / 8 &&
-        pc.screen_changed)
-        pc.screen_changed();
 }
 
 void pc_mouse_set_buttons(int buttons)
@@ -112,6 +106,11 @@ void sound_bell(void)
 {
     pc.bells++;
     changed();
+}
+
+void set_break_handler(void (*action)(void))
+{
+    pc.break_action = action;
 }
 
 static void video_bios(CpuRegisters *regs)

@@ -39,8 +39,9 @@ struct PcMachine {
     void (*wait_for_input)(void);
     // Called before the driver answers function 3 or 5.
     void (*mouse_polled)(int function);
-    // Called when the screen or the cursor has changed.
-    void (*screen_changed)(void);
+    // The program's action for Ctrl+Break: the emulated keyboard has no such
+    // key, so it is only kept.
+    void (*break_action)(void);
 };
 
 extern PcMachine pc;

@@ -12,7 +12,6 @@
 
 #include "platform/pc/cp437.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -19,11 +19,10 @@
 #include "platform/pc/cp437.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
-#include "platform/posix/files.h"
+#include "platform/pc/disk.h"
 #include "platform/posix/terminal_input.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminfo.h"
-#include "shell/shell.h"
 
 extern char **environ;
 
