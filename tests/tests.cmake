@@ -13,3 +13,8 @@ target_compile_definitions(korven_tests PRIVATE
   KORVEN_SIM="$<TARGET_FILE:korven-sim>")
 gtest_discover_tests(korven_tests DISCOVERY_TIMEOUT 60)
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/fuzz.cmake OPTIONAL)
+
+# The calls between the program's files, read from the built objects: no
+# circle, and no platform file naming the program beyond its entry point.
+add_test(NAME Layout.NoCallCircleAndNoPlatformCallIntoTheProgram
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tools/call_graph.sh ${CMAKE_CURRENT_BINARY_DIR})
