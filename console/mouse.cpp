@@ -114,3 +114,30 @@ void mouse_place(int column, int row)
     mouse_y = last_mouse_y = (int16_t)y;
     mouse_set_position((int16_t)x, (int16_t)y);
 }
+
+void hide_pointer(void)
+{
+    if (mouse_present)
+        mouse_hide();
+}
+
+void show_pointer(void)
+{
+    if (mouse_present)
+        mouse_show();
+}
+
+int16_t mouse_click_button(void)
+{
+    if (mouse_left_pressed())
+        return MOUSE_LEFT;
+    if (mouse_right_pressed())
+        return MOUSE_RIGHT;
+    return 0;
+}
+
+void mouse_wait_release(void)
+{
+    while (mouse_buttons()) {
+    }
+}

@@ -30,4 +30,17 @@ void mouse_set_ratio(int16_t x_ratio, int16_t y_ratio);
 void start_mouse(void);
 void mouse_place(int column, int row);
 
+// Hide and show the pointer around writes into the body, where a driver is
+// loaded; always in pairs within one operation.
+void hide_pointer(void);
+void show_pointer(void);
+
+// The buttons of a click, as mouse_click_button tells them.
+enum { MOUSE_LEFT = 1, MOUSE_RIGHT = 2 };
+// The button of a click just seen, the left one tested first: MOUSE_LEFT,
+// MOUSE_RIGHT, or 0 when only the middle button is down.
+int16_t mouse_click_button(void);
+// Waits until every button is up, so that a click acts once.
+void mouse_wait_release(void);
+
 #endif

@@ -18,6 +18,14 @@ extern int16_t cursor_start_line;
 extern int16_t cursor_end_line;
 extern const FrameBand frame_bands[7];
 
+// The attributes of a menu row and of the highlighted bar on a monochrome
+// display, where the scheme's colours are not used for them.
+enum { MONOCHROME_ROW_ATTRIBUTE = 7, MONOCHROME_BAR_ATTRIBUTE = 112 };
+
+// The colours of a menu row that is not highlighted, and of the bar.
+void set_row_colours(void);
+void set_bar_colours(void);
+
 void start_console(void);
 void finish_console(void);
 void show_title(const char *text);

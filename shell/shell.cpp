@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "console/console.h"
 #include "console/screen.h"
 #include "interaction/viewer.h"
 #include "platform/platform.h"
@@ -181,7 +182,7 @@ static void run_main_menu(void)
             break;
         }
         case 11:
-            quit_program();
+            quit_program();  // never returns: no fall-through into default
         default:
             next_row = (int16_t)(r + 1);
             break;
@@ -219,7 +220,7 @@ void korven_main(int argc, char **argv)
         row = adapter_from_argument(argv[1]);
     if (row < 0) {
         show_lines(intro_lines);
-        if (wait_for_acknowledgement() == 27)
+        if (wait_for_acknowledgement() == KEY_ESCAPE)
             quit_program();
         row = choose_adapter();
         if (row == MENU_BACK_OUT || row == ADAPTER_EXIT)

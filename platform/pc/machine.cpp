@@ -70,6 +70,11 @@ void pc_mouse_set_buttons(int buttons)
     pc.mouse.buttons = buttons & 7;
 }
 
+int pc_program_awaits_release(void)
+{
+    return pc.awaits_release;
+}
+
 int pc_pointer_visible(void)
 {
     return pc.mouse.installed && pc.mouse.hide_count == 0;
@@ -187,6 +192,8 @@ static void mouse_driver(CpuRegisters *regs)
         changed();
         break;
     case 0x03:
+        pc.awaits_release = m.buttons != 0 && pc.generation == pc.button_read_generation;
+        pc.button_read_generation = pc.generation;
         if (pc.mouse_polled)
             pc.mouse_polled(3);
         regs->bx = (uint16_t)m.buttons;
