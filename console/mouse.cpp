@@ -24,13 +24,13 @@ int16_t mouse_reset(void)
     return (int16_t)regs.ax;
 }
 
-void mouse_show(void)
+static void mouse_show(void)
 {
     CpuRegisters regs = {1, 0, 0, 0, 0};
     mouse_call(&regs);
 }
 
-void mouse_hide(void)
+static void mouse_hide(void)
 {
     CpuRegisters regs = {2, 0, 0, 0, 0};
     mouse_call(&regs);
@@ -51,13 +51,13 @@ int16_t mouse_buttons(void)
     return (int16_t)regs.bx;
 }
 
-void mouse_set_position(int16_t x, int16_t y)
+static void mouse_set_position(int16_t x, int16_t y)
 {
     CpuRegisters regs = {4, 0, (uint16_t)x, (uint16_t)y, 0};
     mouse_call(&regs);
 }
 
-int16_t mouse_left_pressed(void)
+static int16_t mouse_left_pressed(void)
 {
     CpuRegisters regs = {5, 0, 0, 0, 0};
     mouse_call(&regs);
@@ -71,19 +71,19 @@ int16_t mouse_right_pressed(void)
     return (int16_t)(regs.ax & 2);
 }
 
-void mouse_set_x_range(int16_t min, int16_t max)
+static void mouse_set_x_range(int16_t min, int16_t max)
 {
     CpuRegisters regs = {7, 0, (uint16_t)min, (uint16_t)max, 0};
     mouse_call(&regs);
 }
 
-void mouse_set_y_range(int16_t min, int16_t max)
+static void mouse_set_y_range(int16_t min, int16_t max)
 {
     CpuRegisters regs = {8, 0, (uint16_t)min, (uint16_t)max, 0};
     mouse_call(&regs);
 }
 
-void mouse_set_ratio(int16_t x_ratio, int16_t y_ratio)
+static void mouse_set_ratio(int16_t x_ratio, int16_t y_ratio)
 {
     CpuRegisters regs = {0x0F, 0, (uint16_t)x_ratio, (uint16_t)y_ratio, 0};
     mouse_call(&regs);

@@ -8,7 +8,17 @@
 int16_t cursor_start_line = 6;
 int16_t cursor_end_line = 7;
 
-const FrameBand frame_bands[7] = {
+// One band of the frame: count rows, each a left character, 78 fill
+// characters and a right character.
+struct FrameBand {
+    int16_t count;
+    int16_t left;
+    int16_t fill;
+    int16_t right;
+};
+
+// The frame from row 1 to row 24.
+static const FrameBand frame_bands[7] = {
     {1, 177, 177, 177},
     {1, 177, 32, 177},
     {1, 177, 177, 177},
@@ -50,7 +60,7 @@ static void set_text_colours(void)
     console_set_background(colour_scheme.screen_background);
 }
 
-void set_cursor_shape(int start_line, int end_line)
+static void set_cursor_shape(int start_line, int end_line)
 {
     CpuRegisters regs = {0x0100, 0, 0, 0, 0};
     regs.cx = (uint16_t)(((start_line & 0xFF) << 8) | (end_line & 0xFF));
@@ -62,19 +72,19 @@ void hide_cursor(void)
     set_cursor_shape(15, 0);
 }
 
-void show_cursor(void)
+static void show_cursor(void)
 {
     set_cursor_shape(cursor_start_line, cursor_end_line);
 }
 
-int get_video_mode(void)
+static int get_video_mode(void)
 {
     CpuRegisters regs = {0x0F00, 0, 0, 0, 0};
     pc_interrupt(0x10, &regs);
     return regs.ax & 0xFF;
 }
 
-void draw_band(int count, int left, int fill, int right)
+static void draw_band(int count, int left, int fill, int right)
 {
     line_buffer[0] = (char)left;
     for (int i = 1; i < 79; i++)

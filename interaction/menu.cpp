@@ -34,7 +34,9 @@ static int line_selectable(int line)
     return menu_state.selectable[line];
 }
 
-void paint_menu_row(int column, int line, const char *text, int width, int attribute)
+// Paints one row at a line of the list, as a row (NORMAL_ATTRIBUTE) or as
+// the bar (BAR_ATTRIBUTE); a blank row (null text) is left as it is.
+static void paint_menu_row(int column, int line, const char *text, int width, int attribute)
 {
     hide_pointer();
     if (text) {
@@ -92,7 +94,7 @@ static void draw_menu_page(int page_count)
     m.needs_redraw = 0;
 }
 
-void menu_page_up(void)
+static void menu_page_up(void)
 {
     MenuState &m = menu_state;
     if (m.page_first_row > 1) {
@@ -101,7 +103,7 @@ void menu_page_up(void)
     }
 }
 
-void menu_page_down(void)
+static void menu_page_down(void)
 {
     MenuState &m = menu_state;
     if (m.page_first_row + m.page_size - 1 < m.row_count) {
@@ -110,7 +112,7 @@ void menu_page_down(void)
     }
 }
 
-void menu_move_up(void)
+static void menu_move_up(void)
 {
     MenuState &m = menu_state;
     m.current_row--;
@@ -136,7 +138,7 @@ void menu_move_up(void)
     paint_bar();
 }
 
-void menu_move_down(void)
+static void menu_move_down(void)
 {
     MenuState &m = menu_state;
     m.current_row++;
@@ -163,7 +165,7 @@ void menu_move_down(void)
     paint_bar();
 }
 
-void menu_track_pointer(void)
+static void menu_track_pointer(void)
 {
     MenuState &m = menu_state;
     mouse_read(&mouse_x, &mouse_y);
@@ -188,7 +190,9 @@ void menu_track_pointer(void)
         menu_page_down();
 }
 
-int16_t menu_bar_row(void)
+// The row under the bar of the last call, or the first row of its page when
+// the pointer had taken the bar off the rows.
+static int16_t menu_bar_row(void)
 {
     const MenuState &m = menu_state;
     return line_selectable(m.bar_line) ? m.current_row : m.page_first_row;

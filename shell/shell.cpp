@@ -111,7 +111,9 @@ int adapter_from_argument(const char *text)
     return (int)(c - 64);
 }
 
-int choose_adapter(void)
+// The adapter list; for an adapter row sets adapter_code.  Returns the
+// selection result.
+static int choose_adapter(void)
 {
     int r = select_ignoring_alt_f1(adapter_rows, 32, "GRAPHICS ADAPTER SELECTION", 1);
     if (r >= 1 && r <= ADAPTER_COUNT)
@@ -119,7 +121,8 @@ int choose_adapter(void)
     return r;
 }
 
-void browse_samples(void)
+// The sample-outputs submenu, until EXIT.
+static void browse_samples(void)
 {
     int initial = 1;
     for (;;) {
@@ -139,6 +142,26 @@ static void set_adapter_letter(int row)
 {
     adapter_letter[0] = (char)(64 + row);
     adapter_letter[1] = 0;
+}
+
+// Main-menu row 2: the speed list, then for a speed the self-running
+// demonstration.
+static void run_self_running_demo(void)
+{
+    int r = choose_speed();
+    if (r < 1 || r > SPEED_COUNT)
+        return;
+    const char *arguments[5] = {"PLAYBACK.EXE", adapter_letter, adapter_code, speed_code, 0};
+    launch_demo("PLAYBACK.EXE", "\\PLAYBACK.EXE", arguments,
+                "...self-running demonstration call failed...error %d");
+}
+
+// Main-menu row 3: the interactive editor, at once.
+static void run_interactive_editor(void)
+{
+    const char *arguments[4] = {"INTERACT.EXE", adapter_letter, adapter_code, 0};
+    launch_demo("INTERACT.EXE", "\\INTERACT.EXE", arguments,
+                "...interactive demonstration call failed...error %d");
 }
 
 static void run_main_menu(void)
@@ -188,26 +211,6 @@ static void run_main_menu(void)
             break;
         }
     }
-}
-
-// Main-menu row 2: the speed list, then for a speed the self-running
-// demonstration.
-void run_self_running_demo(void)
-{
-    int r = choose_speed();
-    if (r < 1 || r > SPEED_COUNT)
-        return;
-    const char *arguments[5] = {"PLAYBACK.EXE", adapter_letter, adapter_code, speed_code, 0};
-    launch_demo("PLAYBACK.EXE", "\\PLAYBACK.EXE", arguments,
-                "...self-running demonstration call failed...error %d");
-}
-
-// Main-menu row 3: the interactive editor, at once.
-void run_interactive_editor(void)
-{
-    const char *arguments[4] = {"INTERACT.EXE", adapter_letter, adapter_code, 0};
-    launch_demo("INTERACT.EXE", "\\INTERACT.EXE", arguments,
-                "...interactive demonstration call failed...error %d");
 }
 
 void korven_main(int argc, char **argv)
