@@ -68,15 +68,21 @@ static void draw_document_page(TextStream *stream)
     show_status(viewer_line);
 }
 
+// Each move to another page goes there only when the stream could be put at
+// the page's start: after a disk error the page shown stays, and its footer
+// keeps telling the truth.
+
 static void next_page(TextStream *stream)
 {
     ViewerState &v = viewer_state;
     // The table of page starts ends at page 200: a longer text stops there.
     if (v.at_end || v.current_page + 1 >= VIEWER_MAX_PAGES)
         return;
+    int32_t start = text_tell(stream);
+    if (text_seek(stream, start) != 0)
+        return;
     v.current_page++;
-    v.page_starts[v.current_page] = text_tell(stream);
-    text_seek(stream, v.page_starts[v.current_page]);
+    v.page_starts[v.current_page] = start;
     if (v.furthest_page < v.current_page)
         v.furthest_page = v.current_page;
     v.redraw = 1;
@@ -85,9 +91,8 @@ static void next_page(TextStream *stream)
 static void previous_page(TextStream *stream)
 {
     ViewerState &v = viewer_state;
-    if (v.current_page > 0) {
+    if (v.current_page > 0 && text_seek(stream, v.page_starts[v.current_page - 1]) == 0) {
         v.current_page--;
-        text_seek(stream, v.page_starts[v.current_page]);
         v.at_end = 0;
         v.redraw = 1;
     }
@@ -96,10 +101,9 @@ static void previous_page(TextStream *stream)
 static void first_page(TextStream *stream)
 {
     ViewerState &v = viewer_state;
-    if (v.current_page > 0) {
+    if (v.current_page > 0 && text_seek(stream, v.page_starts[0]) == 0) {
         v.current_page = 0;
         v.at_end = 0;
-        text_seek(stream, v.page_starts[0]);
         v.redraw = 1;
     }
 }
@@ -107,9 +111,9 @@ static void first_page(TextStream *stream)
 static void furthest_page(TextStream *stream)
 {
     ViewerState &v = viewer_state;
-    if (v.furthest_page > v.current_page) {
+    if (v.furthest_page > v.current_page &&
+        text_seek(stream, v.page_starts[v.furthest_page]) == 0) {
         v.current_page = v.furthest_page;
-        text_seek(stream, v.page_starts[v.current_page]);
         v.redraw = 1;
     }
 }

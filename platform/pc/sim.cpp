@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/disk.h"
 #include "platform/platform.h"
 
 namespace {
@@ -188,6 +189,7 @@ void mouse_hook(int function)
     pc_power_on(options.mode, options.mouse ? 1 : 0);
     pc.wait_for_input = wait_hook;
     pc.mouse_polled = mouse_hook;
+    pc_disk_faults = {options.fail_read, options.fail_seek, 0, 0};
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>("KORVEN.COM"));
     for (const std::string &a : options.args)
