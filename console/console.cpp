@@ -188,3 +188,12 @@ int console_read_key(void)
     }
     return character;
 }
+
+void console_reset(void)
+{
+    cursor_column = 1;
+    cursor_row = 1;
+    current_attribute = 7;
+    pending_extended = -1;
+    pending_wrap = 0;
+}

@@ -39,6 +39,9 @@ void console_put_char(int code);
 void console_write_glyphs(const char *text);
 // True when a key waits to be read.
 int console_key_available(void);
+// Puts the console as it starts: write position 1, 1, attribute 7, no
+// extended code waiting.  For tests, which leave the program mid-way.
+void console_reset(void);
 // Waits for a key and returns its character code, or 0 followed on the next
 // read by the extended code of a key without a character.
 int console_read_key(void);
