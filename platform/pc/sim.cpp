@@ -90,7 +90,8 @@ struct Wire {
     int string_bytes;
 };
 
-void write_all(int fd, const void *data, size_t size)
+// Writes every byte into the pipe to the parent; gives up when it is gone.
+void write_to_pipe(int fd, const void *data, size_t size)
 {
     const char *p = (const char *)data;
     while (size > 0) {
@@ -137,8 +138,8 @@ void write_all(int fd, const void *data, size_t size)
         }
     }
     w.string_bytes = (int)strings.size();
-    write_all(result_pipe, &w, sizeof w);
-    write_all(result_pipe, strings.data(), strings.size());
+    write_to_pipe(result_pipe, &w, sizeof w);
+    write_to_pipe(result_pipe, strings.data(), strings.size());
     _exit(0);
 }
 
