@@ -17,5 +17,21 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/fuzz.cmake OPTIONAL)
 
 # The calls between the program's files, read from the built objects: no
 # circle, and no platform file naming the program beyond its entry point.
+# Each build's objects are listed in a file of their own.
+set(KORVEN_HOST_OBJECTS $<TARGET_OBJECTS:korven_program> $<TARGET_OBJECTS:korven_pc>
+  $<TARGET_OBJECTS:korven_simulator>)
+if(TARGET korven)
+  list(APPEND KORVEN_HOST_OBJECTS $<TARGET_OBJECTS:korven>)
+endif()
+set(KORVEN_CALL_LISTS ${CMAKE_CURRENT_BINARY_DIR}/call_graph/host.txt)
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/call_graph/host.txt
+  CONTENT "$<JOIN:${KORVEN_HOST_OBJECTS},\n>\n")
+if(DEFINED DOS_KORVEN_OBJECTS)
+  set(korven_dos_objects ${DOS_RUNTIME_OBJECTS} ${DOS_KORVEN_OBJECTS})
+  list(JOIN korven_dos_objects "\n" korven_dos_objects)
+  list(APPEND KORVEN_CALL_LISTS ${CMAKE_CURRENT_BINARY_DIR}/call_graph/MS-DOS.txt)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/call_graph/MS-DOS.txt
+    CONTENT "${korven_dos_objects}\n")
+endif()
 add_test(NAME Layout.NoCallCircleAndNoPlatformCallIntoTheProgram
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tools/call_graph.sh ${CMAKE_CURRENT_BINARY_DIR})
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tools/call_graph.sh ${KORVEN_CALL_LISTS})

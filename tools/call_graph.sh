@@ -6,11 +6,11 @@
 # or when a file of the platform names anything of the program other than
 # its entry point korven_main.
 #
-#     tools/call_graph.sh BUILD_DIR
+#     tools/call_graph.sh [-v] LIST...
 #
-# looks at the host objects of korven and korven-sim and, when they are
-# built, at the MS-DOS objects of KORVEN.COM; each build is checked on its
-# own.  With -v it also prints the calls between files.
+# Each LIST is a file that names the objects of one build, one a line (the
+# build writes build/call_graph/host.txt and MS-DOS.txt); each build is
+# checked on its own.  With -v it also prints the calls between files.
 set -eu
 
 verbose=0
@@ -18,7 +18,10 @@ if [ "${1:-}" = "-v" ]; then
     verbose=1
     shift
 fi
-build="${1:?usage: call_graph.sh [-v] BUILD_DIR}"
+if [ $# -eq 0 ]; then
+    echo "usage: call_graph.sh [-v] LIST..." >&2
+    exit 2
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -83,18 +86,21 @@ check() {
         { [ "$status" = 0 ] && cat || true; }
 }
 
-host_objects="$(find "$build/CMakeFiles/korven_program.dir" "$build/CMakeFiles/korven_pc.dir" \
-    "$build/CMakeFiles/korven_simulator.dir" "$build/CMakeFiles/korven.dir" \
-    -name '*.o' 2>/dev/null | sort)"
-if [ -z "$host_objects" ]; then
-    echo "no objects under $build: build it first"
-    exit 1
-fi
-# shellcheck disable=SC2086
-check host $host_objects
-dos_objects="$(find "$build/dos/obj" -name '*.o' 2>/dev/null | sort)"
-if [ -n "$dos_objects" ]; then
+for list in "$@"; do
+    label="$(basename "$list" .txt)"
+    if [ ! -s "$list" ]; then
+        echo "$label: no list of objects in $list"
+        status=1
+        continue
+    fi
+    objects="$(cat "$list")"
+    for object in $objects; do
+        if [ ! -f "$object" ]; then
+            echo "$label: $object is missing: build it first"
+            exit 1
+        fi
+    done
     # shellcheck disable=SC2086
-    check MS-DOS $dos_objects
-fi
+    check "$label" $objects
+done
 exit "$status"
