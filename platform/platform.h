@@ -11,7 +11,8 @@
 //     KORVEN.COM:         platform/dos/machine.cpp
 //
 // and it provides the entry point that every build calls (the last heading).
-// No file under platform/ names anything else of the program.
+// No back end (platform/pc, platform/posix, platform/dos) names anything
+// else of the program.
 #ifndef PLATFORM_PLATFORM_H
 #define PLATFORM_PLATFORM_H
 
