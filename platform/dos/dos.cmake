@@ -122,7 +122,8 @@ target_link_libraries(korven_dosbox_tests PRIVATE GTest::gtest GTest::gtest_main
 target_compile_definitions(korven_dosbox_tests PRIVATE
   KORVEN_DOS_BUILD="${DOS_OUT}"
   KORVEN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-  KORVEN_DOS_WORK="${CMAKE_CURRENT_BINARY_DIR}/dosbox-runs")
+  KORVEN_DOS_WORK="${CMAKE_CURRENT_BINARY_DIR}/dosbox-runs"
+  KORVEN_DISKETTE_DOCUMENTS=${KORVEN_DISKETTE_DOCUMENTS_CXX})
 add_dependencies(korven_dosbox_tests korven_com korven_standins korven_dos_tools)
 gtest_discover_tests(korven_dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240)
 
@@ -130,7 +131,7 @@ gtest_discover_tests(korven_dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT
 # documents, the sample KORVEN.MGR and the stand-in demonstration programs.
 set(KORVEN_DISKETTE ${DOS_OUT}/KORVEN.IMG)
 set(DISKETTE_FILES)
-foreach(name DEMO.DOC CONV.DOC ORDER.DOC DEMO.DRC DEMO.NET DEMO.WRL DEMO.BOM KORVEN.MGR)
+foreach(name IN LISTS KORVEN_DISKETTE_TEXTS)
   list(APPEND DISKETTE_FILES ${CMAKE_CURRENT_SOURCE_DIR}/diskette/${name})
 endforeach()
 find_program(DOS_MFORMAT mformat)

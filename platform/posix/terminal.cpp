@@ -17,9 +17,10 @@
 #include <unistd.h>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/disk.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
-#include "platform/pc/disk.h"
+#include "platform/posix/options.h"
 #include "platform/posix/terminal_input.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminfo.h"
@@ -450,6 +451,10 @@ int replace_process(const char *path, const char *const *argv)
 
 int main(int argc, char **argv)
 {
+    // The options and the diskette's directory come first: --help,
+    // --version and a bad option never touch the terminal.
+    argc = take_options(argc, argv);
+
     if (!isatty(tty_in) || !isatty(tty_out)) {
         fputs("korven: standard input and output must be a terminal\n", stderr);
         return 1;
