@@ -71,7 +71,7 @@ add_custom_target(korven_dos_runtime ALL DEPENDS ${DOS_RUNTIME_OBJECTS})
 
 set(DOS_KORVEN_OBJECTS)
 set(korven_sources ${DOS_DIR}/machine.cpp)
-foreach(source ${KORVEN_SYSTEM_SOURCES})
+foreach(source ${KORVEN_PROGRAM_SOURCES})
   list(APPEND korven_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
 endforeach()
 dos_compile(DOS_KORVEN_OBJECTS ${korven_sources})
@@ -82,9 +82,9 @@ add_dependencies(korven_com korven_dos_runtime)
 
 # The stand-ins for the demonstration programs: one MS-DOS executable under
 # both names.
-add_executable(korven_mkexe ${DOS_DIR}/mkexe.cpp)
+add_executable(korven_mkexe ${CMAKE_CURRENT_SOURCE_DIR}/tools/dos/mkexe.cpp)
 set(DOS_STANDIN_OBJECTS)
-dos_compile(DOS_STANDIN_OBJECTS ${DOS_DIR}/standin.cpp)
+dos_compile(DOS_STANDIN_OBJECTS ${CMAKE_CURRENT_SOURCE_DIR}/tools/dos/standin.cpp)
 set(STANDIN_IMAGE ${DOS_OUT}/standin.bin)
 dos_link(${STANDIN_IMAGE} 0x800 ${DOS_RUNTIME_OBJECTS} ${DOS_STANDIN_OBJECTS})
 set(PLAYBACK_EXE ${DOS_OUT}/PLAYBACK.EXE)

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix/files.h"
+#include "platform/pc/disk.h"
 
 #ifndef KORVEN_VERSION
 #define KORVEN_VERSION "unknown"

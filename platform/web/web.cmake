@@ -7,7 +7,7 @@ include(${CMAKE_SOURCE_DIR}/diskette/diskette.cmake)
 set(KORVEN_DISKETTE_FILES ${KORVEN_DISKETTE_TEXTS} PLAYBACK.EXE INTERACT.EXE)
 
 add_executable(korven_web ${CMAKE_CURRENT_LIST_DIR}/web.cpp
-  $<TARGET_OBJECTS:korven_system> $<TARGET_OBJECTS:korven_pc> $<TARGET_OBJECTS:korven_render>)
+  $<TARGET_OBJECTS:korven_program> $<TARGET_OBJECTS:korven_pc> $<TARGET_OBJECTS:korven_render>)
 target_include_directories(korven_web PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(korven_web PRIVATE -fno-exceptions -fno-rtti)
 set_target_properties(korven_web PROPERTIES OUTPUT_NAME korven SUFFIX .js

@@ -12,11 +12,10 @@
 #include <unistd.h>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/disk.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/render.h"
 #include "platform/platform.h"
-#include "platform/posix/files.h"
-#include "shell/shell.h"
 
 // The page's side (the module's pre-js code).  page_sleep returns when the
 // page has queued an event; page_stop never returns.
@@ -53,7 +52,6 @@ struct WebEvent {
 enum { QUEUE_SIZE = 1024 };
 WebEvent queue[QUEUE_SIZE];
 int queue_head = 0, queue_count = 0;
-unsigned long held_generation = 0;
 // The program has read the buttons since they last changed.
 int buttons_seen = 1;
 
@@ -214,29 +212,23 @@ void on_wait_for_input(void)
 }
 
 // The driver is asked for the buttons.  A change the program has not read
-// yet is left to this read; after it, queued input goes on.  While a button
-// is held and the program has changed nothing since it last asked, it is
-// waiting for the release: sleep until the user does something.
+// yet is left to this read; after it, queued input goes on.  While the
+// program only waits for a button's release, sleep until the user does
+// something.
 void on_mouse_polled(int function)
 {
     if (function != 3)
         return;
     if (!buttons_seen) {
         buttons_seen = 1;
-        held_generation = pc.generation;
         return;
     }
     if (queue_count > 0) {
         apply_events();
         return;
     }
-    if (pc.mouse.buttons == 0)
-        return;
-    if (pc.generation != held_generation) {
-        held_generation = pc.generation;
-        return;
-    }
-    wait_until_input();
+    if (pc_program_awaits_release())
+        wait_until_input();
 }
 
 // Adds an event to the queue; a pointer motion replaces a motion queued

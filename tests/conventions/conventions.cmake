@@ -3,9 +3,9 @@
 # constructors.  Both the host's objects and, when it is built, the MS-DOS
 # build's objects of the same sources are checked.  The text-mode renderer,
 # which every host (also the browser) takes as it is, keeps the same rules.
-set(korven_convention_objects $<TARGET_OBJECTS:korven_system> $<TARGET_OBJECTS:korven_render>)
+set(korven_convention_objects $<TARGET_OBJECTS:korven_program> $<TARGET_OBJECTS:korven_render>)
 if(DEFINED DOS_OUT)
-  foreach(source IN LISTS KORVEN_SYSTEM_SOURCES)
+  foreach(source IN LISTS KORVEN_PROGRAM_SOURCES)
     string(REPLACE "/" "_" name ${source})
     list(APPEND korven_convention_objects ${DOS_OUT}/obj/${name}.o)
   endforeach()
