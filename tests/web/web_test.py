@@ -10,8 +10,10 @@ import gzip
 import http.server
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -54,9 +56,10 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def expected(tokens, args=(), mode=None, env=(), launchable=("PLAYBACK.EXE", "INTERACT.EXE")):
+def expected(tokens, args=(), mode=None, env=(), launchable=("PLAYBACK.EXE", "INTERACT.EXE"),
+             directory=DISKETTE):
     """The screen and outcome of the emulated PC after the tokens."""
-    command = [EXPECT, "--dir", DISKETTE, "--keys", " ".join(tokens)]
+    command = [EXPECT, "--dir", directory, "--keys", " ".join(tokens)]
     if mode is not None:
         command += ["--mode", str(mode)]
     for e in env:
@@ -281,6 +284,35 @@ class BrowserTest(unittest.TestCase):
                       self.driver.find_element(By.ID, "korven-outcome-details").text)
         self.open("?arg=%C3%BC")   # byte 81h: no adapter letter, so the intro
         self.assert_same_screen(expected([], args=[os.fsdecode(b"\x81")]), "arg=\u00fc")
+
+    def test_colours_from_veldrix_and_the_blink_bit(self):
+        # A KORVEN.MGR whose text colour has the blink bit (143: white,
+        # blinking), found through VELDRIX once the diskette's own is left
+        # off.  The page's file system gets it before the program starts.
+        settings = "[KORVEN]\n1,14,143,3,4,4\n"
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+            "var Module = {preRun: [function () { FS.mkdir('/SETTINGS');"
+            " FS.writeFile('/SETTINGS/KORVEN.MGR', %s); }]};" % json.dumps(settings))})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
+                        {"identifier": script["identifier"]})
+        with tempfile.TemporaryDirectory() as root:
+            disk, config = os.path.join(root, "disk"), os.path.join(root, "settings")
+            shutil.copytree(DISKETTE, disk, ignore=shutil.ignore_patterns("KORVEN.MGR"))
+            os.mkdir(config)
+            with open(os.path.join(config, "KORVEN.MGR"), "w") as f:
+                f.write(settings)
+            machine = self.run_steps([["Enter"]], "?omit=KORVEN.MGR&VELDRIX=/SETTINGS",
+                                     env=["VELDRIX=" + config], directory=disk)
+        # The heading's first letter: white on blue, blinking.
+        self.assertEqual(machine["attrs"][4][3], 0x9F)
+        self.assertEqual(machine["rows"][4][3], "G")
+        glyph = [self.cell_pixels(4, 5)]
+        self.wait_for(lambda: glyph.append(self.cell_pixels(4, 5)) or
+                      len({str(g) for g in glyph}) > 1, "the blink", seconds=3)
+        looks = {str(g): g for g in glyph}.values()
+        blank = [[PALETTE[1]] * 9 for _ in range(16)]
+        self.assertIn(blank, list(looks), "the hidden phase shows the background only")
+        self.assertTrue(any(PALETTE[15] in sum(g, []) for g in looks), "the shown phase")
 
     def test_bad_mode_is_said_and_mode_3_used(self):
         self.run_steps([["Enter"]], "?mode=seven")
