@@ -57,9 +57,11 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def expected(tokens, args=(), mode=None, env=(), launchable=("PLAYBACK.EXE", "INTERACT.EXE"),
-             directory=DISKETTE):
+             directory=DISKETTE, mouse=True):
     """The screen and outcome of the emulated PC after the tokens."""
     command = [EXPECT, "--dir", directory, "--keys", " ".join(tokens)]
+    if not mouse:
+        command.append("--no-mouse")
     if mode is not None:
         command += ["--mode", str(mode)]
     for e in env:
@@ -313,6 +315,11 @@ class BrowserTest(unittest.TestCase):
         blank = [[PALETTE[1]] * 9 for _ in range(16)]
         self.assertIn(blank, list(looks), "the hidden phase shows the background only")
         self.assertTrue(any(PALETTE[15] in sum(g, []) for g in looks), "the shown phase")
+
+    def test_without_a_mouse_driver_clicks_do_nothing(self):
+        machine = self.run_steps([["mouse:10,8", "click:left"]], "?arg=M&mouse=0", args=["M"],
+                                 mouse=False)
+        self.assertIn("MAIN MENU", machine["rows"][4])
 
     def test_bad_mode_is_said_and_mode_3_used(self):
         self.run_steps([["Enter"]], "?mode=seven")
