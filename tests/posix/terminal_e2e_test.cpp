@@ -218,7 +218,8 @@ std::string play(Tmux &terminal, const std::string &directory, const std::vector
             terminal.keys(a.tmux_keys);
         else
             terminal.literal(a.bytes);
-        script += (script.empty() ? "" : " ") + a.sim;
+        if (!a.sim.empty())   // empty: the action changes nothing on the PC
+            script += (script.empty() ? "" : " ") + a.sim;
         expected = simulate(directory, script, mode);
         difference = terminal.wait_screen(expected, mode == 3);
         if (!difference.empty())
@@ -289,13 +290,15 @@ TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
          {key("Enter", "Enter"), bytes("\033[<35;10;12M", "mouse:10,12"),
           bytes("\033[<35;30;9M", "mouse:30,9"),
           bytes("\033[<0;30;9M\033[<0;30;9m", "click:left")}},
-        {"a right click backs out, a wheel turn moves",
-         joined(to_main_menu(), {bytes("\033[<65;5;5M", "Down"), bytes("\033[<64;5;5M", "Up"),
-                                 bytes("\033[<65;5;5M", "Down"),
-                                 bytes("\033[<2;20;10M\033[<2;20;10m", "click:right")})},
-        {"a click in the viewer pages, pointer beyond the body is held at its edge",
-         joined(to_main_menu(), {key("Enter", "Enter"), bytes("\033[<35;80;25M", "mouse:80,25"),
-                                 bytes("\033[<0;80;25M\033[<0;80;25m", "click:left")})},
+        {"a wheel turn moves the pointer there and then the bar, a right click backs out",
+         joined(to_main_menu(), {bytes("\033[<65;5;5M", "mouse:5,5 Down"),
+                                 bytes("\033[<64;5;5M", "mouse:5,5 Up"),
+                                 bytes("\033[<65;5;5M", "mouse:5,5 Down"),
+                                 bytes("\033[<2;20;10M\033[<2;20;10m", "mouse:20,10 click:right")})},
+        {"in the viewer, a click beyond the body does nothing, one in it pages",
+         joined(to_main_menu(), {key("Enter", "Enter"), bytes("\033[<35;80;25M", ""),
+                                 bytes("\033[<0;80;25M\033[<0;80;25m", ""),
+                                 bytes("\033[<0;40;10M\033[<0;40;10m", "mouse:40,10 click:left")})},
     };
     for (const Road &road : roads) {
         Diskette diskette;
@@ -443,7 +446,14 @@ pid_t child_of(pid_t parent)
 TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
 {
     WayOut ways[] = {
-        {"QUIT", [](Tmux &t, pid_t) { t.keys({"Escape"}); t.keys({"Enter"}); }, "status 0"},
+        {"QUIT",
+         [](Tmux &t, pid_t) {
+             // Apart, as typed: Esc and Enter at once are Alt+Enter.
+             t.keys({"Escape"});
+             usleep(500000);
+             t.keys({"Enter"});
+         },
+         "status 0"},
         {"SIGTERM", [](Tmux &, pid_t p) { kill(p, SIGTERM); }, "status 143"},
         {"SIGHUP", [](Tmux &, pid_t p) { kill(p, SIGHUP); }, "status 129"},
         {"SIGINT from Ctrl+C", [](Tmux &t, pid_t) { t.keys({"C-c"}); }, "status 130"},
