@@ -308,6 +308,171 @@ TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
     }
 }
 
+TEST(TerminalEndToEnd, AClickActsOnTheCellUnderItAndNotBeyondThePointersRange)
+{
+    // The mouse is confined to columns 2 to 79 and rows 4 to 21.  A click
+    // with no motion before it goes where it is; reports beyond the range
+    // leave the pointer and the buttons alone.
+    struct Road {
+        const char *what;
+        std::vector<Action> actions;
+    } roads[] = {
+        {"a click on a row of the main menu with no motion first chooses that row",
+         joined(to_main_menu(), {bytes("\033[<0;10;8M\033[<0;10;8m", "mouse:10,8 click:left")})},
+        {"a click on a row of the adapter list with no motion first chooses that row",
+         {key("Enter", "Enter"), bytes("\033[<0;30;12M\033[<0;30;12m", "mouse:30,12 click:left")}},
+        {"motion along the status, legend and title rows turns no page",
+         {key("Enter", "Enter"), bytes("\033[<35;10;23M\033[<35;40;23M\033[<35;70;23M", ""),
+          bytes("\033[<35;10;25M\033[<35;40;25M", ""), bytes("\033[<35;10;2M\033[<35;50;2M", ""),
+          key("Down", "Down")}},
+        {"a click on the key legend chooses nothing",
+         {key("Enter", "Enter"), key("PageDown", "PgDn"), bytes("\033[<0;20;25M\033[<0;20;25m", ""),
+          key("Down", "Down")}},
+        {"a press in the list let go beyond it still lets go",
+         {key("Enter", "Enter"),
+          bytes("\033[<0;30;12M\033[<32;30;24M\033[<0;30;24m", "mouse:30,12 click:left")}},
+        {"a press beyond the list dragged into it is no press",
+         {key("Enter", "Enter"), bytes("\033[<0;30;23M\033[<32;30;12M", "mouse:30,12"),
+          bytes("\033[<0;30;12m", ""), key("Down", "Down")}},
+    };
+    for (const Road &road : roads) {
+        Diskette diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+        EXPECT_EQ(play(terminal, diskette.path, road.actions), "") << road.what;
+    }
+    // A press and its release in reads of their own, the program waiting
+    // for the release in between.
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
+    terminal.literal("\033[<0;10;11M");
+    usleep(300000);
+    terminal.literal("\033[<0;10;11m");
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter mouse:10,11 click:left")), "");
+}
+
+TEST(TerminalEndToEnd, StringsAndPastesFromTheTerminalAreNotTyped)
+{
+    struct Road {
+        const char *what;
+        std::vector<Action> actions;
+    } roads[] = {
+        {"an OSC colour reply and a DCS reply at the adapter list",
+         {key("Enter", "Enter"), bytes("\033]11;rgb:0000/0000/0000\007", ""),
+          bytes("\033P1$r0m\033\\", ""), bytes("\033]10;rgb:ffff/ffff/ffff\033\\", ""),
+          key("Down", "Down")}},
+        {"Alt+Enter in the main menu neither quits nor chooses",
+         joined(to_main_menu(), {key("Down", "Down"), bytes("\033\r", "AltEnter"), key("Down", "Down")})},
+    };
+    for (const Road &road : roads) {
+        Diskette diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+        EXPECT_EQ(play(terminal, diskette.path, road.actions), "") << road.what;
+    }
+    // A paste meant for the shell, in the main menu: not one of its line
+    // ends chooses a row.
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
+    terminal.tmux({"set-buffer", "ls -l\rcd /tmp\r\033[B\r\r"});
+    terminal.tmux({"paste-buffer", "-p"});
+    usleep(300000);
+    terminal.keys({"Down"});
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down")), "");
+}
+
+TEST(TerminalEndToEnd, CtrlLDrawsTheWholeScreenAgain)
+{
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    ASSERT_EQ(play(terminal, diskette.path, joined(to_main_menu(), {key("Down", "Down")})), "");
+    // Another program writes over the screen.
+    std::string tty = terminal.format("#{pane_tty}");
+    tty = tty.substr(0, tty.find('\n'));
+    FILE *f = fopen(tty.c_str(), "w");
+    ASSERT_TRUE(f) << tty;
+    fputs("\033[H\033[44mMessage from another program\033[10;5H\033[2K\033[0m", f);
+    fclose(f);
+    ASSERT_TRUE(terminal.wait_text("Message from another program"));
+    terminal.keys({"C-l"});
+    SimResult expected = simulate(diskette.path, "Enter Enter Down");
+    EXPECT_EQ(terminal.wait_screen(expected), "");
+    // The key is not the program's: the next key acts as without it.
+    terminal.keys({"Down"});
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down Down")), "");
+}
+
+TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
+{
+    struct Case {
+        const char *what;
+        const char *escdelay;
+        const char *sim;   // after Enter Enter, and Esc and "[B" 300 ms apart
+    } cases[] = {
+        // The Down arrow's bytes arrive within the wait: a Down arrow.
+        {"within ESCDELAY", "1000", "Down"},
+        // Esc counts after its wait; the rest arriving soon after is dropped.
+        {"after ESCDELAY", "200", "Esc"},
+    };
+    for (const Case &c : cases) {
+        Diskette diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path,
+                                   std::string("ESCDELAY=") + c.escdelay + " exec " + korven));
+        ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "") << c.what;
+        terminal.literal("\033");
+        usleep(300000);
+        terminal.literal("[B");
+        usleep(200000);
+        EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, std::string("Enter Enter ") + c.sim)), "")
+            << c.what;
+    }
+}
+
+TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
+{
+    struct Case {
+        const char *what;
+        const char *contents;
+        int mode;
+    } cases[] = {
+        {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755},
+        {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644},
+    };
+    for (const Case &c : cases) {
+        Diskette diskette;
+        write_file(diskette.file("PLAYBACK.EXE"), c.contents, c.mode);
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path, "echo before; " + std::string(korven) +
+                                                      "; echo \"status $?\"; sleep 60"));
+        ASSERT_TRUE(terminal.wait_text("Press any key"));
+        std::vector<std::string> road = {"Enter", "Enter", "Down", "Enter", "Enter"};
+        for (const std::string &k : road) {
+            terminal.keys({k});
+            usleep(150000);
+        }
+        ASSERT_TRUE(terminal.wait_text("call failed")) << c.what << "\n" << terminal.capture(false);
+        // Acknowledge, then QUIT from the main menu.
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_text("MAIN MENU"));
+        usleep(200000);
+        terminal.keys({"Escape"});
+        usleep(500000);
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_text("status 0")) << c.what;
+        std::string main_screen = terminal.capture(false);
+        EXPECT_EQ(main_screen.substr(0, main_screen.find_last_not_of('\n') + 1), "before\nstatus 0")
+            << c.what;
+        std::string history = terminal.tmux({"capture-pane", "-p", "-S", "-", "-E", "-"});
+        EXPECT_EQ(history.find("\u2592"), std::string::npos) << c.what << "\n" << history;
+    }
+}
+
 TEST(TerminalEndToEnd, TheTypicalRoadHandsTheProcessToTheDemonstration)
 {
     Diskette diskette;
