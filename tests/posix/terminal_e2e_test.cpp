@@ -645,6 +645,12 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
             << way.what;
         EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}"),
                   "0 0 0 1\n") << way.what;
+        // Bracketed paste is off: a paste reaches the terminal's echo as
+        // it is, without its marks.
+        terminal.tmux({"set-buffer", "pasted-text"});
+        terminal.tmux({"paste-buffer", "-p"});
+        EXPECT_TRUE(terminal.wait_text("pasted-text")) << way.what;
+        EXPECT_EQ(terminal.capture(false).find("[200~"), std::string::npos) << way.what;
     }
 }
 
