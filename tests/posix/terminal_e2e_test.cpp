@@ -407,6 +407,29 @@ TEST(TerminalEndToEnd, CtrlLDrawsTheWholeScreenAgain)
     EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down Down")), "");
 }
 
+TEST(TerminalEndToEnd, CtrlZAndFgLeaveAndRestoreTheScreen)
+{
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, "PS1='$ ' exec bash --norc --noprofile -i"));
+    ASSERT_TRUE(terminal.wait_text("$"));
+    terminal.literal(std::string(korven) + "\r");
+    ASSERT_EQ(play(terminal, diskette.path, joined(to_main_menu(), {key("Down", "Down")})), "");
+    terminal.keys({"C-z"});
+    EXPECT_TRUE(terminal.wait_for([&] {
+        return terminal.format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}") == "0 0 1\n";
+    })) << terminal.capture(false);
+    EXPECT_TRUE(terminal.wait_text("Stopped"));
+    terminal.literal("fg\r");
+    EXPECT_TRUE(terminal.wait_for([&] {
+        return terminal.format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}") == "1 1 0\n";
+    }));
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down")), "");
+    // Keys and clicks work again.
+    terminal.keys({"Down"});
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down Down")), "");
+}
+
 TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
 {
     struct Case {
