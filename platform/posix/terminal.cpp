@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -582,6 +583,7 @@ int try_exec(const char *path, const char *const *argv)
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
         return -1;
+    pid_t parent = getpid();
     pid_t child = fork();
     if (child < 0) {
         close(report[0]);
@@ -590,7 +592,13 @@ int try_exec(const char *path, const char *const *argv)
     }
     if (child == 0) {
         set_up = 0;   // the terminal is not the child's to put back
+        // Should korven end meanwhile, the child ends too, never running on.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         int error = -1;
+        if (getppid() != parent) {
+            (void)!write(report[1], &error, sizeof error);
+            _exit(127);
+        }
         if (ptrace(PTRACE_TRACEME, 0, 0, 0) == 0) {
             execve(path, (char *const *)argv, environ);
             error = errno;
@@ -607,14 +615,15 @@ int try_exec(const char *path, const char *const *argv)
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (n != (ssize_t)sizeof error) {
-        // The pipe closed with the exec: the child stopped in the new program.
-        kill(child, SIGKILL);
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        return WIFSTOPPED(status) ? 0 : -1;
+    if (n == (ssize_t)sizeof error)
+        return error;
+    // The pipe closed with the exec: the child stopped in the new program.
+    if (!WIFSTOPPED(status))
+        return -1;   // ended some other way: already gone
+    kill(child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    return error;
+    return 0;
 }
 
 }  // namespace
