@@ -378,9 +378,14 @@ TEST(TerminalEndToEnd, StringsAndPastesFromTheTerminalAreNotTyped)
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
+    // Another window in front, so that tmux marks korven's on its bell.
+    terminal.tmux({"new-window", "sleep 600"});
     terminal.tmux({"set-buffer", "ls -l\rcd /tmp\r\033[B\r\r"});
-    terminal.tmux({"paste-buffer", "-p"});
-    usleep(300000);
+    terminal.tmux({"paste-buffer", "-p", "-t", ":0"});
+    EXPECT_TRUE(terminal.wait_for([&] {
+        return terminal.tmux({"display", "-p", "-t", ":0", "#{window_bell_flag}"}) == "1\n";
+    }, 5)) << "no bell for the paste";
+    terminal.tmux({"kill-window", "-t", ":1"});
     terminal.keys({"Down"});
     EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down")), "");
 }
