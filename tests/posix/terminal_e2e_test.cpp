@@ -404,10 +404,16 @@ TEST(TerminalEndToEnd, CtrlLDrawsTheWholeScreenAgain)
     fputs("\033[H\033[44mMessage from another program\033[10;5H\033[2K\033[0m", f);
     fclose(f);
     ASSERT_TRUE(terminal.wait_text("Message from another program"));
-    terminal.keys({"C-l"});
+    // The key is not the program's: no bell (the menu's answer to a
+    // control character), with another window in front so that tmux would
+    // mark one; and the next key acts as without it.
+    terminal.tmux({"new-window", "sleep 600"});
+    terminal.tmux({"send-keys", "-t", ":0", "C-l"});
+    usleep(500000);
+    EXPECT_EQ(terminal.tmux({"display", "-p", "-t", ":0", "#{window_bell_flag}"}), "0\n");
+    terminal.tmux({"kill-window", "-t", ":1"});
     SimResult expected = simulate(diskette.path, "Enter Enter Down");
     EXPECT_EQ(terminal.wait_screen(expected), "");
-    // The key is not the program's: the next key acts as without it.
     terminal.keys({"Down"});
     EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down Down")), "");
 }
