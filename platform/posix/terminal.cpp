@@ -22,13 +22,13 @@
 #include <unistd.h>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/disk.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
-#include "platform/posix/files.h"
+#include "platform/posix/options.h"
 #include "platform/posix/terminal_input.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminfo.h"
-#include "shell/shell.h"
 
 extern char **environ;
 
@@ -66,7 +66,6 @@ enum {
 int escape_delay_ms = ESCAPE_DELAY_MS;
 InputEvent queue[QUEUE_SIZE];
 int queue_head = 0, queue_count = 0;
-unsigned long held_generation = 0;
 // Bells of our own (one for each paste dropped), not yet sent.
 int own_bells = 0;
 
@@ -526,8 +525,8 @@ void on_wait_for_input(void)
 
 // The driver is asked for the buttons and the pointer (function 3).  The
 // last change of the buttons is answered by two reads before queued input
-// goes on.  While a button is held and the program has changed nothing since
-// it last asked, it is waiting for the release: sleep until the user does
+// goes on.  While the program only waits for a button's release, sleep
+// until the user does
 // something.
 void on_mouse_polled(int function)
 {
@@ -536,14 +535,11 @@ void on_mouse_polled(int function)
     waits_since_poll = 0;
     if (answers_left > 0) {
         answers_left--;
-        held_generation = pc.generation;
     } else if (queue_count > 0) {
         if (apply_events() == 2)
             answers_left--;
-    } else if (pc.mouse.buttons != 0) {
-        if (pc.generation != held_generation)
-            held_generation = pc.generation;
-        else if (wait_until_input() == 2)
+    } else if (pc_program_awaits_release()) {
+        if (wait_until_input() == 2)
             answers_left--;
     }
     answered_cell = cell_of(pc.mouse.x, pc.mouse.y);
@@ -678,6 +674,10 @@ int replace_process(const char *path, const char *const *argv)
 
 int main(int argc, char **argv)
 {
+    // The options and the diskette's directory come first: --help,
+    // --version and a bad option never touch the terminal.
+    argc = take_options(argc, argv);
+
     if (!isatty(tty_in) || !isatty(tty_out)) {
         fputs("korven: standard input and output must be a terminal\n", stderr);
         return 1;
