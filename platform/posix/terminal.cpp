@@ -354,6 +354,7 @@ int pointer_target(int column, int row, int *x, int *y)
     return 1;
 }
 
+// The index of the screen cell under a driver pixel.
 int cell_of(int x, int y)
 {
     return y / 8 * VIDEO_COLUMNS + x / 8;
