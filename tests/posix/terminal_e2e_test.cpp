@@ -446,12 +446,13 @@ TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
     struct Case {
         const char *what;
         const char *escdelay;
-        const char *sim;   // after Enter Enter, and Esc and "[B" 300 ms apart
+        const char *sim;   // after Enter Enter, and Esc and "[B" 450 ms apart
     } cases[] = {
         // The Down arrow's bytes arrive within the wait: a Down arrow.
         {"within ESCDELAY", "1000", "Down"},
-        // Esc counts after its wait; the rest arriving soon after is dropped.
-        {"after ESCDELAY", "200", "Esc"},
+        // Esc counts after its wait; the rest arriving within the same time
+        // again is dropped.
+        {"after ESCDELAY", "300", "Esc"},
     };
     for (const Case &c : cases) {
         Diskette diskette;
@@ -459,10 +460,16 @@ TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
         ASSERT_TRUE(terminal.start(diskette.path,
                                    std::string("ESCDELAY=") + c.escdelay + " exec " + korven));
         ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "") << c.what;
-        terminal.literal("\033");
+        // Another window in front, so that tmux would mark a bell: the rest
+        // typed as keys would ring it.
+        terminal.tmux({"new-window", "sleep 600"});
+        terminal.tmux({"send-keys", "-t", ":0", "-l", "\033"});
+        usleep(450000);
+        terminal.tmux({"send-keys", "-t", ":0", "-l", "[B"});
         usleep(300000);
-        terminal.literal("[B");
-        usleep(200000);
+        EXPECT_EQ(terminal.tmux({"display", "-p", "-t", ":0", "#{window_bell_flag}"}), "0\n")
+            << c.what;
+        terminal.tmux({"kill-window", "-t", ":1"});
         EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, std::string("Enter Enter ") + c.sim)), "")
             << c.what;
     }
