@@ -358,10 +358,14 @@ static int escape_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
         return 0;
     }
     if (begins_string(byte)) {
+        // A string has no Alt form: an Esc before its own is the Esc key.
+        if (d->escapes == 2)
+            n += key_event(out + n, 0x011B);
+        d->escapes = 1;
         d->state = STRING;
         d->introducer = byte;
         d->string_length = 0;
-        return 0;
+        return n;
     }
     // Esc and any other byte is Alt with that key, as the PC keyboard gives
     // it; a byte no key types with Alt is dropped with its Esc.
@@ -534,8 +538,6 @@ int decoder_timeout(InputDecoder *d, InputEvent out[DECODER_MAX_EVENTS])
         n += key_event(out + n, (uint16_t)alt_word(byte));
     } else if (state == STRING && d->string_length == 0) {
         // Esc and the byte that would begin a string: Alt with its key.
-        if (d->escapes == 2)
-            n += key_event(out + n, 0x011B);
         n += key_event(out + n, (uint16_t)alt_word(d->introducer));
     }
     return n;

@@ -122,6 +122,7 @@ const DecoderCase decoder_cases[] = {
     {"an OSC reply ended by ST", "\033]10;rgb:ffff/ffff/ffff\033\\" "a", "0061"},
     {"a DCS reply", "\033P1$r0m\033\\" "a", "0061"},
     {"APC, PM and SOS strings", "\033_x\x07\033^y\x07\033Xz\033\\" "a", "0061"},
+    {"Esc, then a string", "\033\033]11;x\x07" "a", "011B 0061"},
     {"a string cut off by a key's Esc", "\033]11;rgb\033[B", "5000"},
     {"a string cancelled by CAN", "\033]11\x18" "a", "0061"},
     {"a string cut short by a pause is dropped", "\033]11;rg\xFF" "a", "0061"},
