@@ -294,7 +294,8 @@ TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
          joined(to_main_menu(), {bytes("\033[<65;5;5M", "mouse:5,5 Down"),
                                  bytes("\033[<64;5;5M", "mouse:5,5 Up"),
                                  bytes("\033[<65;5;5M", "mouse:5,5 Down"),
-                                 bytes("\033[<2;20;10M\033[<2;20;10m", "mouse:20,10 click:right")})},
+                                 bytes("\033[<2;20;10M\033[<2;20;10m",
+                                       "mouse:20,10 click:right")})},
         {"in the viewer, a click beyond the body does nothing, one in it pages",
          joined(to_main_menu(), {key("Enter", "Enter"), bytes("\033[<35;80;25M", ""),
                                  bytes("\033[<0;80;25M\033[<0;80;25m", ""),
@@ -350,7 +351,8 @@ TEST(TerminalEndToEnd, AClickActsOnTheCellUnderItAndNotBeyondThePointersRange)
     terminal.literal("\033[<0;10;11M");
     usleep(300000);
     terminal.literal("\033[<0;10;11m");
-    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter mouse:10,11 click:left")), "");
+    SimResult expected = simulate(diskette.path, "Enter Enter mouse:10,11 click:left");
+    EXPECT_EQ(terminal.wait_screen(expected), "");
 }
 
 TEST(TerminalEndToEnd, StringsAndPastesFromTheTerminalAreNotTyped)
@@ -364,7 +366,8 @@ TEST(TerminalEndToEnd, StringsAndPastesFromTheTerminalAreNotTyped)
           bytes("\033P1$r0m\033\\", ""), bytes("\033]10;rgb:ffff/ffff/ffff\033\\", ""),
           key("Down", "Down")}},
         {"Alt+Enter in the main menu neither quits nor chooses",
-         joined(to_main_menu(), {key("Down", "Down"), bytes("\033\r", "AltEnter"), key("Down", "Down")})},
+         joined(to_main_menu(),
+                {key("Down", "Down"), bytes("\033\r", "AltEnter"), key("Down", "Down")})},
     };
     for (const Road &road : roads) {
         Diskette diskette;
@@ -470,7 +473,8 @@ TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
         EXPECT_EQ(terminal.tmux({"display", "-p", "-t", ":0", "#{window_bell_flag}"}), "0\n")
             << c.what;
         terminal.tmux({"kill-window", "-t", ":1"});
-        EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, std::string("Enter Enter ") + c.sim)), "")
+        SimResult expected = simulate(diskette.path, std::string("Enter Enter ") + c.sim);
+        EXPECT_EQ(terminal.wait_screen(expected), "")
             << c.what;
     }
 }
