@@ -78,7 +78,8 @@ function korvenScreen(rgba, width, height) {
   emulators.pathPrefix = "./";
   var entries = [{dosboxConf: DOSBOX_CONF, jsdosConf: {version: "8"}}];
   for (var name of FILES)
-    entries.push({path: name, contents: new Uint8Array(await (await fetch("disk/" + name)).arrayBuffer())});
+    entries.push({path: name,
+                  contents: new Uint8Array(await (await fetch("disk/" + name)).arrayBuffer())});
   var ci = await emulators.dosboxDirect(entries);
   window.ci = ci;
   var canvas = document.getElementById("screen"), context = canvas.getContext("2d");
@@ -98,7 +99,10 @@ function korvenScreen(rgba, width, height) {
     if (!bench.first && korvenScreen(rgba, width, height)) bench.first = now;
     if (bench.keyAt && !bench.changedAt && previous) {
       for (var k = 0; k < rgba.length; k += 4)
-        if (rgba[k] !== previous[k] || rgba[k + 1] !== previous[k + 1]) { bench.changedAt = now; break; }
+        if (rgba[k] !== previous[k] || rgba[k + 1] !== previous[k + 1]) {
+          bench.changedAt = now;
+          break;
+        }
     }
     previous = new Uint8Array(rgba);
   });

@@ -27,7 +27,8 @@ set(korven_web_link_options
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/page.js")
 set(korven_web_link_depends ${CMAKE_CURRENT_LIST_DIR}/page.js)
 foreach(name IN LISTS KORVEN_DISKETTE_FILES)
-  list(APPEND korven_web_link_options "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/diskette/${name}@/${name}")
+  list(APPEND korven_web_link_options
+    "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/diskette/${name}@/${name}")
   list(APPEND korven_web_link_depends ${CMAKE_SOURCE_DIR}/diskette/${name})
 endforeach()
 target_link_options(korven_web PRIVATE ${korven_web_link_options})
