@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/pc/sim.h"
+#include "harness/sim.h"
 
 static void usage(void)
 {

@@ -1,4 +1,4 @@
-#include "platform/pc/sim.h"
+#include "harness/sim.h"
 
 #include <errno.h>
 #include <poll.h>

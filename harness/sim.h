@@ -1,8 +1,8 @@
 // Runs the whole program on the emulated PC, driven by a script of the
 // user's keys and mouse actions, and reports what the user would see.
 // Each run happens in a child process of its own, so runs never share state.
-#ifndef PLATFORM_PC_SIM_H
-#define PLATFORM_PC_SIM_H
+#ifndef HARNESS_SIM_H
+#define HARNESS_SIM_H
 
 #include <stdint.h>
 

@@ -2,7 +2,7 @@
 #ifndef TESTS_SUPPORT_MENU_PROBE_H
 #define TESTS_SUPPORT_MENU_PROBE_H
 
-#include "platform/pc/sim.h"
+#include "harness/sim.h"
 
 // The screen line (5 to 21) whose column 3 shows the bar attribute: 0 for
 // none, -1 for more than one.

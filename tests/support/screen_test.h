@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/sim.h"
+#include "harness/sim.h"
 
 // A fresh directory for one test, removed afterwards.
 class TempDir {
