@@ -69,5 +69,14 @@ int main(int argc, char **argv)
     bool failed = result.outcome == SIM_BAD_SCRIPT || result.outcome == SIM_HUNG ||
                   result.outcome == SIM_CRASHED;
     fputs(report.c_str(), failed ? stderr : stdout);
+    if (!failed && result.tokens_left > 0) {
+        // The program ended before the user had done everything.
+        std::vector<std::string> tokens = sim_tokens(options.keys);
+        std::string unused;
+        for (size_t t = tokens.size() - (size_t)result.tokens_left; t < tokens.size(); t++)
+            unused += " " + tokens[t];
+        fprintf(stderr, "korven-sim: %d token%s not used:%s\n", result.tokens_left,
+                result.tokens_left == 1 ? "" : "s", unused.c_str());
+    }
     return failed ? 1 : 0;
 }

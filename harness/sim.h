@@ -53,7 +53,12 @@ struct SimResult : SimMachine {
     int character(int column, int row) const { return video[(row - 1) * 80 + column - 1] & 0xFF; }
 };
 
+// Runs the program with the options in a child process and returns what
+// the machine showed and held when the run ended.
 SimResult sim_run(const SimOptions &options);
+
+// The tokens of a script, in order.
+std::vector<std::string> sim_tokens(const std::string &keys);
 
 // What korven-sim prints for a result.
 std::string sim_report(const SimResult &result, bool attributes);
