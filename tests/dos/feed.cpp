@@ -30,6 +30,7 @@
 // BIOS teletype output of character 7).
 #include <string.h>
 
+#include "harness/key_names.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/rtlib.h"
 
@@ -180,21 +181,6 @@ static void type_key(uint16_t word)
     asm volatile("sti");
 }
 
-struct KeyName {
-    const char *name;
-    uint16_t word;
-};
-
-static const KeyName key_names[] = {
-    {"Enter", 0x1c0d}, {"Esc", 0x011b},  {"LF", 0x1c0a},    {"Tab", 0x0f09},
-    {"BS", 0x0e08},    {"Space", 0x3920}, {"Up", 0x4800},   {"Down", 0x5000},
-    {"Left", 0x4b00},  {"Right", 0x4d00}, {"PgUp", 0x4900}, {"PgDn", 0x5100},
-    {"Home", 0x4700},  {"End", 0x4f00},   {"Ins", 0x5200},  {"Del", 0x5300},
-    {"F1", 0x3b00},    {"F2", 0x3c00},    {"F3", 0x3d00},   {"F4", 0x3e00},
-    {"F5", 0x3f00},    {"F6", 0x4000},    {"F7", 0x4100},   {"F8", 0x4200},
-    {"F9", 0x4300},    {"F10", 0x4400},   {"AltF1", 0x6800}, {"CtrlC", 0x2e03},
-};
-
 static int hex_value(const char *s, uint16_t *out)
 {
     uint16_t v = 0;
@@ -276,14 +262,8 @@ void feed_poll(int blocking)
         } else if (token[1] == 0) {
             word = (uint8_t)token[0];
         } else {
-            unsigned i = 0;
-            for (; i < sizeof key_names / sizeof key_names[0]; i++) {
-                if (strcmp(token, key_names[i].name) == 0)
-                    break;
-            }
-            if (i == sizeof key_names / sizeof key_names[0])
+            if (!key_name_word(token, &word))
                 continue;  // not a key: skipped
-            word = key_names[i].word;
         }
         type_key(word);
         last_reads = feed_reads;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "harness/scripted_user.h"
 #include "console/mouse.h"
 #include "console/screen.h"
 #include "interaction/menu.h"
@@ -35,19 +36,20 @@ namespace {
 
 const char document_name[] = "DEMO.DOC";
 
-enum { CLICK = 0x10000 };
-
-const int action_table[16] = {
-    0x1C0D, 0x5000, 0x5100, 0x4800, 0x4900, 0x4700, 0x4F00, 0x011B,
-    0x1C0A, 0x3B00, 0x4B00, CLICK | 1, CLICK | 2, CLICK | 3, CLICK | 4, 0x2247,
+// The actions of script bytes 0 to 15.
+const UserAction action_table[16] = {
+    {USER_KEY, 0x1C0D, 0}, {USER_KEY, 0x5000, 0}, {USER_KEY, 0x5100, 0},
+    {USER_KEY, 0x4800, 0}, {USER_KEY, 0x4900, 0}, {USER_KEY, 0x4700, 0},
+    {USER_KEY, 0x4F00, 0}, {USER_KEY, 0x011B, 0}, {USER_KEY, 0x1C0A, 0},
+    {USER_KEY, 0x3B00, 0}, {USER_KEY, 0x4B00, 0}, {USER_CLICK, 1, 0},
+    {USER_CLICK, 2, 0},    {USER_CLICK, 3, 0},    {USER_CLICK, 4, 0},
+    {USER_KEY, 0x2247, 0},
 };
 
 const uint8_t *script = 0;
 size_t script_size = 0;
 size_t script_next = 0;
 int escapes_pushed = 0;
-bool click_held = false;
-int click_reads = 0;
 jmp_buf stuck;
 
 // The rows the document gives, in the order a DOS text reader reads them.
@@ -162,41 +164,22 @@ void check_screen(void)
 
 void wait_hook(void)
 {
-    if (click_held) {
-        click_held = false;
-        pc_mouse_set_buttons(0);
+    if (user_let_go_of_held_click())
         return;
-    }
     check_screen();
     if (script_next >= script_size) {
         // The user has nothing more to do than leave.
         if (escapes_pushed >= 2)
             longjmp(stuck, 1);
         escapes_pushed++;
-        pc_push_key(0x011B);
+        user_act({USER_KEY, 0x011B, 0});
         return;
     }
     uint8_t b = script[script_next++];
-    int action = b < 16 ? action_table[b] : b < 128 ? b : (b - 128) << 8;
-    if (action & CLICK) {
-        pc_mouse_set_buttons(action & 7);
-        click_held = true;
-        click_reads = 0;
-    } else {
-        pc_push_key((uint16_t)action);
-    }
-}
-
-// A click is seen by the program's first reads of the buttons and let go of
-// at the third, so that the wait for the release is gone through.
-void mouse_hook(int function)
-{
-    if (!click_held || function != 3)
-        return;
-    if (++click_reads >= 3) {
-        click_held = false;
-        pc_mouse_set_buttons(0);
-    }
+    if (b < 16)
+        user_act(action_table[b]);
+    else
+        user_act({USER_KEY, b < 128 ? b : (b - 128) << 8, 0});
 }
 
 }  // namespace
@@ -215,7 +198,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     script_size = length;
     script_next = 0;
     escapes_pushed = 0;
-    click_held = false;
     checked_generation = 0;
     const uint8_t *doc = data + length;
     size_t doc_size = size - length;
@@ -225,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_host_add_file(document_name, doc, doc_size);
     pc_power_on(3, mouse ? 1 : 0);
     pc.wait_for_input = wait_hook;
-    pc.mouse_polled = mouse_hook;
+    user_start();
     colour_scheme = {0, 4, 15, 7, 0};
     mouse_ratio_x = 4;
     mouse_ratio_y = 4;
