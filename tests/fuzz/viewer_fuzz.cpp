@@ -20,9 +20,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <string>
-#include <vector>
-
 #include "console/console.h"
 #include "harness/scripted_user.h"
 #include "console/mouse.h"
@@ -52,44 +49,55 @@ size_t script_next = 0;
 int escapes_pushed = 0;
 jmp_buf stuck;
 
-// The rows the document gives, in the order a DOS text reader reads them.
-std::vector<std::string> rows;
-std::string document;  // the document's bytes with carriage returns dropped
+// The rows a document may give: enough for the 200 pages the viewer may
+// show and one more.
+enum { MAX_ROWS = 201 * 16, ROW_WIDTH = 76, MAX_DOCUMENT = 16384 };
+
+// The rows the document gives, in the order a DOS text reader reads them,
+// each as "%-76.76s" shows it: cut after 76 characters, blanks after.
+char rows[MAX_ROWS][ROW_WIDTH];
+size_t row_count = 0;
+
+// The document's bytes before any Ctrl+Z, carriage returns dropped.
+char document[MAX_DOCUMENT];
+size_t document_size = 0;
+
+bool is_delimiter(char c) { return c == '\r' || c == '\n' || c == '\f'; }
 
 void split_rows(const uint8_t *data, size_t size)
 {
-    rows.clear();
-    document.clear();
-    size_t end = 0;
-    while (end < size && data[end] != 26)
-        end++;
-    for (size_t i = 0; i < end; i++) {
+    document_size = 0;
+    for (size_t i = 0; i < size && data[i] != 26 && document_size < MAX_DOCUMENT; i++) {
         if (data[i] != '\r')
-            document += (char)data[i];
+            document[document_size++] = (char)data[i];
     }
+    row_count = 0;
     size_t pos = 0;
-    // Enough rows for the 200 pages the viewer may show and one more.
-    while (pos < document.size() && rows.size() < 201 * 16) {
+    while (pos < document_size && row_count < MAX_ROWS) {
+        // One read: up to 79 characters, ending after a line feed.
         size_t n = 0;
-        while (n < 79 && pos + n < document.size()) {
+        while (n < 79 && pos + n < document_size) {
             n++;
             if (document[pos + n - 1] == '\n')
                 break;
         }
-        std::string read = document.substr(pos, n);
+        const char *read = document + pos;
         pos += n;
         // The first token, with CR, LF and FF as its delimiters; a NUL ends
         // the read as it ends the string.
-        read = read.substr(0, read.find('\0'));
-        size_t start = read.find_first_not_of("\r\n\f");
-        std::string token;
-        // Shown as "%-76.76s" shows it: cut after 76, blanks after.
-        if (start != std::string::npos) {
-            size_t stop = read.find_first_of("\r\n\f", start);
-            token = read.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
-        }
-        token.resize(76, ' ');
-        rows.push_back(token);
+        size_t end = 0;
+        while (end < n && read[end] != '\0')
+            end++;
+        size_t start = 0;
+        while (start < end && is_delimiter(read[start]))
+            start++;
+        size_t stop = start;
+        while (stop < end && !is_delimiter(read[stop]))
+            stop++;
+        char *row = rows[row_count++];
+        size_t length = stop - start < ROW_WIDTH ? stop - start : ROW_WIDTH;
+        memcpy(row, read + start, length);
+        memset(row + length, ' ', ROW_WIDTH - length);
     }
 }
 
@@ -97,24 +105,58 @@ void split_rows(const uint8_t *data, size_t size)
 bool row_shows(int row, const char *want)
 {
     const uint16_t *cells = pc.video + (row - 1) * 80 + 2;
-    for (int i = 0; i < 76; i++) {
+    for (int i = 0; i < ROW_WIDTH; i++) {
         if ((char)(cells[i] & 0xFF) != want[i])
             return false;
     }
     return true;
 }
 
-std::string screen_text(int row, int from, int to)
+// Whether columns `from` to `to` of a screen row are all blank.
+bool row_blank(int row, int from, int to)
 {
-    std::string s;
-    for (int c = from; c <= to; c++)
-        s += (char)(pc.video[(row - 1) * 80 + c - 1] & 0xFF);
-    return s;
+    for (int c = from; c <= to; c++) {
+        if ((pc.video[(row - 1) * 80 + c - 1] & 0xFF) != ' ')
+            return false;
+    }
+    return true;
 }
 
+// The characters of a screen row from one column to another, for a finding.
+const char *screen_text(int row, int from, int to)
+{
+    static char text[81];
+    int n = 0;
+    for (int c = from; c <= to; c++)
+        text[n++] = (char)(pc.video[(row - 1) * 80 + c - 1] & 0xFF);
+    text[n] = 0;
+    return text;
+}
+
+// Whether the document holds the bytes, anywhere.
+bool document_holds(const char *bytes, size_t size)
+{
+    for (size_t at = 0; at + size <= document_size; at++) {
+        if (memcmp(document + at, bytes, size) == 0)
+            return true;
+    }
+    return false;
+}
+
+const char blank_row[ROW_WIDTH + 1] =
+    "                                                                            ";
+
+// What the last check saw: the rules hold for a screen and viewer state that
+// have not changed since.
 unsigned long checked_generation = 0;
-const std::string blank_row(76, ' ');
-const std::string blank_body_row(78, ' ');
+uint16_t checked_video[2000];
+ViewerState checked_state;
+
+bool same_as_checked(void)
+{
+    return memcmp(checked_video, pc.video, sizeof checked_video) == 0 &&
+           memcmp(&checked_state, &viewer_state, sizeof checked_state) == 0;
+}
 
 void check_screen(void)
 {
@@ -123,23 +165,28 @@ void check_screen(void)
     if (pc.generation == checked_generation)
         return;
     checked_generation = pc.generation;
+    if (same_as_checked())
+        return;
+    memcpy(checked_video, pc.video, sizeof checked_video);
+    memcpy(&checked_state, &viewer_state, sizeof checked_state);
     if (v.current_page < 0 || v.current_page > v.furthest_page)
         fuzz_finding("current_page is outside 0 to furthest_page");
     if (v.furthest_page >= VIEWER_MAX_PAGES)
         fuzz_finding("furthest_page is beyond the 200 entries of page_starts");
     size_t first = (size_t)v.current_page * 16;
-    bool full = rows.size() >= first + 16;
+    bool full = row_count >= first + 16;
     for (int r = 0; r < 16; r++) {
-        const std::string &want = first + r < rows.size() ? rows[first + r] : blank_row;
-        if (row_shows(5 + r, want.c_str()))
+        const char *want = first + r < row_count ? rows[first + r] : blank_row;
+        if (row_shows(5 + r, want))
             continue;  // the expected row is a piece of the document itself
-        std::string shown = screen_text(5 + r, 3, 78);
-        size_t last = shown.find_last_not_of(' ');
-        std::string text = last == std::string::npos ? "" : shown.substr(0, last + 1);
-        if (!text.empty() && document.find(text) == std::string::npos)
+        const char *shown = screen_text(5 + r, 3, 78);
+        size_t length = ROW_WIDTH;
+        while (length > 0 && shown[length - 1] == ' ')
+            length--;
+        if (length > 0 && !document_holds(shown, length))
             fuzz_finding("a row shows characters that are not the document's own");
-        fprintf(stderr, "page %d row %d shows [%s]\nexpected [%s]\n", v.current_page + 1, r + 1,
-                shown.c_str(), want.c_str());
+        fprintf(stderr, "page %d row %d shows [%s]\nexpected [%.76s]\n", v.current_page + 1,
+                r + 1, shown, want);
         fuzz_finding("a row of the page is not the document's row");
     }
     char footer[80];
@@ -147,14 +194,13 @@ void check_screen(void)
              full ? "Page  %3d                                                        ...more..."
                   : "Page  %3d                                                 ...end of text...",
              v.current_page + 1);
-    std::string want_footer = footer;
-    want_footer.resize(76, ' ');
-    if (!row_shows(23, want_footer.c_str())) {
-        fprintf(stderr, "footer [%s]\nexpected [%s]\n", screen_text(23, 3, 78).c_str(),
-                want_footer.c_str());
+    char want_footer[ROW_WIDTH + 1];
+    snprintf(want_footer, sizeof want_footer, "%-76s", footer);
+    if (!row_shows(23, want_footer)) {
+        fprintf(stderr, "footer [%s]\nexpected [%s]\n", screen_text(23, 3, 78), want_footer);
         fuzz_finding("the footer does not match the page shown");
     }
-    if (screen_text(4, 2, 79) != blank_body_row || screen_text(21, 2, 79) != blank_body_row)
+    if (!row_blank(4, 2, 79) || !row_blank(21, 2, 79))
         fuzz_finding("body rows 4 and 21 are not blank");
     for (int row = 1; row <= 24; row++) {
         if ((pc.video[(row - 1) * 80] & 0xFF) != 177 || (pc.video[(row - 1) * 80 + 79] & 0xFF) != 177)
@@ -199,6 +245,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     script_next = 0;
     escapes_pushed = 0;
     checked_generation = 0;
+    memset(checked_video, 0, sizeof checked_video);
+    memset(&checked_state, 0xFF, sizeof checked_state);
     const uint8_t *doc = data + length;
     size_t doc_size = size - length;
     split_rows(doc, doc_size);
@@ -225,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_finding("the document was not opened exactly once");
     if (pc.mouse.hide_count != hide_count)
         fuzz_finding("the mouse pointer was not shown again as it was");
-    if (screen_text(23, 3, 78) != std::string(76, ' '))
+    if (!row_blank(23, 3, 78))
         fuzz_finding("the status line was not blanked on leaving");
     return 0;
 }
