@@ -1,7 +1,7 @@
 // FEED.COM: runs a DOS program with a script of a person's actions, for the
 // tests in DOSBox.
 //
-//     FEED [/N] SCRIPT RESULT PROGRAM [ARGUMENTS]
+//     FEED [/N | /Z] [/B] SCRIPT RESULT PROGRAM [ARGUMENTS]
 //
 // SCRIPT holds tokens separated by blanks or line ends.  Keys are typed into
 // the BIOS keyboard buffer one at a time, each only once the running program
@@ -12,14 +12,17 @@
 //     F1 ... F10 AltF1 CtrlC    the key
 //     x                         a single character types itself
 //     0xNN / 0xNNNN             a character code / a whole BIOS key word
+//     KEY+KEY...                those keys typed into the buffer at once
 //     break                     Ctrl+Break: INT 1Bh and a zero key word
 //     snap:FILE                 the screen into FILE (see below)
 //     mouse:FILE                the mouse driver's limits into FILE (text)
+//     checking:FILE             "on" or "off": DOS's Ctrl+C checking (text)
 // When the script is used up and the program waits again, the screen goes
 // into RESULT with the state "running"; when the program ends, it goes into
 // RESULT with its exit status.  RESULT appears complete (it is renamed into
 // place).  /N hides the mouse driver: INT 33h points at an IRET meanwhile;
-// /Z empties the INT 33h vector meanwhile.
+// /Z empties the INT 33h vector meanwhile.  /B turns DOS's Ctrl+C checking
+// at every call on first, as the command BREAK ON does.
 //
 // A screen file: 2000 cells (character, attribute), then the video mode,
 // cursor column and row (from 1), cursor start and end line, mouse pointer
@@ -202,6 +205,36 @@ static int hex_value(const char *s, uint16_t *out)
     return 1;
 }
 
+// The key word of a token naming one key; 0 when it names none.
+static int key_word(const char *token, uint16_t *word)
+{
+    if (token[0] == '0' && token[1] == 'x' && hex_value(token + 2, word))
+        return 1;
+    if (token[0] && token[1] == 0) {
+        *word = (uint8_t)token[0];
+        return 1;
+    }
+    return key_name_word(token, word);
+}
+
+// Types the keys of a token KEY+KEY... into the buffer at once; a part that
+// names no key is skipped.
+static void type_keys_together(char *token)
+{
+    char *part = token;
+    for (;;) {
+        char *plus = strchr(part, '+');
+        if (plus)
+            *plus = 0;
+        uint16_t word = 0;
+        if (key_word(part, &word))
+            type_key(word);
+        if (!plus)
+            return;
+        part = plus + 1;
+    }
+}
+
 // The next token of the script, or null at its end.
 static char *next_token(void)
 {
@@ -253,17 +286,27 @@ void feed_poll(int blocking)
             probe_mouse(token + 6);
             continue;
         }
+        if (strncmp(token, "checking:", 9) == 0) {
+            // DOS's own Ctrl+C checking at every call, as the program left it.
+            DosRegs r = dos_call(0x3300);
+            write_file(token + 9, (r.dx & 0xff) ? "on\r\n" : "off\r\n", (r.dx & 0xff) ? 4 : 5);
+            continue;
+        }
+        if (token[1] != 0 && strchr(token, '+')) {
+            // Keys typed together: the program finds the later ones in the
+            // buffer while it acts on the first.
+            type_keys_together(token);
+            last_reads = feed_reads;
+            last_key_tick = bios_ticks();
+            return;
+        }
         uint16_t word = 0;
         if (strcmp(token, "break") == 0) {
             DosRegs r = {0, 0, 0, 0, 0, 0, dos_segment(), 0};
             dos_interrupt(0x1b, &r);
             word = 0;
-        } else if (token[0] == '0' && token[1] == 'x' && hex_value(token + 2, &word)) {
-        } else if (token[1] == 0) {
-            word = (uint8_t)token[0];
-        } else {
-            if (!key_name_word(token, &word))
-                continue;  // not a key: skipped
+        } else if (!key_word(token, &word)) {
+            continue;  // not a key: skipped
         }
         type_key(word);
         last_reads = feed_reads;
@@ -285,17 +328,24 @@ int dos_program_main(int argc, char **argv)
 {
     int first = 1;
     int hide_mouse = 0;
-    if (argc > 1 && (strcmp(argv[1], "/N") == 0 || strcmp(argv[1], "/n") == 0)) {
-        hide_mouse = 1;
-        first = 2;
-    } else if (argc > 1 && (strcmp(argv[1], "/Z") == 0 || strcmp(argv[1], "/z") == 0)) {
-        hide_mouse = 2;
-        first = 2;
+    int break_checking = 0;
+    for (; first < argc && argv[first][0] == '/' && argv[first][1] && !argv[first][2]; first++) {
+        char option = (char)(argv[first][1] & ~0x20);
+        if (option == 'N')
+            hide_mouse = 1;
+        else if (option == 'Z')
+            hide_mouse = 2;
+        else if (option == 'B')
+            break_checking = 1;
+        else
+            break;
     }
     if (argc - first < 3) {
-        dos_write("usage: FEED [/N] SCRIPT RESULT PROGRAM [ARGUMENTS]\r\n");
+        dos_write("usage: FEED [/N | /Z] [/B] SCRIPT RESULT PROGRAM [ARGUMENTS]\r\n");
         return 2;
     }
+    if (break_checking)
+        dos_call(0x3301, 0, 0, 1);
     DosRegs o = dos_call(0x3d00, 0, 0, dos_offset(argv[first]));
     if (o.flags & DOS_CARRY) {
         dos_write("FEED: cannot open the script\r\n");
