@@ -315,14 +315,8 @@ void feed_poll(int blocking)
     }
 }
 
-static char tail[RT_TAIL_SIZE];
-static uint8_t fcb[2][37];
-static struct {
-    uint16_t environment;
-    uint16_t tail_offset, tail_segment;
-    uint16_t fcb1_offset, fcb1_segment;
-    uint16_t fcb2_offset, fcb2_segment;
-} __attribute__((packed)) block;
+// The program to start.
+static DosExecRequest request;
 
 int dos_program_main(int argc, char **argv)
 {
@@ -359,17 +353,8 @@ int dos_program_main(int argc, char **argv)
 
     const char *program = argv[first + 2];
     // The program's arguments: the words after its name.
-    rt_build_tail((const char *const *)(argv + first + 2), tail);
-    DosRegs p = dos_call(0x2901, 0, 0, 0, dos_offset(tail + 1), dos_offset(fcb[0]));
-    dos_call(0x2901, 0, 0, 0, p.si, dos_offset(fcb[1]));
+    dos_prepare_exec((const char *const *)(argv + first + 2), &request);
     uint16_t segment = dos_segment();
-    block.environment = dos_environment_segment;
-    block.tail_offset = dos_offset(tail);
-    block.tail_segment = segment;
-    block.fcb1_offset = dos_offset(fcb[0]);
-    block.fcb1_segment = segment;
-    block.fcb2_offset = dos_offset(fcb[1]);
-    block.fcb2_segment = segment;
 
     uint32_t own = ((uint32_t)segment << 16);
     feed_old_int16 = dos_get_vector(0x16);
@@ -383,7 +368,7 @@ int dos_program_main(int argc, char **argv)
     dos_set_vector(0x10, own | dos_offset((const void *)feed_int10));
     dos_set_vector(0x16, own | dos_offset((const void *)feed_int16));
     uint32_t break_vector = dos_get_vector(0x1b);
-    int error = dos_exec(program, &block);
+    int error = dos_exec(program, &request.block);
     dos_set_vector(0x16, feed_old_int16);
     dos_set_vector(0x10, feed_old_int10);
     break_vector_restored = dos_get_vector(0x1b) == break_vector;
