@@ -13,30 +13,11 @@ namespace {
 
 const std::string blank_row(76, ' ');
 
-std::string footer(int page, bool at_end)
-{
-    char text[80];
-    snprintf(text, sizeof text,
-             at_end ? "Page  %3d                                                 ...end of text..."
-                    : "Page  %3d                                                        ...more...",
-             page);
-    return padded(text, 76);
-}
-
 std::string legend()
 {
     std::string s = std::string(5, ' ') + '\x18' + std::string(5, ' ') + '\x19' +
                     "    <PgUp>    <PgDn>    <HOME>    <END>    <ENTER>    <ESC>";
     return padded(s, 78);
-}
-
-// The 16 rows of the page on screen, columns 3 to 78.
-std::vector<std::string> page_rows(const SimResult &r)
-{
-    std::vector<std::string> rows;
-    for (int row = 5; row <= 20; row++)
-        rows.push_back(r.text(row, 3, 78));
-    return rows;
 }
 
 // What a page of the given lines shows: each padded to 76, then blank rows.
@@ -91,8 +72,8 @@ protected:
 TEST_F(ViewerTest, FirstPageLayoutLegendAndColours)
 {
     SimResult r = view(document(numbered(1, 3)), "");
-    EXPECT_EQ(page_rows(r), expected_page(numbered(1, 3)));
-    EXPECT_EQ(r.text(23, 3, 78), footer(1, true));
+    EXPECT_EQ(page_text(r), expected_page(numbered(1, 3)));
+    EXPECT_EQ(r.text(23, 3, 78), viewer_footer(1, true));
     EXPECT_EQ(r.text(25, 2, 79), legend());
     EXPECT_EQ(r.text(23, 3, 11), "Page    1");
     // Rows 4 and 21 and the heading are blank; the frame stays.
@@ -131,8 +112,8 @@ TEST_F(ViewerTest, LongLinesAreCutAt76AndReadInPiecesOf79)
         l200.substr(158),        // characters 159 to 200
         "last",
     };
-    EXPECT_EQ(page_rows(r), expected_page(expected));
-    EXPECT_EQ(r.text(23, 3, 78), footer(1, true));
+    EXPECT_EQ(page_text(r), expected_page(expected));
+    EXPECT_EQ(r.text(23, 3, 78), viewer_footer(1, true));
     // Nothing was written beyond column 78: the frame and column 79 stay.
     for (int row = 5; row <= 20; row++) {
         EXPECT_EQ(r.character(79, row), ' ') << "row " << row;
@@ -149,7 +130,7 @@ TEST_F(ViewerTest, FormFeedsAndEmptyLines)
                       "\f\f\ftwo words  here\f tail\n"
                       "end\n";
     SimResult r = view(doc, "");
-    EXPECT_EQ(page_rows(r),
+    EXPECT_EQ(page_text(r),
               expected_page({"After a form feed", "ABC", "", "", "two words  here", "end"}));
 }
 
@@ -157,9 +138,9 @@ TEST_F(ViewerTest, Character26EndsTheText)
 {
     std::string doc = document(numbered(1, 5)) + "six\x1a" + document(numbered(7, 40));
     SimResult r = view(doc, "Enter");
-    EXPECT_EQ(page_rows(r), expected_page({"Line 1", "Line 2", "Line 3", "Line 4", "Line 5",
+    EXPECT_EQ(page_text(r), expected_page({"Line 1", "Line 2", "Line 3", "Line 4", "Line 5",
                                            "six"}));
-    EXPECT_EQ(r.text(23, 3, 78), footer(1, true));
+    EXPECT_EQ(r.text(23, 3, 78), viewer_footer(1, true));
 }
 
 TEST_F(ViewerTest, MissingFileIsReportedAndAcknowledged)
@@ -177,7 +158,7 @@ TEST_F(ViewerTest, MissingFileIsReportedAndAcknowledged)
     EXPECT_EQ(after.attribute(4, 8), 0x74);
     EXPECT_EQ(after.attribute(4, 7), 0x0F);
     EXPECT_EQ(after.text(23, 3, 78),
-              padded("Highlight the desired item and press <ENTER>.", 76));
+              padded(MENU_HINT, 76));
     EXPECT_EQ(after.bells, 0);
 }
 
@@ -276,9 +257,9 @@ TEST_F(ViewerTest, PagesShownForTheKeys)
     for (const PageCase &c : page_cases) {
         SCOPED_TRACE(c.what);
         SimResult r = view(document(numbered(1, c.lines), c.line_end), c.keys);
-        EXPECT_EQ(page_rows(r), expected_page(c.first ? numbered(c.first, c.last)
+        EXPECT_EQ(page_text(r), expected_page(c.first ? numbered(c.first, c.last)
                                                       : std::vector<std::string>{}));
-        EXPECT_EQ(r.text(23, 3, 78), footer(c.page, c.at_end));
+        EXPECT_EQ(r.text(23, 3, 78), viewer_footer(c.page, c.at_end));
         if (c.bells >= 0) {
             EXPECT_EQ(r.bells, c.bells);
         }
