@@ -23,6 +23,7 @@ static const KeyName KEY_NAMES[] = {
     {"F1", 0x3b00},    {"F2", 0x3c00},    {"F3", 0x3d00},   {"F4", 0x3e00},
     {"F5", 0x3f00},    {"F6", 0x4000},    {"F7", 0x4100},   {"F8", 0x4200},
     {"F9", 0x4300},    {"F10", 0x4400},   {"AltF1", 0x6800}, {"CtrlC", 0x2e03},
+    {"AltEnter", 0x1c00},
 };
 
 // How many names the table holds.

@@ -41,7 +41,7 @@ static void help(void)
           "  --keys \"TOKENS\"    the user's actions, separated by blanks: Enter, Esc,\n"
           "                     LF, Tab, BS, Space, CtrlC, Up, Down, Left, Right,\n"
           "                     PgUp, PgDn, Home, End, Ins, Del, F1 to F10, AltF1,\n"
-          "                     a printable character, 0xNN (00 to FF),\n"
+          "                     AltEnter, a printable character, 0xNN (00 to FF),\n"
           "                     mouse:COL,ROW (from 1: 1,1 to 80,25), click:left,\n"
           "                     click:right, click:middle, click:both\n"
           "  --png FILE         also write the final screen as a PNG picture\n"

@@ -401,9 +401,7 @@ TEST(DosBox, ADocumentPagedForwardAndBack)
     box.put_documents();
     box.feed("Enter snap:PAGE1.SCR PgDn snap:PAGE2.SCR PgUp snap:AGAIN.SCR Esc Esc Enter",
              "KORVEN.COM M");
-    box.autoexec.push_back("BREAK > C:\\AFTER.TXT");
     Screen result = box.run();
-    std::cout << "before [" << read_text(box.path("BEFORE.TXT")) << "] running [" << read_text(box.path("RUNNING.TXT")) << "] after [" << read_text(box.path("AFTER.TXT")) << "]\n";
     Screen page1 = box.snap("PAGE1.SCR");
     Screen page2 = box.snap("PAGE2.SCR");
     Screen again = box.snap("AGAIN.SCR");

@@ -9,7 +9,8 @@
 // nothing to read (it waits for a person), so that no key is lost to a
 // flush of the buffer.  Tokens:
 //     Enter Esc LF Tab BS Space Up Down Left Right PgUp PgDn Home End Ins Del
-//     F1 ... F10 AltF1 CtrlC    the key
+//     F1 ... F10 AltF1 AltEnter CtrlC
+//                               the key
 //     x                         a single character types itself
 //     0xNN / 0xNNNN             a character code / a whole BIOS key word
 //     KEY+KEY...                those keys typed into the buffer at once
@@ -338,6 +339,7 @@ int dos_program_main(int argc, char **argv)
         dos_write("usage: FEED [/N | /Z] [/B] SCRIPT RESULT PROGRAM [ARGUMENTS]\r\n");
         return 2;
     }
+    uint8_t checking_before = (uint8_t)dos_call(0x3300).dx;
     if (break_checking)
         dos_call(0x3301, 0, 0, 1);
     DosRegs o = dos_call(0x3d00, 0, 0, dos_offset(argv[first]));
@@ -372,6 +374,7 @@ int dos_program_main(int argc, char **argv)
     dos_set_vector(0x16, feed_old_int16);
     dos_set_vector(0x10, feed_old_int10);
     break_vector_restored = dos_get_vector(0x1b) == break_vector;
+    dos_call(0x3301, 0, 0, checking_before);
     script_done = 1;
     if (error) {
         if (mouse_hidden_by_us)
