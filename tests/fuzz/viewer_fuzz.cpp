@@ -9,12 +9,13 @@
 //   128 to 255 an extended key (character 0) with scan code byte - 128
 // When the script is used up the user presses Esc, and the viewer must leave.
 //
-// Every time the viewer waits for the user, the screen is checked: the page
-// shown is the one its footer names, row by row as a DOS text reader gives
-// it (16 reads of at most 79 characters; each row at most 76 characters of
-// the document's own bytes, then blanks; the bell and backspace characters,
-// which the console does not show, stand as blanks), and 0 <= current_page
-// <= furthest_page < 200.
+// Every time the viewer waits for the user with a screen or a state it has
+// not had at the last check, the screen is checked: the page shown is the
+// one its footer names, row by row as a DOS text reader gives it (16 reads
+// of at most 79 characters; each row at most 76 characters of the
+// document's own bytes, every byte as its glyph, then blanks), and
+// 0 <= current_page <= furthest_page < 200.  The target allocates nothing,
+// so that libFuzzer never runs an input again to look for a leak.
 #include <setjmp.h>
 #include <stdint.h>
 #include <stdio.h>
