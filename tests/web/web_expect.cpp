@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/pc/cp437.h"
-#include "platform/pc/sim.h"
+#include "harness/sim.h"
 
 static void usage(void)
 {
