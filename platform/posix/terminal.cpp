@@ -39,6 +39,7 @@ volatile sig_atomic_t set_up = 0;
 
 int signal_pipe[2] = {-1, -1};
 
+TerminalDescription description;
 TerminalView view;
 char frame[VIEW_FRAME_MAX + 512];
 long bells_sent = 0;
@@ -414,12 +415,12 @@ void on_mouse_polled(int function)
 
 // Video mode 2, the monochrome colours, when NO_COLOR asks for it or the
 // terminal cannot show eight colours.
-int choose_video_mode(void)
+int choose_video_mode(const TerminalDescription &terminal)
 {
     const char *no_color = getenv("NO_COLOR");
     if (no_color && *no_color)
         return 2;
-    return terminal_colours(getenv("TERM")) < 8 ? 2 : 3;
+    return terminal.colours < 8 ? 2 : 3;
 }
 
 }  // namespace
@@ -462,7 +463,16 @@ int main(int argc, char **argv)
         fputs("korven: standard input and output must be a terminal\n", stderr);
         return 1;
     }
-    int mode = choose_video_mode();
+    const char *term = getenv("TERM");
+    describe_terminal(term, &description);
+    if (const char *reason = terminal_refusal(description.kind)) {
+        if (term && *term)
+            fprintf(stderr, "korven: %s (TERM=%s)\n", reason, term);
+        else
+            fprintf(stderr, "korven: %s\n", reason);
+        return 1;
+    }
+    int mode = choose_video_mode(description);
     pc_power_on(mode, 1);
     pc.wait_for_input = on_wait_for_input;
     pc.mouse_polled = on_mouse_polled;
@@ -477,7 +487,7 @@ int main(int argc, char **argv)
     }
     install_signals();
     read_size();
-    view_start(&view, mode == 2, columns, terminal_repeats(getenv("TERM")));
+    view_start(&view, mode == 2, columns, description.repeats);
     enter_terminal();
     if (!set_up) {
         fputs("korven: the terminal's modes cannot be read\n", stderr);

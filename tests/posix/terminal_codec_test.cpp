@@ -707,98 +707,136 @@ TEST(FrameDiff, ScreenHandedOverPrintsAsLines)
 
 // ------------------------------------------------------------- terminfo
 
-TEST(Terminfo, ReadsTheNumberOfColours)
+TEST(Terminfo, TakesRepeatsOnlyInTheCsiForm)
 {
-    // Header, names "t|x", no booleans, 14 numbers with colors (index 13).
-    auto entry = [](int magic, int number_bytes, long colours) {
-        std::vector<unsigned char> e = {(unsigned char)(magic & 0xFF), (unsigned char)(magic >> 8),
-                                        4, 0, 1, 0, 14, 0, 0, 0, 0, 0, 't', '|', 'x', 0, 0};
-        // 12 + 4 names + 1 boolean = 17: one byte of padding.
-        e.push_back(0);
-        for (int i = 0; i < 14; i++) {
-            long v = i == 13 ? colours : -1;
-            for (int b = 0; b < number_bytes; b++)
-                e.push_back((unsigned char)((unsigned long)v >> (8 * b)));
-        }
-        return e;
-    };
-    std::vector<unsigned char> legacy = entry(0432, 2, 8);
-    EXPECT_EQ(terminfo_colours(legacy.data(), (long)legacy.size()), 8);
-    std::vector<unsigned char> wide = entry(01036, 4, 256);
-    EXPECT_EQ(terminfo_colours(wide.data(), (long)wide.size()), 256);
-    std::vector<unsigned char> none = entry(0432, 2, -1);
-    EXPECT_EQ(terminfo_colours(none.data(), (long)none.size()), 0);
-    EXPECT_EQ(terminfo_colours(legacy.data(), 20), -1);
-    unsigned char junk[16] = {1, 2, 3};
-    EXPECT_EQ(terminfo_colours(junk, sizeof junk), -1);
-    EXPECT_EQ(terminal_colours("dumb"), 0);
-    EXPECT_EQ(terminal_colours(""), 0);
-    EXPECT_EQ(terminal_colours(0), 0);
-}
-
-// A compiled entry (legacy form) with names "t|x", no booleans set, no
-// numbers, and `strings` string capabilities of which only the one at
-// `index` is given, as `text` (0: absent; offset -2: cancelled).
-std::vector<unsigned char> entry_with_string(int strings, int index, const char *text, int offset = 0)
-{
-    std::string table = text ? std::string(text) + '\0' : "";
-    std::vector<unsigned char> e = {0x1A, 0x01, 4, 0, 1, 0, 14, 0,
-                                    (unsigned char)strings, (unsigned char)(strings >> 8),
-                                    (unsigned char)table.size(), (unsigned char)(table.size() >> 8),
-                                    't', '|', 'x', 0, 0, 0};
-    for (int i = 0; i < 14; i++) {
-        e.push_back(0xFF);
-        e.push_back(0xFF);
-    }
-    for (int i = 0; i < strings; i++) {
-        int at = i == index ? (text ? offset : -2) : -1;
-        e.push_back((unsigned char)(at & 0xFF));
-        e.push_back((unsigned char)((at >> 8) & 0xFF));
-    }
-    e.insert(e.end(), table.begin(), table.end());
-    return e;
-}
-
-TEST(Terminfo, SaysWhetherTheTerminalRepeatsCharacters)
-{
-    const int rep = 121;
     struct {
-        const char *what;
-        std::vector<unsigned char> entry;
-        int repeats;
+        const char *rep;
+        int csi;
     } cases[] = {
-        {"rep as CSI count b", entry_with_string(130, rep, "%p1%c\033[%p2%{1}%-%db"), 1},
-        {"rep absent", entry_with_string(130, rep - 1, "\033[%p1%dX"), 0},
-        {"rep cancelled", entry_with_string(130, rep, 0), 0},
-        {"fewer string capabilities than rep's place", entry_with_string(100, 50, "\033[A"), 0},
-        {"rep in a form other than CSI b", entry_with_string(130, rep, "%p1%c%p2%d*"), 0},
-        {"rep's text outside the table", entry_with_string(130, rep, "\033[b", 40), -1},
+        {"%p1%c\033[%p2%{1}%-%db", 1},
+        {"%p1%c%p2%d*", 0},
+        {"\033[b", 1},
+        {"b", 0},
+        {"", 0},
+        {0, 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(terminfo_repeats(c.entry.data(), (long)c.entry.size()), c.repeats) << c.what;
-    std::vector<unsigned char> cut = entry_with_string(130, rep, "\033[b");
-    EXPECT_EQ(terminfo_repeats(cut.data(), (long)cut.size() - 3), -1);   // no NUL inside
-    EXPECT_EQ(terminfo_repeats(cut.data(), 8), -1);
-    EXPECT_EQ(terminfo_colours(cut.data(), (long)cut.size()), 0);        // colors absent
-    EXPECT_EQ(terminal_repeats("dumb"), 0);
-    EXPECT_EQ(terminal_repeats(""), 0);
-    EXPECT_EQ(terminal_repeats(0), 0);
-    EXPECT_EQ(terminal_repeats("no-such-terminal-here"), 0);
+        EXPECT_EQ(repeat_is_csi_form(c.rep), c.csi) << (c.rep ? c.rep : "(none)");
 }
 
-TEST(Terminfo, TheInstalledDatabaseSaysWhichTerminalsRepeat)
+TEST(Terminfo, LeavesOutPaddingAndReadsTheLineDrawingPairs)
 {
-    // Debian's ncurses-base holds these entries; without them this fails.
+    char out[8];
+    ASSERT_TRUE(copy_without_padding("\033(0$<2>", out, sizeof out));
+    EXPECT_STREQ(out, "\033(0");
+    ASSERT_TRUE(copy_without_padding("\016", out, sizeof out));
+    EXPECT_STREQ(out, "\016");
+    EXPECT_FALSE(copy_without_padding("\033[12345678m", out, sizeof out));
+    char drawing[128];
+    // Pairs; a byte that does not print or is not 7-bit is not taken.
+    read_line_drawing("aaqqx\001j\200``", drawing);
+    EXPECT_EQ(drawing['a'], 'a');
+    EXPECT_EQ(drawing['q'], 'q');
+    EXPECT_EQ(drawing['x'], 0);
+    EXPECT_EQ(drawing['j'], 0);
+    EXPECT_EQ(drawing['`'], '`');
+    EXPECT_EQ(drawing['l'], 0);
+    read_line_drawing(0, drawing);
+    EXPECT_EQ(drawing['a'], 0);
+}
+
+// A private terminfo directory compiled from source entries by tic.
+struct PrivateTerminfo {
+    std::string path;
+    explicit PrivateTerminfo(const std::string &source)
+    {
+        char pattern[] = "/tmp/korven-terminfo-XXXXXX";
+        path = mkdtemp(pattern);
+        std::string file = path + "/entries.src";
+        FILE *f = fopen(file.c_str(), "w");
+        fputs(source.c_str(), f);
+        fclose(f);
+        std::string command = "tic -x -o " + path + " " + file + " 2>/dev/null";
+        EXPECT_EQ(system(command.c_str()), 0) << "tic could not compile the entries";
+        setenv("TERMINFO", path.c_str(), 1);
+    }
+    ~PrivateTerminfo()
+    {
+        unsetenv("TERMINFO");
+        std::string command = "rm -rf " + path;
+        (void)!system(command.c_str());
+    }
+};
+
+TEST(Terminfo, DescribesATerminalFromItsEntry)
+{
+    PrivateTerminfo terminfo(
+        "k-full|all the writer uses,\n"
+        "\tbce, colors#256, cup=\\E[%i%p1%d;%p2%dH, smcup=\\E[?1049h, rmcup=\\E[?1049l,\n"
+        "\trep=%p1%c\\E[%p2%{1}%-%db, acsc=aaqqxx, smacs=\\E(0$<2>, rmacs=\\E(B,\n"
+        "k-plain|no extras,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH, colors#8,\n"
+        "k-nocup|no cursor addressing,\n"
+        "\tcolors#8, clear=\\E[H\\E[J,\n"
+        "k-halfacs|a line-drawing set but no way into it,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH, acsc=aaqq, smacs=^N,\n");
     struct {
         const char *term;
-        int repeats;
-    } cases[] = {{"xterm", 1}, {"xterm-256color", 1}, {"tmux-256color", 0}, {"screen", 0}, {"linux", 0}};
+        int kind, colours, bold, repeats, alternate_screen, bce;
+        const char *enter;
+        char shade;
+    } cases[] = {
+        {"k-full", TERMINAL_DESCRIBED, 256, 0, 1, 1, 1, "\033(0", 'a'},
+        {"k-plain", TERMINAL_DESCRIBED, 8, 1, 0, 0, 0, "", 0},
+        {"k-nocup", TERMINAL_CANNOT_ADDRESS, 8, 0, 0, 1, 1, "", 0},
+        {"k-halfacs", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
+        {"no-such-terminal-here", TERMINAL_UNKNOWN, 8, 0, 0, 1, 1, "", 0},
+        {"dumb", TERMINAL_DUMB, 8, 0, 0, 1, 1, "", 0},
+        {"", TERMINAL_EMPTY, 8, 0, 0, 1, 1, "", 0},
+        {0, TERMINAL_NOT_SET, 8, 0, 0, 1, 1, "", 0},
+    };
     for (const auto &c : cases) {
-        bool installed = false;
-        for (const char *directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"})
-            installed |= access((std::string(directory) + "/" + c.term[0] + "/" + c.term).c_str(), R_OK) == 0;
-        ASSERT_TRUE(installed) << c.term << " has no terminfo entry here";
-        EXPECT_EQ(terminal_repeats(c.term), c.repeats) << c.term;
+        const char *name = c.term ? c.term : "(unset)";
+        TerminalDescription d;
+        EXPECT_EQ(describe_terminal(c.term, &d), c.kind) << name;
+        EXPECT_EQ(d.kind, c.kind) << name;
+        if (c.kind == TERMINAL_CANNOT_ADDRESS)
+            continue;
+        EXPECT_EQ(d.colours, c.colours) << name;
+        EXPECT_EQ(d.bright_as_bold, c.bold) << name;
+        EXPECT_EQ(d.repeats, c.repeats) << name;
+        EXPECT_EQ(d.alternate_screen, c.alternate_screen) << name;
+        EXPECT_EQ(d.erases_in_colour, c.bce) << name;
+        EXPECT_STREQ(d.enter_alternate, c.enter) << name;
+        EXPECT_EQ(d.line_drawing['a'], c.shade) << name;
+        EXPECT_EQ(terminal_refusal(c.kind) == 0, c.kind <= TERMINAL_UNKNOWN) << name;
+    }
+}
+
+TEST(Terminfo, TheInstalledDatabaseDescribesTheCommonTerminals)
+{
+    // Debian's ncurses-base and ncurses-term hold these entries.
+    struct {
+        const char *term;
+        int colours, bold, repeats, alternate_screen, bce, line_drawing;
+    } cases[] = {
+        {"xterm", 8, 1, 1, 1, 1, 1},
+        {"xterm-256color", 256, 0, 1, 1, 1, 1},
+        {"tmux-256color", 256, 0, 0, 1, 0, 1},
+        {"screen", 8, 1, 0, 1, 0, 1},
+        {"linux", 8, 1, 0, 0, 1, 1},
+        {"vt100", 0, 1, 0, 0, 0, 1},
+        {"vt220", 0, 1, 0, 0, 0, 1},
+    };
+    for (const auto &c : cases) {
+        TerminalDescription d;
+        ASSERT_EQ(describe_terminal(c.term, &d), TERMINAL_DESCRIBED) << c.term << " has no entry here";
+        EXPECT_EQ(d.colours, c.colours) << c.term;
+        EXPECT_EQ(d.bright_as_bold, c.bold) << c.term;
+        EXPECT_EQ(d.repeats, c.repeats) << c.term;
+        EXPECT_EQ(d.alternate_screen, c.alternate_screen) << c.term;
+        EXPECT_EQ(d.erases_in_colour, c.bce) << c.term;
+        EXPECT_EQ(d.line_drawing['a'] == 'a' && d.enter_alternate[0] != 0, c.line_drawing == 1) << c.term;
     }
 }
 
