@@ -552,7 +552,7 @@ Screen with_run(Screen screen, int row, int column, int count, uint16_t cell)
 
 TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
 {
-    const uint16_t shade = 177 | 0x04 << 8, x = 'x' | 0x0F << 8, blue = ' ' | 0x17 << 8;
+    const uint16_t shade = '=' | 0x04 << 8, frame = 177 | 0x04 << 8, x = 'x' | 0x0F << 8, blue = ' ' | 0x17 << 8;
     Screen blank;
     Screen shaded_row = with_run(blank, 1, 1, 80, shade);
     Screen holes = with_run(blank, 3, 2, 18, shade);   // cells 2 to 19 already drawn
@@ -562,28 +562,30 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
         int cursor_on, cursor_row, cursor_column;
         const char *with_repeat, *without;
     } cases[] = {
-        {"a run of shades: its glyph and a repeat", blank, with_run(blank, 1, 1, 78, shade), 0, 0, 0,
-         "\033[H\033[31m\u2592\033[77b", 0},
-        {"two shades: a repeat is not shorter", blank, with_run(blank, 1, 1, 2, shade), 0, 0, 0,
-         "\033[H\033[31m\u2592\u2592", "\033[H\033[31m\u2592\u2592"},
-        {"three shades", blank, with_run(blank, 5, 10, 3, shade), 0, 0, 0,
-         "\033[5;10H\033[31m\u2592\033[2b", "\033[5;10H\033[31m\u2592\u2592\u2592"},
+        {"a run of one character: its glyph and a repeat", blank, with_run(blank, 1, 1, 78, shade), 0, 0, 0,
+         "\033[H\033[31m=\033[77b", 0},
+        {"two of them: a repeat is not shorter", blank, with_run(blank, 1, 1, 2, shade), 0, 0, 0,
+         "\033[H\033[31m==", "\033[H\033[31m=="},
+        {"three: the characters are shorter", blank, with_run(blank, 5, 10, 3, shade), 0, 0, 0,
+         "\033[5;10H\033[31m===", "\033[5;10H\033[31m==="},
         {"five letters: the letters are shorter", blank, with_run(blank, 2, 1, 5, x), 0, 0, 0,
          "\033[2H\033[97mxxxxx", 0},
         {"six letters", blank, with_run(blank, 2, 1, 6, x), 0, 0, 0, "\033[2H\033[97mx\033[5b", 0},
         {"a run to the last column, then the next row: the cursor waits to wrap",
          blank, with_run(with_run(blank, 1, 1, 80, shade), 2, 1, 1, x), 0, 0, 0,
-         "\033[H\033[31m\u2592\033[79b\r\n\033[97mx", 0},
+         "\033[H\033[31m=\033[79b\r\n\033[97mx", 0},
         {"a run to the last column, the cursor shown after it", blank, shaded_row, 1, 0, 79,
-         "\033[H\033[31m\u2592\033[79b\033[;80H\033[?25h", 0},
+         "\033[H\033[31m=\033[79b\033[;80H\033[?25h", 0},
         {"a run ends at the row's end: the next row starts anew", blank,
          with_run(blank, 1, 41, 80, shade), 0, 0, 0,
-         "\033[;41H\033[31m\u2592\033[39b\r\n\u2592\033[39b", 0},
+         "\033[;41H\033[31m=\033[39b\r\n=\033[39b", 0},
         {"unchanged cells inside a run are repeated over", holes, with_run(holes, 3, 1, 20, shade), 0, 0, 0,
-         "\r\u2592\033[19b", "\r\u2592\033[20G\u2592"},
+         "\r=\033[19b", "\r=\033[20G="},
         {"a run broken by a colour", blank,
-         with_run(with_run(blank, 1, 1, 4, shade), 1, 5, 4, 177 | 0x01 << 8), 0, 0, 0,
-         "\033[H\033[31m\u2592\033[3b\033[34m\u2592\033[3b", 0},
+         with_run(with_run(blank, 1, 1, 8, shade), 1, 9, 8, '=' | 0x01 << 8), 0, 0, 0,
+         "\033[H\033[31m=\033[7b\033[34m=\033[7b", 0},
+        {"a run of shades: written out, as only ASCII is repeated", blank, with_run(blank, 1, 1, 6, frame),
+         0, 0, 0, "\033[H\033[31m\u2592\u2592\u2592\u2592\u2592\u2592", "\033[H\033[31m\u2592\u2592\u2592\u2592\u2592\u2592"},
         {"blanks in a new background", blank, with_run(blank, 25, 1, 80, blue), 0, 0, 0,
          "\033[25H\033[44m \033[79b", 0},
         {"blanks of any foreground are one run", blank,
@@ -696,7 +698,9 @@ TEST(FrameDiff, ScreenHandedOverPrintsAsLines)
     Screen screen;
     screen.put(1, 1, "Wait...", 0x0F);
     static char out[VIEW_FRAME_MAX];
-    std::string printed(out, view_print(screen.cells, 0, out));
+    TerminalView view;
+    view_start(&view, 0, 80, 0);
+    std::string printed(out, view_print(&view, screen.cells, out));
     EXPECT_EQ(printed.substr(0, 20), "\033[0;97;40mWait...   ");
     EXPECT_EQ(printed.substr(printed.size() - 5), "\033[m\r\n");
     size_t lines = 0;

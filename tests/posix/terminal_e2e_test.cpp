@@ -107,6 +107,9 @@ std::vector<std::vector<Cell>> parse_capture(const std::string &text)
         } else {
             int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
             Cell c = pen;
+            // A terminal of eight colours shows the bright ones as bold.
+            if (c.bold && c.fg >= 0 && c.fg < 8)
+                c.fg |= 8;
             c.glyph = text.substr(i, (size_t)length);
             rows.back().push_back(c);
             i += (size_t)length;
@@ -122,7 +125,8 @@ std::string utf8(uint8_t code)
     return std::string(out, (size_t)n);
 }
 
-// Where the terminal's screen differs from the emulated PC's; empty when it
+// Where the terminal's screen differs from the emulated PC's video memory
+// (a terminal shows its own pointer, never the driver's); empty when it
 // shows the same cell for cell (a blank: its background only).
 std::string screen_difference(const std::string &capture, const uint16_t *visible, bool colours)
 {
@@ -164,7 +168,7 @@ struct Tmux : TmuxPane {
     {
         std::string difference;
         wait_for([&] {
-            difference = screen_difference(capture(), expected.visible, colours);
+            difference = screen_difference(capture(), expected.video, colours);
             return difference.empty();
         });
         return difference;
@@ -182,9 +186,10 @@ SimResult simulate(const std::string &directory, const std::string &keys, int mo
     return result;
 }
 
+// The program in a UTF-8 locale, as most terminals run.
 std::string korven_command(void)
 {
-    return std::string("exec ") + korven;
+    return std::string("LC_ALL=C.UTF-8 exec ") + korven;
 }
 
 // An action as the terminal sends it, and as the emulated PC's script says it.
