@@ -125,19 +125,27 @@ std::string utf8(uint8_t code)
     return std::string(out, (size_t)n);
 }
 
+// Where the PC's screen lies on the terminal: the first PC row shown (1 at
+// 24 rows), and the terminal row and column (from 0) of its first cell.
+struct Placement {
+    int first_row = 0, top = 0, left = 0;
+};
+
 // Where the terminal's screen differs from the emulated PC's video memory
 // (a terminal shows its own pointer, never the driver's); empty when it
 // shows the same cell for cell (a blank: its background only).
-std::string screen_difference(const std::string &capture, const uint16_t *visible, bool colours)
+std::string screen_difference(const std::string &capture, const uint16_t *visible, bool colours,
+                              const Placement &at = Placement())
 {
     std::vector<std::vector<Cell>> rows = parse_capture(capture);
-    for (int r = 0; r < 25; r++) {
+    for (int r = at.first_row; r < 25; r++) {
         for (int c = 0; c < 80; c++) {
             Cell cell;
+            int tr = r - at.first_row + at.top, tc = c + at.left;
             // tmux leaves out the erased cells at the end of a row.
-            bool left_out = r >= (int)rows.size() || c >= (int)rows[r].size();
+            bool left_out = tr >= (int)rows.size() || tc >= (int)rows[tr].size();
             if (!left_out)
-                cell = rows[r][c];
+                cell = rows[tr][tc];
             uint16_t want = visible[r * 80 + c];
             std::string glyph = utf8((uint8_t)(want & 0xFF));
             int attribute = want >> 8;
@@ -161,6 +169,17 @@ std::string screen_difference(const std::string &capture, const uint16_t *visibl
 // The pane, and the wait for the screen the emulated PC shows.
 struct Tmux : TmuxPane {
     Tmux() : TmuxPane("korven-e2e") {}
+    Placement placement;
+
+    // Resizes the window; the screen is then expected where the program
+    // places it at that size.
+    void resize(int width, int height)
+    {
+        tmux({"resize-window", "-x", std::to_string(width), "-y", std::to_string(height)});
+        placement.first_row = height == 24 ? 1 : 0;
+        placement.top = height > 25 ? (height - 25) / 2 : 0;
+        placement.left = (width - 80) / 2;
+    }
 
     // Waits until the terminal shows what the emulated PC shows; on failure
     // returns where they differ.
@@ -168,7 +187,7 @@ struct Tmux : TmuxPane {
     {
         std::string difference;
         wait_for([&] {
-            difference = screen_difference(capture(), expected.video, colours);
+            difference = screen_difference(capture(), expected.video, colours, placement);
             return difference.empty();
         });
         return difference;
@@ -397,25 +416,140 @@ TEST(TerminalEndToEnd, NoColorGivesTheMonochromeScreen)
     EXPECT_TRUE(rows[1][2].bold);
 }
 
-TEST(TerminalEndToEnd, TooSmallATerminalSaysSoAndTheScreenComesBack)
+// The text of the pane's rows joined with blanks: a notice wrapped at any
+// width reads as one line.
+std::string joined_text(Tmux &terminal)
 {
+    std::string text = terminal.capture(false), line;
+    for (char c : text)
+        line += c == '\n' ? ' ' : c;
+    std::string collapsed;
+    for (char c : line)
+        if (!(c == ' ' && !collapsed.empty() && collapsed.back() == ' '))
+            collapsed += c;
+    return collapsed;
+}
+
+TEST(TerminalEndToEnd, TooSmallATerminalSaysSoHoldsBackInputAndTheScreenComesBack)
+{
+    const std::string notice = "This screen needs 80 x 24; the terminal is %s. "
+                               "Enlarge the window, or press Ctrl+C to quit.";
+    struct {
+        int width, height;
+        const char *size;
+    } sizes[] = {{60, 20, "60 x 20"}, {30, 10, "30 x 10"}, {80, 23, "80 x 23"}, {79, 40, "79 x 40"}};
     Diskette diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter"), key("Down", "Down")}), "");
-    terminal.tmux({"resize-window", "-x", "60", "-y", "20"});
-    ASSERT_TRUE(terminal.wait_text("the terminal is 60 x 20"));
-    // Keys still reach the program meanwhile.
-    terminal.keys({"Down"});
-    usleep(200000);
-    terminal.tmux({"resize-window", "-x", "80", "-y", "25"});
-    SimResult expected = simulate(diskette.path, "Enter Down Down");
+    for (const auto &size : sizes) {
+        terminal.resize(size.width, size.height);
+        std::string wanted = notice;
+        wanted.replace(wanted.find("%s"), 2, size.size);
+        // Wrapped at the window's width, never cut, the cursor hidden.
+        EXPECT_TRUE(terminal.wait_for([&] { return joined_text(terminal).find(wanted) != std::string::npos; }))
+            << size.size << "\n" << terminal.capture(false);
+        for (const std::string &line : {terminal.capture(false)})
+            for (size_t start = 0, end; start < line.size(); start = end + 1) {
+                end = line.find('\n', start);
+                if (end == std::string::npos)
+                    end = line.size();
+                EXPECT_LE(end - start, (size_t)size.width) << size.size;
+            }
+        EXPECT_EQ(terminal.format("#{cursor_flag}"), "0\n") << size.size;
+        // Keys and mouse reports typed meanwhile reach nothing.
+        terminal.keys({"Down"});
+        terminal.keys({"x"});
+        terminal.keys({"Enter"});
+        terminal.literal("\033[<0;5;5M\033[<0;5;5m");
+        usleep(150000);
+    }
+    terminal.resize(80, 25);
+    SimResult expected = simulate(diskette.path, "Enter Down");
     EXPECT_EQ(terminal.wait_screen(expected), "");
-    // Larger: the screen at the top-left corner, the mouse mapped from it.
-    terminal.tmux({"resize-window", "-x", "100", "-y", "30"});
-    terminal.literal("\033[<35;10;12M");
-    expected = simulate(diskette.path, "Enter Down Down mouse:10,12");
-    EXPECT_EQ(terminal.wait_screen(expected), "");
+    EXPECT_EQ(expected.bells, 0);
+}
+
+TEST(TerminalEndToEnd, TheScreenIsPlacedForTheWindowAndTheMouseMappedToIt)
+{
+    // At 24 rows the PC's rows 2 to 25 are the terminal's 1 to 24; larger
+    // windows centre the screen.  Each click is given in terminal cells and
+    // must choose the PC cell the screen shows there.
+    struct {
+        int width, height;
+        int term_column, term_row;   // where the user clicks, from 1
+        const char *pc_cell;         // the PC cell shown there
+    } windows[] = {
+        {80, 24, 30, 9, "30,10"},
+        {120, 40, 50, 17, "30,10"},
+        {81, 25, 30, 10, "30,10"},
+        {100, 27, 40, 11, "30,10"},
+    };
+    for (const auto &w : windows) {
+        Diskette diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+        ASSERT_EQ(play(terminal, diskette.path, {}), "");
+        // Resized while running: drawn at once for the new size.
+        terminal.resize(w.width, w.height);
+        std::string where = std::to_string(w.width) + " x " + std::to_string(w.height);
+        std::string at = std::to_string(w.term_column) + ";" + std::to_string(w.term_row);
+        std::vector<Action> road = {key("Enter", "Enter"), key("Enter", "Enter")};
+        EXPECT_EQ(play(terminal, diskette.path, road), "") << where;
+        if (w.height == 24)
+            EXPECT_EQ(terminal.capture(false).find("\u2592 KORVEN III Demonstration Disk"), 0u) << where;
+        road.push_back(bytes("\033[<35;" + at + "M", std::string("mouse:") + w.pc_cell));
+        road.push_back(bytes("\033[<0;" + at + "M\033[<0;" + at + "m", "click:left"));
+        for (size_t k = 0; k < 2; k++) {
+            const Action &a = road[road.size() - 2 + k];
+            terminal.literal(a.bytes);
+            std::string script = "Enter Enter mouse:" + std::string(w.pc_cell) + (k ? " click:left" : "");
+            EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, script)), "") << where << " " << script;
+        }
+        // The margins in the terminal's default colours; a report there is
+        // ignored.
+        std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
+        for (int r = 0; r < w.height && r < (int)rows.size(); r++)
+            for (int c = 0; c < (int)rows[r].size(); c++) {
+                bool margin = r < terminal.placement.top || r >= terminal.placement.top + 25 ||
+                              c < terminal.placement.left || c >= terminal.placement.left + 80;
+                if (margin)
+                    ASSERT_TRUE(rows[r][c].fg == -1 && rows[r][c].bg == -1 && rows[r][c].glyph == " ")
+                        << where << " row " << r + 1 << " column " << c + 1;
+            }
+        if (terminal.placement.left > 0) {
+            terminal.literal("\033[<0;1;1M\033[<0;1;1m");
+            SimResult expected = simulate(diskette.path, std::string("Enter Enter mouse:") + w.pc_cell +
+                                                             " click:left");
+            usleep(200000);
+            EXPECT_EQ(terminal.wait_screen(expected), "") << where;
+        }
+    }
+}
+
+TEST(TerminalEndToEnd, TheTerminalShowsItsOwnPointerNeverTheDrivers)
+{
+    // On the PC the driver's pointer shows as a cell of inverted colours;
+    // the terminal shows video memory only.
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    std::vector<Action> road = {key("Enter", "Enter"), key("Enter", "Enter"),
+                                bytes("\033[<35;30;9M", "mouse:30,9")};
+    ASSERT_EQ(play(terminal, diskette.path, road), "");
+    SimResult expected = simulate(diskette.path, "Enter Enter mouse:30,9");
+    int differing = 0;
+    for (int i = 0; i < 2000; i++)
+        differing += expected.visible[i] != expected.video[i];
+    ASSERT_EQ(differing, 1) << "the emulated PC draws its pointer";
+    // The highlighted bar: one colour at every column.
+    std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
+    int bar = expected.attribute(30, 9);
+    for (int c = 3; c <= 78; c++) {
+        if (expected.attribute(c, 9) != bar)
+            continue;
+        EXPECT_EQ(rows[8][c - 1].bg, (bar >> 4) & 7) << "column " << c;
+    }
 }
 
 struct WayOut {
