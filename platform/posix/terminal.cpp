@@ -125,6 +125,9 @@ void write_enter_sequences(void)
     if (description.alternate_screen)
         write_all(enter_screen_sequence, sizeof enter_screen_sequence - 1);
     write_all(enter_modes_sequence, sizeof enter_modes_sequence - 1);
+    // The line-drawing set made ready, where it is used and needs it.
+    if (view.style.glyphs == GLYPHS_7BIT && view.style.enter_alternate[0])
+        write_all(description.enable_alternate, strlen(description.enable_alternate));
 }
 
 // The PC cell (from 0) under a terminal position (from 1, as mouse reports

@@ -72,6 +72,7 @@ static void describe_common(TerminalDescription *d)
     memset(d->line_drawing, 0, sizeof d->line_drawing);
     d->enter_alternate[0] = 0;
     d->leave_alternate[0] = 0;
+    d->enable_alternate[0] = 0;
 }
 
 int describe_terminal(const char *term, TerminalDescription *d)
@@ -100,12 +101,14 @@ int describe_terminal(const char *term, TerminalDescription *d)
         d->alternate_screen = given_string("smcup") != 0;
         d->erases_in_colour = tigetflag((char *)"bce") > 0;
         const char *enter = given_string("smacs"), *leave = given_string("rmacs");
+        const char *enable = given_string("enacs");
         if (enter && leave &&
             copy_without_padding(enter, d->enter_alternate, TERMINFO_STRING_MAX) &&
-            copy_without_padding(leave, d->leave_alternate, TERMINFO_STRING_MAX))
+            copy_without_padding(leave, d->leave_alternate, TERMINFO_STRING_MAX) &&
+            (!enable || copy_without_padding(enable, d->enable_alternate, TERMINFO_STRING_MAX)))
             read_line_drawing(given_string("acsc"), d->line_drawing);
         else
-            d->enter_alternate[0] = d->leave_alternate[0] = 0;
+            d->enter_alternate[0] = d->leave_alternate[0] = d->enable_alternate[0] = 0;
     }
     del_curterm(cur_term);
     return d->kind;

@@ -32,6 +32,7 @@ struct TerminalDescription {
     char line_drawing[128];
     char enter_alternate[TERMINFO_STRING_MAX];  // "smacs", without padding
     char leave_alternate[TERMINFO_STRING_MAX];  // "rmacs", without padding
+    char enable_alternate[TERMINFO_STRING_MAX]; // "enacs": makes the set the line-drawing one
 };
 
 // Fills the description of the terminal named `term` (TERM's value, or 0

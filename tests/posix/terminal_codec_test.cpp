@@ -777,7 +777,7 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
     PrivateTerminfo terminfo(
         "k-full|all the writer uses,\n"
         "\tbce, colors#256, cup=\\E[%i%p1%d;%p2%dH, smcup=\\E[?1049h, rmcup=\\E[?1049l,\n"
-        "\trep=%p1%c\\E[%p2%{1}%-%db, acsc=aaqqxx, smacs=\\E(0$<2>, rmacs=\\E(B,\n"
+        "\trep=%p1%c\\E[%p2%{1}%-%db, acsc=aaqqxx, smacs=\\E(0$<2>, rmacs=\\E(B, enacs=\\E)0,\n"
         "k-plain|no extras,\n"
         "\tcup=\\E[%i%p1%d;%p2%dH, colors#8,\n"
         "k-nocup|no cursor addressing,\n"
@@ -812,6 +812,7 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         EXPECT_EQ(d.alternate_screen, c.alternate_screen) << name;
         EXPECT_EQ(d.erases_in_colour, c.bce) << name;
         EXPECT_STREQ(d.enter_alternate, c.enter) << name;
+        EXPECT_STREQ(d.enable_alternate, c.enter[0] ? "\033)0" : "") << name;
         EXPECT_EQ(d.line_drawing['a'], c.shade) << name;
         EXPECT_EQ(terminal_refusal(c.kind) == 0, c.kind <= TERMINAL_UNKNOWN) << name;
     }

@@ -552,6 +552,143 @@ TEST(TerminalEndToEnd, TheTerminalShowsItsOwnPointerNeverTheDrivers)
     }
 }
 
+// What the program must show with one TERM in one locale.
+struct TerminalKind {
+    const char *term, *locale;
+    bool seven_bit;          // 7-bit output: the shade through the alternate set
+    bool colour;             // else the monochrome attributes
+    bool bold_for_bright;    // eight colours: bright as bold
+    bool alternate_screen;
+    bool blanks_written;     // no bce: the first screen writes its blanks
+};
+
+// The glyph a 7-bit terminal shows for the PC characters of the screens
+// visited here: the shade is the line-drawing set's checkerboard ('a' in
+// tmux's record of it), the rest is ASCII.
+std::string seven_bit_capture(const std::string &capture)
+{
+    // tmux marks the alternate set with SO and SI in a capture with -e.
+    std::string out;
+    bool alternate = false;
+    for (char c : capture) {
+        if (c == '\016')
+            alternate = true;
+        else if (c == '\017')
+            alternate = false;
+        else if (alternate && c == 'a')
+            out += "\u2592";
+        else
+            out += c;
+    }
+    return out;
+}
+
+TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
+{
+    const TerminalKind kinds[] = {
+        {"xterm-256color", "C.UTF-8", false, true, false, true, false},
+        {"xterm", "C", true, true, true, true, false},
+        {"screen", "C.UTF-8", false, true, true, true, true},
+        {"tmux-256color", "POSIX", true, true, false, true, true},
+        {"linux", "C.UTF-8", false, true, true, false, false},
+        {"linux", "C", true, true, true, false, false},
+        {"vt100", "C", true, false, false, false, true},
+        {"vt220", "C.UTF-8", false, false, false, false, true},
+        {"no-such-terminal-here", "C.UTF-8", false, true, false, true, false},
+    };
+    for (const TerminalKind &k : kinds) {
+        std::string what = std::string(k.term) + " in " + k.locale;
+        Diskette diskette;
+        Tmux terminal;
+        std::string command = std::string("TERM=") + k.term + " LC_ALL=" + k.locale + " " + korven +
+                              "; echo \"status $?\"; sleep 60";
+        ASSERT_TRUE(terminal.start(diskette.path, "sleep 0.3; " + command));
+        terminal.tmux({"pipe-pane", "-o", "cat > " + shell_quote(diskette.file("bytes"))});
+        int mode = k.colour ? 3 : 2;
+        SimResult expected = simulate(diskette.path, "", mode);
+        std::string difference;
+        terminal.wait_for([&] {
+            std::string shown = terminal.capture();
+            if (k.seven_bit)
+                shown = seven_bit_capture(shown);
+            difference = screen_difference(shown, expected.video, k.colour);
+            return difference.empty();
+        });
+        EXPECT_EQ(difference, "") << what;
+        std::string sent = file_contents(diskette.file("bytes"));
+        size_t eight_bit = 0, blanks = 0;
+        for (char c : sent) {
+            eight_bit += (unsigned char)c >= 0x80;
+            blanks += c == ' ';
+        }
+        if (k.seven_bit)
+            EXPECT_EQ(eight_bit, 0u) << what;
+        else
+            EXPECT_GT(eight_bit, 0u) << what;
+        // The intro's body is some 1,500 blanks on black.
+        if (k.blanks_written)
+            EXPECT_GT(blanks, 1400u) << what;
+        else
+            EXPECT_LT(blanks, 400u) << what;
+        std::string colours = terminal.capture();
+        if (k.colour) {
+            EXPECT_EQ(colours.find("\033[97m") == std::string::npos, k.bold_for_bright) << what;
+            EXPECT_EQ(colours.find("\033[1m") != std::string::npos, k.bold_for_bright) << what;
+        } else {
+            for (const auto &row : parse_capture(colours))
+                for (const Cell &c : row)
+                    ASSERT_TRUE(c.fg == -1 && c.bg == -1) << what;
+        }
+        EXPECT_EQ(terminal.format("#{alternate_on}"), k.alternate_screen ? "1\n" : "0\n") << what;
+        // Into the main menu and out through QUIT: the terminal as it was,
+        // and no frame left behind.
+        terminal.keys({"Enter"});
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_text("MAIN MENU")) << what;
+        terminal.keys({"Escape"});
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_text("status 0")) << what;
+        std::string after = terminal.capture(false);
+        EXPECT_EQ(after.find("\u2592"), std::string::npos) << what << "\n" << after;
+        EXPECT_EQ(after.find("aaaa"), std::string::npos) << what << "\n" << after;
+        if (!k.alternate_screen)
+            EXPECT_EQ(terminal.format("#{cursor_y}"), "24\n") << what << "\n" << after;
+    }
+}
+
+TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)
+{
+    Diskette diskette;
+    program_output({"sh", "-c",
+                    "printf 'k-nocup|no cursor addressing,\\n\\tclear=\\\\E[H\\\\E[J, colors#8,\\n' > \"$0\"/e.src"
+                    " && tic -o \"$0\"/terminfo \"$0\"/e.src",
+                    diskette.path});
+    struct {
+        const char *environment, *message;
+    } cases[] = {
+        {"env -u TERM", "korven: TERM is not set, so the kind of terminal is not known"},
+        {"env TERM=", "korven: TERM is empty, so the kind of terminal is not known"},
+        {"env TERM=dumb", "korven: the terminal is \"dumb\": it cannot place the cursor (TERM=dumb)"},
+        {"env TERMINFO=terminfo TERM=k-nocup",
+         "korven: the terminal's description has no cursor addressing (cup) (TERM=k-nocup)"},
+    };
+    for (const auto &c : cases) {
+        Tmux terminal;
+        std::string command = std::string("stty -g > modes.before; ") + c.environment + " " + korven +
+                              " 2> error; echo \"status $?\"; stty -g > modes.after; sleep 60";
+        ASSERT_TRUE(terminal.start(diskette.path, command));
+        EXPECT_TRUE(terminal.wait_text("status 1")) << c.environment;
+        EXPECT_TRUE(terminal.wait_for([&] { return !file_contents(diskette.file("modes.after")).empty(); }));
+        EXPECT_EQ(file_contents(diskette.file("error")), std::string(c.message) + "\n") << c.environment;
+        // Nothing was written to the terminal, nothing changed in it.
+        std::string text = terminal.capture(false);
+        EXPECT_EQ(text.substr(0, text.find_last_not_of('\n') + 1), "status 1") << c.environment;
+        EXPECT_EQ(file_contents(diskette.file("modes.after")), file_contents(diskette.file("modes.before")));
+        EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1\n");
+        unlink(diskette.file("modes.after").c_str());
+    }
+}
+
 struct WayOut {
     const char *what;
     std::function<void(Tmux &, pid_t)> act;
@@ -589,6 +726,13 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
         {"SIGQUIT from Ctrl+\\", [](Tmux &t, pid_t) { t.keys({"C-\\"}); }, "status 131"},
         {"SIGUSR1", [](Tmux &, pid_t p) { kill(p, SIGUSR1); }, "status 138"},
         {"SIGALRM", [](Tmux &, pid_t p) { kill(p, SIGALRM); }, "status 142"},
+        {"Ctrl+C while the too-small notice shows",
+         [](Tmux &t, pid_t) {
+             t.resize(50, 10);
+             t.wait_text("press Ctrl+C to quit");
+             t.keys({"C-c"});
+         },
+         "status 130"},
     };
     for (const WayOut &way : ways) {
         Diskette diskette;
