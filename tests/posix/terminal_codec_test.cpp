@@ -709,6 +709,162 @@ TEST(FrameDiff, ScreenHandedOverPrintsAsLines)
     EXPECT_EQ(lines, 25u);
 }
 
+// ------------------------------------------------- terminals and placement
+
+// A style for a terminal of eight colours, no bce, 7-bit glyphs with the
+// VT100 line-drawing set entered by ESC ( 0, as xterm's description has it.
+ViewStyle seven_bit_style(bool line_drawing)
+{
+    ViewStyle style;
+    memset(&style, 0, sizeof style);
+    style.glyphs = GLYPHS_7BIT;
+    if (line_drawing) {
+        for (const char *c = "aqxlkmjtuvwn"; *c; c++)
+            style.line_drawing[(unsigned char)*c] = *c;
+        strcpy(style.enter_alternate, "\033(0");
+        strcpy(style.leave_alternate, "\033(B");
+    }
+    return style;
+}
+
+TEST(TerminalStyle, SevenBitGlyphsUseTheLineDrawingSetElseAsciiStandIns)
+{
+    struct {
+        const char *what;
+        uint8_t code;
+        bool line_drawing;
+        const char *bytes;
+    } cases[] = {
+        {"the shade is the checkerboard", 177, true, "\033(0a\033(B"},
+        {"the light shade too", 176, true, "\033(0a\033(B"},
+        {"a double corner is a single one", 201, true, "\033(0l\033(B"},
+        {"without the set: a stand-in", 177, false, "#"},
+        {"a corner's stand-in", 201, false, "+"},
+        {"a double line's stand-in", 205, false, "="},
+        {"an accented letter", 130, true, "e"},
+        {"a smiling face", 1, true, "o"},
+        {"the house", 127, true, "^"},
+        {"a full block the set lacks here", 219, true, "#"},
+        {"ASCII as it is", 'K', true, "K"},
+    };
+    for (const auto &c : cases) {
+        TerminalView view;
+        view_start(&view, 0, 80, 0);
+        ViewStyle style = seven_bit_style(c.line_drawing);
+        view_set_style(&view, &style);
+        Screen screen;
+        char out[VIEW_FRAME_MAX];
+        view_erase(&view, out);
+        render(&view, screen.cells);
+        screen.cells[0] = (uint16_t)(c.code | 0x07 << 8);
+        std::string frame = render(&view, screen.cells);
+        EXPECT_EQ(frame, std::string("\033[H") + c.bytes) << c.what;
+    }
+    // Every PC character has a printable 7-bit stand-in.
+    for (int code = 0; code < 256; code++) {
+        char a = view_ascii_of(code);
+        EXPECT_TRUE(a >= 0x20 && a < 0x7F) << "byte " << code;
+        if (code >= 0x20 && code < 0x7F)
+            EXPECT_EQ(a, (char)code);
+    }
+    // A run of shades stays in the set and leaves it once, at the end.
+    TerminalView view;
+    view_start(&view, 0, 80, 1);
+    ViewStyle style = seven_bit_style(true);
+    view_set_style(&view, &style);
+    Screen screen;
+    char out[VIEW_FRAME_MAX];
+    view_erase(&view, out);
+    render(&view, screen.cells);
+    for (int c = 0; c < 6; c++)
+        screen.cells[c] = 177 | 0x04 << 8;
+    EXPECT_EQ(render(&view, screen.cells), "\033[H\033[31m\033(0aaaaaa\033(B");
+}
+
+TEST(TerminalStyle, EightColoursShowBrightAsBoldAndNoBceWritesTheBlanks)
+{
+    TerminalView view;
+    view_start(&view, 0, 80, 0);
+    ViewStyle style;
+    memset(&style, 0, sizeof style);
+    style.bright_as_bold = 1;
+    style.erases_in_colour = 0;
+    view_set_style(&view, &style);
+    char out[VIEW_FRAME_MAX];
+    // The erase in the default colours, then every blank in its colour.
+    EXPECT_EQ(std::string(out, view_erase(&view, out)), "\033[m\033[2J");
+    Screen screen;
+    screen.put(1, 1, "K", 0x0F);
+    screen.put(1, 2, "M", 0x0E);
+    screen.put(1, 3, "e", 0x06);
+    std::string frame = render(&view, screen.cells);
+    const std::string start = "\033[?25l\033[H\033[0;37;1;40mK\033[33mM\033[22me";
+    EXPECT_EQ(frame.substr(0, start.size()), start);
+    EXPECT_EQ(frame.find("\033[9"), std::string::npos);
+    size_t blanks = 0;
+    for (char c : frame)
+        blanks += c == ' ';
+    EXPECT_EQ(blanks, 1997u);
+}
+
+TEST(TerminalPlacement, TheScreenIsCentredOrLosesItsFirstRowAt24)
+{
+    struct {
+        int width, height;
+        const char *first_cell_move;  // where the first shown cell is drawn
+        int first_index;              // the first PC cell shown
+    } cases[] = {
+        {80, 25, "\033[H", 0},
+        {80, 24, "\033[H", 80},
+        {120, 40, "\033[8;21H", 0},
+        {81, 26, "\033[H", 0},
+        {83, 28, "\033[2;2H", 0},
+    };
+    for (const auto &c : cases) {
+        TerminalView view;
+        view_start(&view, 0, c.width, 0);
+        view_place(&view, c.width, c.height);
+        Screen screen(0x1741);   // an A on blue in every cell
+        screen.cells[0] = 0x1742;   // a B on the PC's first row
+        char out[VIEW_FRAME_MAX];
+        view_erase(&view, out);
+        std::string frame = render(&view, screen.cells);
+        std::string where = std::to_string(c.width) + " x " + std::to_string(c.height);
+        EXPECT_EQ(frame.substr(6, strlen(c.first_cell_move)), c.first_cell_move) << where;
+        EXPECT_EQ(frame.find('B') != std::string::npos, c.first_index == 0) << where;
+        size_t letters = 0;
+        for (char ch : frame)
+            letters += ch == 'A' || ch == 'B';
+        EXPECT_EQ(letters, 2000u - (size_t)c.first_index) << where;
+    }
+}
+
+TEST(TerminalPlacement, TerminalPositionsMapToTheCellsShownThere)
+{
+    struct {
+        int width, height, term_column, term_row;
+        int inside, pc_column, pc_row;
+    } cases[] = {
+        {80, 25, 1, 1, 1, 0, 0},   {80, 25, 80, 25, 1, 79, 24}, {80, 25, 81, 1, 0, 0, 0},
+        {80, 24, 1, 1, 1, 0, 1},   {80, 24, 80, 24, 1, 79, 24}, {80, 24, 1, 25, 0, 0, 0},
+        {120, 40, 21, 8, 1, 0, 0}, {120, 40, 100, 32, 1, 79, 24}, {120, 40, 20, 8, 0, 0, 0},
+        {120, 40, 21, 7, 0, 0, 0}, {120, 40, 101, 20, 0, 0, 0}, {120, 40, 50, 33, 0, 0, 0},
+        {80, 25, 0, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        TerminalView view;
+        view_start(&view, 0, c.width, 0);
+        view_place(&view, c.width, c.height);
+        int column = -1, row = -1;
+        int inside = view_to_screen(&view, c.term_column, c.term_row, &column, &row);
+        EXPECT_EQ(inside, c.inside) << c.width << "x" << c.height << " at " << c.term_column << "," << c.term_row;
+        if (inside) {
+            EXPECT_EQ(column, c.pc_column);
+            EXPECT_EQ(row, c.pc_row);
+        }
+    }
+}
+
 // ------------------------------------------------------------- terminfo
 
 TEST(Terminfo, TakesRepeatsOnlyInTheCsiForm)
