@@ -645,6 +645,12 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
         terminal.keys({"Enter"});
         terminal.keys({"Enter"});
         ASSERT_TRUE(terminal.wait_text("MAIN MENU")) << what;
+        if (!k.colour) {
+            // The monochrome attributes: the bar in reverse, the rest not.
+            EXPECT_TRUE(terminal.wait_for([&] { return parse_capture(terminal.capture())[6][3].reverse; }))
+                << what;
+            EXPECT_FALSE(parse_capture(terminal.capture())[8][3].reverse) << what;
+        }
         terminal.keys({"Escape"});
         terminal.keys({"Enter"});
         ASSERT_TRUE(terminal.wait_text("status 0")) << what;
