@@ -6,7 +6,6 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/rtlib.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 const char path_separator = '\\';
 
@@ -17,9 +16,16 @@ static uint32_t saved_control_c_vector;
 static uint32_t saved_critical_error_vector;
 static uint8_t saved_break_checking;
 static int handlers_installed;
+// What the program does on Ctrl+Break.
+static void (*break_action)(void);
+
+void set_break_handler(void (*action)(void))
+{
+    break_action = action;
+}
 
 // Ctrl+Break is taken over: the keyboard interrupt only notes it, and the
-// program ends as QUIT ends it when it next asks for a key.  DOS's own check
+// program's break action (its QUIT) runs when it next asks for a key.  DOS's own check
 // for Ctrl+C is switched off and its handler ignores the key, so Ctrl+C
 // reaches the program as an ordinary key.  Critical errors fail the call
 // instead of prompting over the screen.
@@ -56,7 +62,8 @@ static void act_on_break(void)
     if (!dos_break_flag)
         return;
     dos_break_flag = 0;
-    quit_program();
+    if (break_action)
+        break_action();
 }
 
 // ---- interrupts ---------------------------------------------------------------
