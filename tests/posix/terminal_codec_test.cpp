@@ -764,8 +764,9 @@ TEST(TerminalStyle, SevenBitGlyphsUseTheLineDrawingSetElseAsciiStandIns)
     for (int code = 0; code < 256; code++) {
         char a = view_ascii_of(code);
         EXPECT_TRUE(a >= 0x20 && a < 0x7F) << "byte " << code;
-        if (code >= 0x20 && code < 0x7F)
+        if (code >= 0x20 && code < 0x7F) {
             EXPECT_EQ(a, (char)code);
+        }
     }
     // A run of shades stays in the set and leaves it once, at the end.
     TerminalView view;

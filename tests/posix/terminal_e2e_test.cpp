@@ -496,8 +496,9 @@ TEST(TerminalEndToEnd, TheScreenIsPlacedForTheWindowAndTheMouseMappedToIt)
         std::string at = std::to_string(w.term_column) + ";" + std::to_string(w.term_row);
         std::vector<Action> road = {key("Enter", "Enter"), key("Enter", "Enter")};
         EXPECT_EQ(play(terminal, diskette.path, road), "") << where;
-        if (w.height == 24)
+        if (w.height == 24) {
             EXPECT_EQ(terminal.capture(false).find("\u2592 KORVEN III Demonstration Disk"), 0u) << where;
+        }
         road.push_back(bytes("\033[<35;" + at + "M", std::string("mouse:") + w.pc_cell));
         road.push_back(bytes("\033[<0;" + at + "M\033[<0;" + at + "m", "click:left"));
         for (size_t k = 0; k < 2; k++) {
@@ -513,9 +514,10 @@ TEST(TerminalEndToEnd, TheScreenIsPlacedForTheWindowAndTheMouseMappedToIt)
             for (int c = 0; c < (int)rows[r].size(); c++) {
                 bool margin = r < terminal.placement.top || r >= terminal.placement.top + 25 ||
                               c < terminal.placement.left || c >= terminal.placement.left + 80;
-                if (margin)
+                if (margin) {
                     ASSERT_TRUE(rows[r][c].fg == -1 && rows[r][c].bg == -1 && rows[r][c].glyph == " ")
                         << where << " row " << r + 1 << " column " << c + 1;
+                }
             }
         if (terminal.placement.left > 0) {
             terminal.literal("\033[<0;1;1M\033[<0;1;1m");
@@ -657,8 +659,9 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
         std::string after = terminal.capture(false);
         EXPECT_EQ(after.find("\u2592"), std::string::npos) << what << "\n" << after;
         EXPECT_EQ(after.find("aaaa"), std::string::npos) << what << "\n" << after;
-        if (!k.alternate_screen)
+        if (!k.alternate_screen) {
             EXPECT_EQ(terminal.format("#{cursor_y}"), "24\n") << what << "\n" << after;
+        }
     }
 }
 
