@@ -665,6 +665,28 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
     }
 }
 
+TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
+{
+    // GNU screen erases in its own default colour (its description has no
+    // bce): the body's blanks must be written on black, or a light theme
+    // shows through between the text.
+    if (program_output({"sh", "-c", "command -v screen"}).empty())
+        GTEST_SKIP() << "GNU screen is not installed (.ci/packages lists it)";
+    Diskette diskette;
+    Tmux terminal;
+    std::string command = "SCREENRC=/dev/null exec screen -q -c /dev/null env LC_ALL=C.UTF-8 " +
+                          std::string(korven);
+    ASSERT_TRUE(terminal.start(diskette.path, command));
+    terminal.resize(80, 25);
+    ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter")}), "");
+    // Spelled out: a row of the body, blank but for the frame, is black.
+    std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
+    ASSERT_GE(rows.size(), 5u);
+    ASSERT_GE(rows[3].size(), 80u);
+    for (int c = 1; c < 79; c++)
+        EXPECT_EQ(rows[3][c].bg, 0) << "column " << c + 1;
+}
+
 TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)
 {
     Diskette diskette;
