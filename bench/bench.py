@@ -11,9 +11,10 @@ one glyph and a repeat of it (CSI count b, which korven uses for ASCII
 glyphs where the terminal's terminfo entry lists "rep", as xterm-256color's
 does); worked out from the emulated PC's screens (korven-sim) for the
 terminal's description (eight colours: bright as bold; no bce: the blanks
-written).  Then korven alone at 80x24 and in the C locale (7-bit output:
-line drawing through the terminal's alternate set, ASCII stand-ins): the
-bytes of the first screen and of one Down against their bounds.  Neither counts the terminal
+written).  Then korven alone for each common kind of terminal, at 80x25,
+at 80x24 and in the C locale (7-bit output: line drawing through the
+terminal's alternate set, ASCII stand-ins): the bytes of the first screen
+and of one Down against their bounds.  Neither counts the terminal
 set-up korven sends with its first screen.  Keys are sent as a terminal
 sends them: the arrows in their SS3 form once a program asks for application
 cursor keys.  The time from an Esc to its effect is taken to korven's next
@@ -170,8 +171,9 @@ def menu_program(name, items):
 def measure(argv, cwd, steps, idle_after=None, esc_effect=None, env=None, rows=25, idle=True):
     """steps: list of (label or None, key or None); the first is the start.
     esc_effect(bytes) says when what an Esc does has been shown."""
-    progress("%s (%s, %d rows%s)" % (os.path.basename(argv[0]), TERM, rows,
-                                     ", " + " ".join("%s=%s" % i for i in env.items()) if env else ""))
+    shown = dict({"TERM": TERM}, **(env or {}))
+    progress("%s (%d rows, %s)" % (os.path.basename(argv[0]), rows,
+                                   " ".join("%s=%s" % i for i in sorted(shown.items()))))
     run = Run(argv, cwd, env, rows)
     figures = {}
     for n, (label, key) in enumerate(steps):
@@ -509,21 +511,26 @@ def main():
     print("| ms from Esc to its effect | %s | - | - | %s |" % (cell("korven", "esc_ms", "%.0f"),
           " | ".join(cell(n, "esc_ms", "%.0f") for n in names[1:])))
 
-    # korven alone at 80 x 24 and in the C locale: the first screen and one
-    # Down, against the bound of that terminal in that case.
+    # korven alone for each kind of terminal, at 80 x 25 and 80 x 24 and in
+    # the C locale: the first screen and one Down, against the bound of that
+    # terminal in that case.
     short_steps = [("first", None), (None, "Enter"), (None, "PgDn"), (None, "Enter"), ("Down", "Down"),
                    (None, "Esc"), (None, "Enter")]
     print()
-    print("| korven, TERM=%s | bytes, first screen | bound (korven / bound) | bytes, one Down "
-          "| bound (korven / bound) |" % TERM)
-    print("| --- | --- | --- | --- | --- |")
-    for what, rows, locale in [("80 x 25, UTF-8", 25, "C.UTF-8"), ("80 x 24, UTF-8", 24, "C.UTF-8"),
-                               ("80 x 25, C locale", 25, "C")]:
-        STYLE = Style(TERM, utf8=locale != "C")
-        figures = measure([korven], DISKETTE, short_steps, env={"LC_ALL": locale}, rows=rows, idle=False)
-        table = {key: lower_bound(*steps[key], repeat=repeats, rows=rows) for key in ("first", "Down")}
-        print("| %s | %d | %s | %d | %s |" % (what, figures["first"], bound(table, "first", figures),
-                                              figures["Down"], bound(table, "Down", figures)))
+    print("| korven | case | bytes, first screen | bound (korven / bound) | bytes, one Down "
+          "| bound (korven / bound) |")
+    print("| --- | --- | --- | --- | --- | --- |")
+    terms = [TERM] + [t for t in ("xterm-256color", "xterm", "tmux-256color", "screen", "linux") if t != TERM]
+    for term in terms:
+        for what, rows, locale in [("80 x 25, UTF-8", 25, "C.UTF-8"), ("80 x 24, UTF-8", 24, "C.UTF-8"),
+                                   ("80 x 25, C locale", 25, "C")]:
+            STYLE = Style(term, utf8=locale != "C")
+            figures = measure([korven], DISKETTE, short_steps, env={"LC_ALL": locale, "TERM": term},
+                              rows=rows, idle=False)
+            table = {key: lower_bound(*steps[key], repeat=STYLE.d["rep"], rows=rows) for key in ("first", "Down")}
+            print("| TERM=%s | %s | %d | %s | %d | %s |" % (term, what, figures["first"],
+                                                         bound(table, "first", figures),
+                                                         figures["Down"], bound(table, "Down", figures)))
 
 
 if __name__ == "__main__":
