@@ -1,7 +1,7 @@
 // FEED.COM: runs a DOS program with a script of a person's actions, for the
 // tests in DOSBox.
 //
-//     FEED [/N] SCRIPT RESULT PROGRAM [ARGUMENTS]
+//     FEED [/N | /Z] [/B] SCRIPT RESULT PROGRAM [ARGUMENTS]
 //
 // SCRIPT holds tokens separated by blanks or line ends.  Keys are typed into
 // the BIOS keyboard buffer one at a time, each only once the running program
@@ -9,17 +9,21 @@
 // nothing to read (it waits for a person), so that no key is lost to a
 // flush of the buffer.  Tokens:
 //     Enter Esc LF Tab BS Space Up Down Left Right PgUp PgDn Home End Ins Del
-//     F1 ... F10 AltF1 CtrlC    the key
+//     F1 ... F10 AltF1 AltEnter CtrlC
+//                               the key
 //     x                         a single character types itself
 //     0xNN / 0xNNNN             a character code / a whole BIOS key word
+//     KEY+KEY...                those keys typed into the buffer at once
 //     break                     Ctrl+Break: INT 1Bh and a zero key word
 //     snap:FILE                 the screen into FILE (see below)
 //     mouse:FILE                the mouse driver's limits into FILE (text)
+//     checking:FILE             "on" or "off": DOS's Ctrl+C checking (text)
 // When the script is used up and the program waits again, the screen goes
 // into RESULT with the state "running"; when the program ends, it goes into
 // RESULT with its exit status.  RESULT appears complete (it is renamed into
 // place).  /N hides the mouse driver: INT 33h points at an IRET meanwhile;
-// /Z empties the INT 33h vector meanwhile.
+// /Z empties the INT 33h vector meanwhile.  /B turns DOS's Ctrl+C checking
+// at every call on first, as the command BREAK ON does.
 //
 // A screen file: 2000 cells (character, attribute), then the video mode,
 // cursor column and row (from 1), cursor start and end line, mouse pointer
@@ -30,6 +34,7 @@
 // BIOS teletype output of character 7).
 #include <string.h>
 
+#include "harness/key_names.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/rtlib.h"
 
@@ -180,21 +185,6 @@ static void type_key(uint16_t word)
     asm volatile("sti");
 }
 
-struct KeyName {
-    const char *name;
-    uint16_t word;
-};
-
-static const KeyName key_names[] = {
-    {"Enter", 0x1c0d}, {"Esc", 0x011b},  {"LF", 0x1c0a},    {"Tab", 0x0f09},
-    {"BS", 0x0e08},    {"Space", 0x3920}, {"Up", 0x4800},   {"Down", 0x5000},
-    {"Left", 0x4b00},  {"Right", 0x4d00}, {"PgUp", 0x4900}, {"PgDn", 0x5100},
-    {"Home", 0x4700},  {"End", 0x4f00},   {"Ins", 0x5200},  {"Del", 0x5300},
-    {"F1", 0x3b00},    {"F2", 0x3c00},    {"F3", 0x3d00},   {"F4", 0x3e00},
-    {"F5", 0x3f00},    {"F6", 0x4000},    {"F7", 0x4100},   {"F8", 0x4200},
-    {"F9", 0x4300},    {"F10", 0x4400},   {"AltF1", 0x6800}, {"CtrlC", 0x2e03},
-};
-
 static int hex_value(const char *s, uint16_t *out)
 {
     uint16_t v = 0;
@@ -214,6 +204,36 @@ static int hex_value(const char *s, uint16_t *out)
     }
     *out = v;
     return 1;
+}
+
+// The key word of a token naming one key; 0 when it names none.
+static int key_word(const char *token, uint16_t *word)
+{
+    if (token[0] == '0' && token[1] == 'x' && hex_value(token + 2, word))
+        return 1;
+    if (token[0] && token[1] == 0) {
+        *word = (uint8_t)token[0];
+        return 1;
+    }
+    return key_name_word(token, word);
+}
+
+// Types the keys of a token KEY+KEY... into the buffer at once; a part that
+// names no key is skipped.
+static void type_keys_together(char *token)
+{
+    char *part = token;
+    for (;;) {
+        char *plus = strchr(part, '+');
+        if (plus)
+            *plus = 0;
+        uint16_t word = 0;
+        if (key_word(part, &word))
+            type_key(word);
+        if (!plus)
+            return;
+        part = plus + 1;
+    }
 }
 
 // The next token of the script, or null at its end.
@@ -267,23 +287,27 @@ void feed_poll(int blocking)
             probe_mouse(token + 6);
             continue;
         }
+        if (strncmp(token, "checking:", 9) == 0) {
+            // DOS's own Ctrl+C checking at every call, as the program left it.
+            DosRegs r = dos_call(0x3300);
+            write_file(token + 9, (r.dx & 0xff) ? "on\r\n" : "off\r\n", (r.dx & 0xff) ? 4 : 5);
+            continue;
+        }
+        if (token[1] != 0 && strchr(token, '+')) {
+            // Keys typed together: the program finds the later ones in the
+            // buffer while it acts on the first.
+            type_keys_together(token);
+            last_reads = feed_reads;
+            last_key_tick = bios_ticks();
+            return;
+        }
         uint16_t word = 0;
         if (strcmp(token, "break") == 0) {
             DosRegs r = {0, 0, 0, 0, 0, 0, dos_segment(), 0};
             dos_interrupt(0x1b, &r);
             word = 0;
-        } else if (token[0] == '0' && token[1] == 'x' && hex_value(token + 2, &word)) {
-        } else if (token[1] == 0) {
-            word = (uint8_t)token[0];
-        } else {
-            unsigned i = 0;
-            for (; i < sizeof key_names / sizeof key_names[0]; i++) {
-                if (strcmp(token, key_names[i].name) == 0)
-                    break;
-            }
-            if (i == sizeof key_names / sizeof key_names[0])
-                continue;  // not a key: skipped
-            word = key_names[i].word;
+        } else if (!key_word(token, &word)) {
+            continue;  // not a key: skipped
         }
         type_key(word);
         last_reads = feed_reads;
@@ -292,30 +316,32 @@ void feed_poll(int blocking)
     }
 }
 
-static char tail[RT_TAIL_SIZE];
-static uint8_t fcb[2][37];
-static struct {
-    uint16_t environment;
-    uint16_t tail_offset, tail_segment;
-    uint16_t fcb1_offset, fcb1_segment;
-    uint16_t fcb2_offset, fcb2_segment;
-} __attribute__((packed)) block;
+// The program to start.
+static DosExecRequest request;
 
 int dos_program_main(int argc, char **argv)
 {
     int first = 1;
     int hide_mouse = 0;
-    if (argc > 1 && (strcmp(argv[1], "/N") == 0 || strcmp(argv[1], "/n") == 0)) {
-        hide_mouse = 1;
-        first = 2;
-    } else if (argc > 1 && (strcmp(argv[1], "/Z") == 0 || strcmp(argv[1], "/z") == 0)) {
-        hide_mouse = 2;
-        first = 2;
+    int break_checking = 0;
+    for (; first < argc && argv[first][0] == '/' && argv[first][1] && !argv[first][2]; first++) {
+        char option = (char)(argv[first][1] & ~0x20);
+        if (option == 'N')
+            hide_mouse = 1;
+        else if (option == 'Z')
+            hide_mouse = 2;
+        else if (option == 'B')
+            break_checking = 1;
+        else
+            break;
     }
     if (argc - first < 3) {
-        dos_write("usage: FEED [/N] SCRIPT RESULT PROGRAM [ARGUMENTS]\r\n");
+        dos_write("usage: FEED [/N | /Z] [/B] SCRIPT RESULT PROGRAM [ARGUMENTS]\r\n");
         return 2;
     }
+    uint8_t checking_before = (uint8_t)dos_call(0x3300).dx;
+    if (break_checking)
+        dos_call(0x3301, 0, 0, 1);
     DosRegs o = dos_call(0x3d00, 0, 0, dos_offset(argv[first]));
     if (o.flags & DOS_CARRY) {
         dos_write("FEED: cannot open the script\r\n");
@@ -329,17 +355,8 @@ int dos_program_main(int argc, char **argv)
 
     const char *program = argv[first + 2];
     // The program's arguments: the words after its name.
-    rt_build_tail((const char *const *)(argv + first + 2), tail);
-    DosRegs p = dos_call(0x2901, 0, 0, 0, dos_offset(tail + 1), dos_offset(fcb[0]));
-    dos_call(0x2901, 0, 0, 0, p.si, dos_offset(fcb[1]));
+    dos_prepare_exec((const char *const *)(argv + first + 2), &request);
     uint16_t segment = dos_segment();
-    block.environment = dos_environment_segment;
-    block.tail_offset = dos_offset(tail);
-    block.tail_segment = segment;
-    block.fcb1_offset = dos_offset(fcb[0]);
-    block.fcb1_segment = segment;
-    block.fcb2_offset = dos_offset(fcb[1]);
-    block.fcb2_segment = segment;
 
     uint32_t own = ((uint32_t)segment << 16);
     feed_old_int16 = dos_get_vector(0x16);
@@ -353,10 +370,11 @@ int dos_program_main(int argc, char **argv)
     dos_set_vector(0x10, own | dos_offset((const void *)feed_int10));
     dos_set_vector(0x16, own | dos_offset((const void *)feed_int16));
     uint32_t break_vector = dos_get_vector(0x1b);
-    int error = dos_exec(program, &block);
+    int error = dos_exec(program, &request.block);
     dos_set_vector(0x16, feed_old_int16);
     dos_set_vector(0x10, feed_old_int10);
     break_vector_restored = dos_get_vector(0x1b) == break_vector;
+    dos_call(0x3301, 0, 0, checking_before);
     script_done = 1;
     if (error) {
         if (mouse_hidden_by_us)
