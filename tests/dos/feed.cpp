@@ -1,7 +1,8 @@
 // FEED.COM: runs a DOS program with a script of a person's actions, for the
 // tests in DOSBox.
 //
-//     FEED [/N] SCRIPT RESULT PROGRAM [ARGUMENTS]
+//     FEED [/N | /Z] [/M:mode] [/P:page] [/R] [/B] SCRIPT RESULT PROGRAM
+//          [ARGUMENTS]
 //
 // SCRIPT holds tokens separated by blanks or line ends.  Keys are typed into
 // the BIOS keyboard buffer one at a time, each only once the running program
@@ -13,21 +14,30 @@
 //     x                         a single character types itself
 //     0xNN / 0xNNNN             a character code / a whole BIOS key word
 //     break                     Ctrl+Break: INT 1Bh and a zero key word
+//     abort                     the program ends at once through DOS, as DOS
+//                               ends it on an Abort answer to a critical
+//                               error: none of its own code runs before
+//                               the terminate address in its PSP
 //     snap:FILE                 the screen into FILE (see below)
 //     mouse:FILE                the mouse driver's limits into FILE (text)
 // When the script is used up and the program waits again, the screen goes
 // into RESULT with the state "running"; when the program ends, it goes into
 // RESULT with its exit status.  RESULT appears complete (it is renamed into
 // place).  /N hides the mouse driver: INT 33h points at an IRET meanwhile;
-// /Z empties the INT 33h vector meanwhile.
+// /Z empties the INT 33h vector meanwhile.  /M sets the video mode (hex), /P
+// the display page and /R the 8 x 8 font (43 or 50 rows) before the program
+// starts; /B turns DOS's Ctrl+C checking (BREAK) on.
 //
 // A screen file: 2000 cells (character, attribute), then the video mode,
 // cursor column and row (from 1), cursor start and end line, mouse pointer
 // column and row (0 without a driver), the state ('S' a snap, 'R' running,
 // 'E' ended, 'F' not started), the exit status (or DOS error) and the
 // termination type, then 1 when the program left the Ctrl+Break vector (INT
-// 1Bh) as it found it (in RESULT only), and the number of bells so far (the
-// BIOS teletype output of character 7).
+// 1Bh) as it found it (in RESULT only), the number of bells so far (the
+// BIOS teletype output of character 7), the number of columns, rows and the
+// display page, 1 when DOS's Ctrl+C checking (BREAK) is on, 1 when the
+// program left it as it found it (in RESULT only), and the number of keys
+// waiting in the BIOS keyboard buffer.
 #include <string.h>
 
 #include "platform/dos/dos.h"
@@ -47,7 +57,7 @@ char feed_hook_stack[3072] __attribute__((aligned(4)));
 void feed_poll(int blocking);
 }
 
-enum { SCREEN_FILE_SIZE = 4000 + 12 };
+enum { SCREEN_FILE_SIZE = 4000 + 18 };
 
 static char script[4096];
 static unsigned script_length;
@@ -116,14 +126,27 @@ static void take_screen(char state, uint8_t status, uint8_t type)
     tail[9] = type;
     tail[10] = 0;
     tail[11] = (uint8_t)feed_bells;
+    tail[12] = far_peek8(0x40, 0x4a);
+    uint8_t last_row = far_peek8(0x40, 0x84);
+    tail[13] = last_row ? (uint8_t)(last_row + 1) : 25;
+    tail[14] = far_peek8(0x40, 0x62);
+    tail[15] = (uint8_t)(dos_call(0x3300).dx & 0xff);
+    tail[16] = 0;
+    uint16_t head = far_peek16(0x40, 0x1a), end = far_peek16(0x40, 0x1c);
+    uint16_t size = (uint16_t)(far_peek16(0x40, 0x82) - far_peek16(0x40, 0x80));
+    if (size == 0 || size > 0x100)
+        size = 0x20;
+    tail[17] = (uint8_t)((uint16_t)(end - head + size) % size / 2);
 }
 
 static int break_vector_restored;
+static int break_checking_restored;
 
 static void write_result(char state, uint8_t status, uint8_t type)
 {
     take_screen(state, status, type);
     screen_file[4010] = (uint8_t)break_vector_restored;
+    screen_file[4016] = (uint8_t)break_checking_restored;
     // Written beside RESULT, then renamed into place.
     static char temporary[80];
     size_t directory = 0;
@@ -267,6 +290,12 @@ void feed_poll(int blocking)
             probe_mouse(token + 6);
             continue;
         }
+        if (strcmp(token, "abort") == 0) {
+            // Called from the program's own keyboard call, with the program
+            // as DOS's current process.
+            script_done = 1;
+            dos_call(0x4c00);
+        }
         uint16_t word = 0;
         if (strcmp(token, "break") == 0) {
             DosRegs r = {0, 0, 0, 0, 0, 0, dos_segment(), 0};
@@ -292,6 +321,25 @@ void feed_poll(int blocking)
     }
 }
 
+// The screen the program finds at start: a video mode, a display page, 43 or
+// 50 rows (the 8 x 8 font in an 80-column text mode).
+static void set_video(int mode, int page, int small_font)
+{
+    DosRegs r = {0, 0, 0, 0, 0, 0, dos_segment(), 0};
+    if (mode >= 0) {
+        r.ax = (uint16_t)mode;
+        dos_interrupt(0x10, &r);
+    }
+    if (small_font) {
+        r = {0x1112, 0, 0, 0, 0, 0, dos_segment(), 0};
+        dos_interrupt(0x10, &r);
+    }
+    if (page >= 0) {
+        r = {(uint16_t)(0x0500 | page), 0, 0, 0, 0, 0, dos_segment(), 0};
+        dos_interrupt(0x10, &r);
+    }
+}
+
 static char tail[RT_TAIL_SIZE];
 static uint8_t fcb[2][37];
 static struct {
@@ -305,15 +353,30 @@ int dos_program_main(int argc, char **argv)
 {
     int first = 1;
     int hide_mouse = 0;
-    if (argc > 1 && (strcmp(argv[1], "/N") == 0 || strcmp(argv[1], "/n") == 0)) {
-        hide_mouse = 1;
-        first = 2;
-    } else if (argc > 1 && (strcmp(argv[1], "/Z") == 0 || strcmp(argv[1], "/z") == 0)) {
-        hide_mouse = 2;
-        first = 2;
+    int video_mode = -1, video_page = -1, small_font = 0, break_on = 0;
+    for (; first < argc && argv[first][0] == '/'; first++) {
+        const char *option = argv[first];
+        char letter = (char)(option[1] & ~0x20);
+        uint16_t value = 0;
+        int has_value = option[2] == ':' && hex_value(option + 3, &value);
+        if (letter == 'N' && option[2] == 0)
+            hide_mouse = 1;
+        else if (letter == 'Z' && option[2] == 0)
+            hide_mouse = 2;
+        else if (letter == 'M' && has_value)
+            video_mode = value;
+        else if (letter == 'P' && has_value)
+            video_page = value;
+        else if (letter == 'R' && option[2] == 0)
+            small_font = 1;
+        else if (letter == 'B' && option[2] == 0)
+            break_on = 1;
+        else
+            break;
     }
     if (argc - first < 3) {
-        dos_write("usage: FEED [/N] SCRIPT RESULT PROGRAM [ARGUMENTS]\r\n");
+        dos_write("usage: FEED [/N | /Z] [/M:mode] [/P:page] [/R] [/B] SCRIPT RESULT PROGRAM "
+                  "[ARGUMENTS]\r\n");
         return 2;
     }
     DosRegs o = dos_call(0x3d00, 0, 0, dos_offset(argv[first]));
@@ -352,11 +415,16 @@ int dos_program_main(int argc, char **argv)
     feed_old_int10 = dos_get_vector(0x10);
     dos_set_vector(0x10, own | dos_offset((const void *)feed_int10));
     dos_set_vector(0x16, own | dos_offset((const void *)feed_int16));
+    set_video(video_mode, video_page, small_font);
+    if (break_on)
+        dos_call(0x3301, 0, 0, 1);
     uint32_t break_vector = dos_get_vector(0x1b);
+    uint16_t break_checking = dos_call(0x3300).dx & 0xff;
     int error = dos_exec(program, &block);
     dos_set_vector(0x16, feed_old_int16);
     dos_set_vector(0x10, feed_old_int10);
     break_vector_restored = dos_get_vector(0x1b) == break_vector;
+    break_checking_restored = (dos_call(0x3300).dx & 0xff) == break_checking;
     script_done = 1;
     if (error) {
         if (mouse_hidden_by_us)
