@@ -2,10 +2,12 @@
 
 #include <string.h>
 
-#include "console/mouse.h"
-#include "console/screen.h"
 #include "platform/platform.h"
 #include "platform/textstream.h"
+
+ColourScheme colour_scheme = {0, 4, 15, 7, 0};
+int16_t mouse_ratio_x = 4;
+int16_t mouse_ratio_y = 4;
 
 static const char config_name[] = "KORVEN.MGR";
 

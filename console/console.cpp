@@ -14,7 +14,7 @@ static int pending_wrap = 0;
 
 void console_move(int column, int row)
 {
-    if (column < 1 || column > SCREEN_COLUMNS || row < 1 || row > SCREEN_ROWS)
+    if (column < 1 || column > VIDEO_COLUMNS || row < 1 || row > VIDEO_ROWS)
         return;
     cursor_column = column;
     cursor_row = row;
@@ -77,12 +77,12 @@ static void scroll_up(void)
 // A move to the next row that goes past row 25 scrolls the screen.  The
 // position may stand just past column 80 of row 25 after a write there; the
 // scroll happens only when the next character is written.
-static void next_row(void)
+static void line_feed(void)
 {
     cursor_row++;
-    if (cursor_row > SCREEN_ROWS) {
+    if (cursor_row > VIDEO_ROWS) {
         scroll_up();
-        cursor_row = SCREEN_ROWS;
+        cursor_row = VIDEO_ROWS;
     }
 }
 
@@ -91,19 +91,19 @@ static void put_glyph(unsigned char c);
 static void write_one(unsigned char c)
 {
     switch (c) {
-    case 7:
+    case CHAR_BELL:
         sound_bell();
         return;
-    case 8:
+    case CHAR_BACKSPACE:
         pending_wrap = 0;
         if (cursor_column > 1)
             cursor_column--;
         return;
-    case 10:
+    case CHAR_LINE_FEED:
         pending_wrap = 0;
-        next_row();
+        line_feed();
         return;
-    case 13:
+    case CHAR_RETURN:
         pending_wrap = 0;
         cursor_column = 1;
         return;
@@ -118,13 +118,13 @@ static void put_glyph(unsigned char c)
     if (pending_wrap) {
         pending_wrap = 0;
         cursor_column = 1;
-        next_row();
+        line_feed();
     }
-    uint16_t index = (uint16_t)((cursor_row - 1) * SCREEN_COLUMNS + (cursor_column - 1));
+    uint16_t index = (uint16_t)((cursor_row - 1) * VIDEO_COLUMNS + (cursor_column - 1));
     video_poke(index, (uint16_t)(c | (current_attribute << 8)));
-    if (cursor_column < SCREEN_COLUMNS) {
+    if (cursor_column < VIDEO_COLUMNS) {
         cursor_column++;
-    } else if (cursor_row < SCREEN_ROWS) {
+    } else if (cursor_row < VIDEO_ROWS) {
         cursor_column = 1;
         cursor_row++;
     } else {
@@ -187,4 +187,13 @@ int console_read_key(void)
         return 0;
     }
     return character;
+}
+
+void console_reset(void)
+{
+    cursor_column = 1;
+    cursor_row = 1;
+    current_attribute = 7;
+    pending_extended = -1;
+    pending_wrap = 0;
 }

@@ -3,7 +3,23 @@
 #ifndef CONSOLE_CONSOLE_H
 #define CONSOLE_CONSOLE_H
 
-enum { SCREEN_COLUMNS = 80, SCREEN_ROWS = 25 };
+// The control characters the console acts on when they are written.
+enum { CHAR_BELL = 7, CHAR_BACKSPACE = 8, CHAR_LINE_FEED = 10, CHAR_RETURN = 13 };
+
+// The keys the program acts on: character codes, and the extended codes that
+// console_read_key returns after a 0.
+enum {
+    KEY_LINE_FEED = 10,
+    KEY_ENTER = 13,
+    KEY_ESCAPE = 27,
+    KEY_HOME = 71,
+    KEY_UP = 72,
+    KEY_PAGE_UP = 73,
+    KEY_END = 79,
+    KEY_DOWN = 80,
+    KEY_PAGE_DOWN = 81,
+    KEY_ALT_F1 = 104
+};
 
 // Moves the write position to a cell (from 1); outside the screen: ignored.
 void console_move(int column, int row);
@@ -23,6 +39,9 @@ void console_put_char(int code);
 void console_write_glyphs(const char *text);
 // True when a key waits to be read.
 int console_key_available(void);
+// Puts the console as it starts: write position 1, 1, attribute 7, no
+// extended code waiting.  For tests, which leave the program mid-way.
+void console_reset(void);
 // Waits for a key and returns its character code, or 0 followed on the next
 // read by the extended code of a key without a character.
 int console_read_key(void);

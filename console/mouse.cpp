@@ -1,12 +1,12 @@
 #include "console/mouse.h"
 
+#include "config/config.h"
+
 #include "platform/platform.h"
 
 int16_t mouse_present = 0;
 int16_t cell_width = 8;
 int16_t cell_height = 8;
-int16_t mouse_ratio_x = 4;
-int16_t mouse_ratio_y = 4;
 int16_t mouse_x = 0;
 int16_t mouse_y = 0;
 int16_t last_mouse_x = 0;
@@ -24,13 +24,13 @@ int16_t mouse_reset(void)
     return (int16_t)regs.ax;
 }
 
-void mouse_show(void)
+static void mouse_show(void)
 {
     CpuRegisters regs = {1, 0, 0, 0, 0};
     mouse_call(&regs);
 }
 
-void mouse_hide(void)
+static void mouse_hide(void)
 {
     CpuRegisters regs = {2, 0, 0, 0, 0};
     mouse_call(&regs);
@@ -51,13 +51,13 @@ int16_t mouse_buttons(void)
     return (int16_t)regs.bx;
 }
 
-void mouse_set_position(int16_t x, int16_t y)
+static void mouse_set_position(int16_t x, int16_t y)
 {
     CpuRegisters regs = {4, 0, (uint16_t)x, (uint16_t)y, 0};
     mouse_call(&regs);
 }
 
-int16_t mouse_left_pressed(void)
+static int16_t mouse_left_pressed(void)
 {
     CpuRegisters regs = {5, 0, 0, 0, 0};
     mouse_call(&regs);
@@ -71,19 +71,19 @@ int16_t mouse_right_pressed(void)
     return (int16_t)(regs.ax & 2);
 }
 
-void mouse_set_x_range(int16_t min, int16_t max)
+static void mouse_set_x_range(int16_t min, int16_t max)
 {
     CpuRegisters regs = {7, 0, (uint16_t)min, (uint16_t)max, 0};
     mouse_call(&regs);
 }
 
-void mouse_set_y_range(int16_t min, int16_t max)
+static void mouse_set_y_range(int16_t min, int16_t max)
 {
     CpuRegisters regs = {8, 0, (uint16_t)min, (uint16_t)max, 0};
     mouse_call(&regs);
 }
 
-void mouse_set_ratio(int16_t x_ratio, int16_t y_ratio)
+static void mouse_set_ratio(int16_t x_ratio, int16_t y_ratio)
 {
     CpuRegisters regs = {0x0F, 0, (uint16_t)x_ratio, (uint16_t)y_ratio, 0};
     mouse_call(&regs);
@@ -113,4 +113,31 @@ void mouse_place(int column, int row)
     mouse_x = last_mouse_x = (int16_t)x;
     mouse_y = last_mouse_y = (int16_t)y;
     mouse_set_position((int16_t)x, (int16_t)y);
+}
+
+void hide_pointer(void)
+{
+    if (mouse_present)
+        mouse_hide();
+}
+
+void show_pointer(void)
+{
+    if (mouse_present)
+        mouse_show();
+}
+
+int16_t mouse_click_button(void)
+{
+    if (mouse_left_pressed())
+        return MOUSE_LEFT;
+    if (mouse_right_pressed())
+        return MOUSE_RIGHT;
+    return 0;
+}
+
+void mouse_wait_release(void)
+{
+    while (mouse_buttons()) {
+    }
 }

@@ -5,29 +5,42 @@
 
 #include <stdint.h>
 
+#include "config/config.h"
+
 extern int16_t mouse_present;
 extern int16_t cell_width;
 extern int16_t cell_height;
-extern int16_t mouse_ratio_x;
-extern int16_t mouse_ratio_y;
 extern int16_t mouse_x;
 extern int16_t mouse_y;
 extern int16_t last_mouse_x;
 extern int16_t last_mouse_y;
 
+// The driver calls that other files make: reset (AX = 0, the result in
+// AX), the pointer's position (function 3), the buttons down (function 3,
+// BX) and the right button (function 5).
 int16_t mouse_reset(void);
-void mouse_show(void);
-void mouse_hide(void);
 void mouse_read(int16_t *x_out, int16_t *y_out);
 int16_t mouse_buttons(void);
-void mouse_set_position(int16_t x, int16_t y);
-int16_t mouse_left_pressed(void);
 int16_t mouse_right_pressed(void);
-void mouse_set_x_range(int16_t min, int16_t max);
-void mouse_set_y_range(int16_t min, int16_t max);
-void mouse_set_ratio(int16_t x_ratio, int16_t y_ratio);
 
+// Resets the driver; with a driver, sets the ratio, confines the pointer to
+// the body and shows it.
 void start_mouse(void);
+// Puts the pointer on a text cell (from 1) and takes it as seen, so that the
+// next poll finds no movement.
 void mouse_place(int column, int row);
+
+// Hide and show the pointer around writes into the body, where a driver is
+// loaded; always in pairs within one operation.
+void hide_pointer(void);
+void show_pointer(void);
+
+// The buttons of a click, as mouse_click_button tells them.
+enum { MOUSE_LEFT = 1, MOUSE_RIGHT = 2 };
+// The button of a click just seen, the left one tested first: MOUSE_LEFT,
+// MOUSE_RIGHT, or 0 when only the middle button is down.
+int16_t mouse_click_button(void);
+// Waits until every button is up, so that a click acts once.
+void mouse_wait_release(void);
 
 #endif

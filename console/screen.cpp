@@ -5,11 +5,20 @@
 #include "console/mouse.h"
 #include "platform/platform.h"
 
-ColourScheme colour_scheme = {0, 4, 15, 7, 0};
 int16_t cursor_start_line = 6;
 int16_t cursor_end_line = 7;
 
-const FrameBand frame_bands[7] = {
+// One band of the frame: count rows, each a left character, 78 fill
+// characters and a right character.
+struct FrameBand {
+    int16_t count;
+    int16_t left;
+    int16_t fill;
+    int16_t right;
+};
+
+// The frame from row 1 to row 24.
+static const FrameBand frame_bands[7] = {
     {1, 177, 177, 177},
     {1, 177, 32, 177},
     {1, 177, 177, 177},
@@ -21,13 +30,37 @@ const FrameBand frame_bands[7] = {
 
 static char line_buffer[81];
 
+// The colours of one kind of text: on a monochrome display a fixed
+// attribute, else a foreground and a background of the scheme.
+static void set_colours(int monochrome_attribute, int foreground, int background)
+{
+    if (colour_scheme.monochrome) {
+        console_set_attribute(monochrome_attribute);
+    } else {
+        console_set_foreground(foreground);
+        console_set_background(background);
+    }
+}
+
+void set_row_colours(void)
+{
+    set_colours(MONOCHROME_ROW_ATTRIBUTE, colour_scheme.text_foreground,
+                colour_scheme.screen_background);
+}
+
+void set_bar_colours(void)
+{
+    set_colours(MONOCHROME_BAR_ATTRIBUTE, colour_scheme.bar_foreground,
+                colour_scheme.bar_background);
+}
+
 static void set_text_colours(void)
 {
     console_set_foreground(colour_scheme.text_foreground);
     console_set_background(colour_scheme.screen_background);
 }
 
-void set_cursor_shape(int start_line, int end_line)
+static void set_cursor_shape(int start_line, int end_line)
 {
     CpuRegisters regs = {0x0100, 0, 0, 0, 0};
     regs.cx = (uint16_t)(((start_line & 0xFF) << 8) | (end_line & 0xFF));
@@ -39,19 +72,19 @@ void hide_cursor(void)
     set_cursor_shape(15, 0);
 }
 
-void show_cursor(void)
+static void show_cursor(void)
 {
     set_cursor_shape(cursor_start_line, cursor_end_line);
 }
 
-int get_video_mode(void)
+static int get_video_mode(void)
 {
     CpuRegisters regs = {0x0F00, 0, 0, 0, 0};
     pc_interrupt(0x10, &regs);
     return regs.ax & 0xFF;
 }
 
-void draw_band(int count, int left, int fill, int right)
+static void draw_band(int count, int left, int fill, int right)
 {
     line_buffer[0] = (char)left;
     for (int i = 1; i < 79; i++)
@@ -81,12 +114,9 @@ void start_console(void)
     }
     hide_cursor();
     console_move(1, 1);
-    if (colour_scheme.monochrome) {
-        console_set_attribute(7);
-    } else {
-        console_set_foreground(colour_scheme.bar_foreground);
-        console_set_background(colour_scheme.screen_background);
-    }
+    // The frame's colours.
+    set_colours(MONOCHROME_ROW_ATTRIBUTE, colour_scheme.bar_foreground,
+                colour_scheme.screen_background);
     console_clear();
     for (int i = 0; i < 7; i++)
         draw_band(frame_bands[i].count, frame_bands[i].left, frame_bands[i].fill,
@@ -136,29 +166,25 @@ void clear_body(void)
     for (int i = 0; i < 78; i++)
         line_buffer[i] = ' ';
     line_buffer[78] = 0;
-    if (mouse_present)
-        mouse_hide();
+    hide_pointer();
     for (int row = 4; row <= 21; row++) {
         console_move(2, row);
         console_write(line_buffer);
     }
-    if (mouse_present)
-        mouse_show();
+    show_pointer();
 }
 
 void show_lines(const char *const *lines)
 {
     set_text_colours();
-    if (mouse_present)
-        mouse_hide();
+    hide_pointer();
     int row = 7;
     for (int i = 0; lines[i]; i++) {
         console_move(8, row);
         console_write(lines[i]);
         row++;
     }
-    if (mouse_present)
-        mouse_show();
+    show_pointer();
 }
 
 int wait_for_acknowledgement(void)
@@ -172,9 +198,9 @@ int wait_for_acknowledgement(void)
             return console_read_key();
         }
         if (mouse_present && mouse_buttons()) {
-            int code = mouse_right_pressed() ? 27 : 13;
-            while (mouse_buttons()) {
-            }
+            // Only the right button is tested: any other click is Enter.
+            int code = mouse_right_pressed() ? KEY_ESCAPE : KEY_ENTER;
+            mouse_wait_release();
             show_prompt(" ");
             return code;
         }

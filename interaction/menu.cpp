@@ -13,7 +13,11 @@ const char menu_legend[65] =
 
 static const char menu_hint[] = "Highlight the desired item and press <ENTER>.";
 
-enum { NORMAL_ATTRIBUTE = 7, BAR_ATTRIBUTE = 112, LAST_LIST_LINE = 20 };
+// How paint_menu_row paints a row: as a row or as the highlighted bar.
+enum { NORMAL_ATTRIBUTE = MONOCHROME_ROW_ATTRIBUTE, BAR_ATTRIBUTE = MONOCHROME_BAR_ATTRIBUTE };
+
+// The pointer on the first or the last line of the body turns the page.
+enum { POINTER_PAGE_UP_LINE = 4, POINTER_PAGE_DOWN_LINE = 21 };
 
 // The text of a row, or null for a blank row or a number that names no row.
 static const char *row_text(int row)
@@ -30,40 +34,20 @@ static int line_selectable(int line)
     return menu_state.selectable[line];
 }
 
-static void set_normal_colours(void)
+// Paints one row at a line of the list, as a row (NORMAL_ATTRIBUTE) or as
+// the bar (BAR_ATTRIBUTE); a blank row (null text) is left as it is.
+static void paint_menu_row(int column, int line, const char *text, int width, int attribute)
 {
-    if (colour_scheme.monochrome) {
-        console_set_attribute(NORMAL_ATTRIBUTE);
-    } else {
-        console_set_foreground(colour_scheme.text_foreground);
-        console_set_background(colour_scheme.screen_background);
-    }
-}
-
-static void set_bar_colours(void)
-{
-    if (colour_scheme.monochrome) {
-        console_set_attribute(BAR_ATTRIBUTE);
-    } else {
-        console_set_foreground(colour_scheme.bar_foreground);
-        console_set_background(colour_scheme.bar_background);
-    }
-}
-
-void paint_menu_row(int column, int line, const char *text, int width, int attribute)
-{
-    if (mouse_present)
-        mouse_hide();
+    hide_pointer();
     if (text) {
         if (attribute == NORMAL_ATTRIBUTE)
-            set_normal_colours();
+            set_row_colours();
         else
             set_bar_colours();
         console_move(column, line);
         console_printf(" %-*s ", width, text);
     }
-    if (mouse_present)
-        mouse_show();
+    show_pointer();
 }
 
 static void paint_bar(void)
@@ -75,12 +59,11 @@ static void paint_bar(void)
         mouse_place(m.list_column, m.bar_line);
 }
 
-static void draw_page(int page_count)
+static void draw_menu_page(int page_count)
 {
     MenuState &m = menu_state;
-    if (mouse_present)
-        mouse_hide();
-    set_normal_colours();
+    hide_pointer();
+    set_row_colours();
     m.bar_line = m.first_line;
     for (int line = 0; line < m.first_line; line++)
         m.selectable[line] = 0;
@@ -104,16 +87,14 @@ static void draw_page(int page_count)
     }
     show_prompt(menu_legend);
     m.bar_line = (int16_t)(m.first_line + m.current_row - m.page_first_row);
-    if (mouse_present) {
-        mouse_place(m.list_column, m.bar_line);
-        mouse_show();
-    }
+    mouse_place(m.list_column, m.bar_line);
+    show_pointer();
     paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row), m.bar_width,
                    BAR_ATTRIBUTE);
     m.needs_redraw = 0;
 }
 
-void menu_page_up(void)
+static void menu_page_up(void)
 {
     MenuState &m = menu_state;
     if (m.page_first_row > 1) {
@@ -122,7 +103,7 @@ void menu_page_up(void)
     }
 }
 
-void menu_page_down(void)
+static void menu_page_down(void)
 {
     MenuState &m = menu_state;
     if (m.page_first_row + m.page_size - 1 < m.row_count) {
@@ -131,7 +112,7 @@ void menu_page_down(void)
     }
 }
 
-void menu_move_up(void)
+static void menu_move_up(void)
 {
     MenuState &m = menu_state;
     m.current_row--;
@@ -157,7 +138,7 @@ void menu_move_up(void)
     paint_bar();
 }
 
-void menu_move_down(void)
+static void menu_move_down(void)
 {
     MenuState &m = menu_state;
     m.current_row++;
@@ -184,7 +165,7 @@ void menu_move_down(void)
     paint_bar();
 }
 
-void menu_track_pointer(void)
+static void menu_track_pointer(void)
 {
     MenuState &m = menu_state;
     mouse_read(&mouse_x, &mouse_y);
@@ -203,16 +184,15 @@ void menu_track_pointer(void)
             paint_menu_row(m.list_column, line, row_text(m.current_row), m.bar_width,
                            BAR_ATTRIBUTE);
     }
-    if (m.bar_line == 4 && m.page_first_row > 1) {
-        m.current_row = (int16_t)(m.page_first_row - 1);
-        m.needs_redraw = 1;
-    } else if (m.bar_line == 21 && m.page_first_row + m.page_size - 1 < m.row_count) {
-        m.current_row = (int16_t)(m.page_first_row + m.page_size);
-        m.needs_redraw = 1;
-    }
+    if (m.bar_line == POINTER_PAGE_UP_LINE)
+        menu_page_up();
+    else if (m.bar_line == POINTER_PAGE_DOWN_LINE)
+        menu_page_down();
 }
 
-int16_t menu_bar_row(void)
+// The row under the bar of the last call, or the first row of its page when
+// the pointer had taken the bar off the rows.
+static int16_t menu_bar_row(void)
 {
     const MenuState &m = menu_state;
     return line_selectable(m.bar_line) ? m.current_row : m.page_first_row;
@@ -226,7 +206,7 @@ static int16_t choose_bar_row(void)
         show_status(row_text(m.current_row));
         return m.current_row;
     }
-    console_put_char(7);
+    console_put_char(CHAR_BELL);
     return 0;
 }
 
@@ -259,45 +239,57 @@ int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int co
     int16_t result = 0;
     while (result == 0) {
         if (m.needs_redraw)
-            draw_page(page_count);
+            draw_menu_page(page_count);
         if (console_key_available()) {
             int key = console_read_key();
-            if (key == 13 || key == 10) {
+            if (key == KEY_ENTER || key == KEY_LINE_FEED) {
                 int16_t chosen = choose_bar_row();
                 if (chosen)
                     result = chosen;
-            } else if (key == 27) {
+            } else if (key == KEY_ESCAPE) {
                 result = MENU_BACK_OUT;
             } else if (key == 0) {
                 int extended = console_read_key();
-                if (extended == 72)
+                if (extended == KEY_UP)
                     menu_move_up();
-                else if (extended == 80)
+                else if (extended == KEY_DOWN)
                     menu_move_down();
-                else if (extended == 73)
+                else if (extended == KEY_PAGE_UP)
                     menu_page_up();
-                else if (extended == 81)
+                else if (extended == KEY_PAGE_DOWN)
                     menu_page_down();
-                else if (extended == 104)
+                else if (extended == KEY_ALT_F1)
                     return MENU_ALT_F1;
             } else {
-                console_put_char(7);
+                console_put_char(CHAR_BELL);
             }
         }
         if (mouse_present) {
             if (mouse_buttons()) {
-                if (mouse_left_pressed()) {
+                int16_t button = mouse_click_button();
+                if (button == MOUSE_LEFT) {
                     int16_t chosen = choose_bar_row();
                     if (chosen)
                         result = chosen;
-                } else if (mouse_right_pressed())
+                } else if (button == MOUSE_RIGHT) {
                     result = MENU_BACK_OUT;
-                while (mouse_buttons()) {
                 }
+                mouse_wait_release();
             } else {
                 menu_track_pointer();
             }
         }
     }
     return result;
+}
+
+int select_ignoring_alt_f1(const MenuRow *rows, int n, const char *heading, int initial)
+{
+    for (;;) {
+        int r = select_from_menu(rows, n, heading, 3, initial);
+        if (r != MENU_ALT_F1)
+            return r;
+        // Back on the same page, the bar where it stood.
+        initial = menu_bar_row();
+    }
 }

@@ -30,20 +30,19 @@ struct MenuState {
 
 enum { MENU_BACK_OUT = -1, MENU_ALT_F1 = 100 };
 
+// The menu's state: kept between calls only to know whether the body must
+// be cleared (last_rows_shown); visible to the tests, which reset it.
 extern MenuState menu_state;
+// The prompt line's legend of the menu's keys.
 extern const char menu_legend[65];
 
+// Shows rows 1 to n of a list (with a heading above it, unless null) and lets
+// the user choose: the row chosen, MENU_BACK_OUT or MENU_ALT_F1.
 int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int column,
                          int initial);
 
-void paint_menu_row(int column, int line, const char *text, int width, int attribute);
-void menu_page_up(void);
-void menu_page_down(void);
-void menu_move_up(void);
-void menu_move_down(void);
-void menu_track_pointer(void);
-// The row under the bar of the last call, or the first row of its page when
-// the pointer had taken the bar off the rows.
-int16_t menu_bar_row(void);
+// select_from_menu at column 3 for lists in which Alt+F1 means nothing: the
+// key leaves the list as it was, the bar where it stood.
+int select_ignoring_alt_f1(const MenuRow *rows, int n, const char *heading, int initial);
 
 #endif

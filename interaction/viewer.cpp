@@ -39,12 +39,11 @@ static const char *first_token(char *line)
     return start;
 }
 
-static void draw_page(TextStream *stream)
+static void draw_document_page(TextStream *stream)
 {
     ViewerState &v = viewer_state;
     show_status("Wait...");
-    if (mouse_present)
-        mouse_hide();
+    hide_pointer();
     int count = 0;
     int row = 5;
     while (count < VIEWER_PAGE_ROWS && text_gets(viewer_line, (int)sizeof viewer_line, stream)) {
@@ -63,12 +62,15 @@ static void draw_page(TextStream *stream)
         row++;
         console_printf("%-76.76s", " ");
     }
-    if (mouse_present)
-        mouse_show();
+    show_pointer();
     snprintf(viewer_line, sizeof viewer_line, v.at_end ? end_footer : more_footer,
              v.current_page + 1);
     show_status(viewer_line);
 }
+
+// Each move to another page goes there only when the stream could be put at
+// the page's start: after a disk error the page shown stays, and its footer
+// keeps telling the truth.
 
 static void next_page(TextStream *stream)
 {
@@ -76,9 +78,11 @@ static void next_page(TextStream *stream)
     // The table of page starts ends at page 200: a longer text stops there.
     if (v.at_end || v.current_page + 1 >= VIEWER_MAX_PAGES)
         return;
+    int32_t start = text_tell(stream);
+    if (text_seek(stream, start) != 0)
+        return;
     v.current_page++;
-    v.page_starts[v.current_page] = text_tell(stream);
-    text_seek(stream, v.page_starts[v.current_page]);
+    v.page_starts[v.current_page] = start;
     if (v.furthest_page < v.current_page)
         v.furthest_page = v.current_page;
     v.redraw = 1;
@@ -87,9 +91,8 @@ static void next_page(TextStream *stream)
 static void previous_page(TextStream *stream)
 {
     ViewerState &v = viewer_state;
-    if (v.current_page > 0) {
+    if (v.current_page > 0 && text_seek(stream, v.page_starts[v.current_page - 1]) == 0) {
         v.current_page--;
-        text_seek(stream, v.page_starts[v.current_page]);
         v.at_end = 0;
         v.redraw = 1;
     }
@@ -98,10 +101,9 @@ static void previous_page(TextStream *stream)
 static void first_page(TextStream *stream)
 {
     ViewerState &v = viewer_state;
-    if (v.current_page > 0) {
+    if (v.current_page > 0 && text_seek(stream, v.page_starts[0]) == 0) {
         v.current_page = 0;
         v.at_end = 0;
-        text_seek(stream, v.page_starts[0]);
         v.redraw = 1;
     }
 }
@@ -109,9 +111,9 @@ static void first_page(TextStream *stream)
 static void furthest_page(TextStream *stream)
 {
     ViewerState &v = viewer_state;
-    if (v.furthest_page > v.current_page) {
+    if (v.furthest_page > v.current_page &&
+        text_seek(stream, v.page_starts[v.furthest_page]) == 0) {
         v.current_page = v.furthest_page;
-        text_seek(stream, v.page_starts[v.current_page]);
         v.redraw = 1;
     }
 }
@@ -119,31 +121,34 @@ static void furthest_page(TextStream *stream)
 static void act_on_key(TextStream *stream)
 {
     ViewerState &v = viewer_state;
+    // An extended code and a character share one switch, so the capital
+    // letters whose codes equal the extended codes act as those keys: G as
+    // Home, H as Up, I as PgUp, O as End, P as Down, Q as PgDn.
     int code = console_read_key();
     if (code == 0)
         code = console_read_key();
     switch (code) {
-    case 27:
-    case 10:
+    case KEY_ESCAPE:
+    case KEY_LINE_FEED:
         v.leave = 1;
         break;
-    case 13:
-    case 80:
-    case 81:
+    case KEY_ENTER:
+    case KEY_DOWN:
+    case KEY_PAGE_DOWN:
         next_page(stream);
         break;
-    case 72:
-    case 73:
+    case KEY_UP:
+    case KEY_PAGE_UP:
         previous_page(stream);
         break;
-    case 71:
+    case KEY_HOME:
         first_page(stream);
         break;
-    case 79:
+    case KEY_END:
         furthest_page(stream);
         break;
     default:
-        console_put_char(7);
+        console_put_char(CHAR_BELL);
         break;
     }
 }
@@ -176,18 +181,18 @@ void view_document(const char *path)
 
     while (!v.leave) {
         if (v.redraw) {
-            draw_page(stream);
+            draw_document_page(stream);
             v.redraw = 0;
         }
         if (console_key_available())
             act_on_key(stream);
         if (mouse_present && mouse_buttons()) {
-            if (mouse_left_pressed())
+            int16_t button = mouse_click_button();
+            if (button == MOUSE_LEFT)
                 next_page(stream);
-            else if (mouse_right_pressed())
+            else if (button == MOUSE_RIGHT)
                 v.leave = 1;
-            while (mouse_buttons()) {
-            }
+            mouse_wait_release();
         }
     }
     text_close(stream);

@@ -1,7 +1,18 @@
-// The machine services the program uses: the PC's software interrupts, its
-// text video memory and speaker, raw file bytes, the environment, and the end
-// or replacement of the process.  Each back end (the emulated PC, the real
-// MS-DOS machine) implements every operation named here.
+// The seam between the program and what it runs on.  The program calls the
+// services of two halves, which different files provide in each build:
+//
+//   the PC: software interrupts, text video memory, the speaker, Ctrl+Break
+//     korven-sim, korven: platform/pc/machine.cpp
+//     KORVEN.COM:         platform/dos/machine.cpp
+//   the operating system: files, the environment, the end and the
+//   replacement of the process
+//     korven-sim:         platform/pc/disk.cpp (files), platform/pc/sim.cpp
+//     korven:             platform/pc/disk.cpp (files), platform/posix/terminal.cpp
+//     KORVEN.COM:         platform/dos/machine.cpp
+//
+// and it provides the entry point that every build calls (the last heading).
+// No back end (platform/pc, platform/posix, platform/dos) names anything
+// else of the program.
 #ifndef PLATFORM_PLATFORM_H
 #define PLATFORM_PLATFORM_H
 
@@ -22,6 +33,8 @@ enum {
     CPU_ZERO_FLAG = 0x0040
 };
 
+// ---- The PC ----------------------------------------------------------------
+
 // Issues software interrupt `number` (10h video BIOS, 16h keyboard BIOS,
 // 33h mouse driver) with the given registers; the registers hold the results
 // afterwards.
@@ -35,6 +48,12 @@ void video_poke(uint16_t index, uint16_t cell);
 
 // Sounds the console bell once.
 void sound_bell(void);
+
+// The action the program takes on Ctrl+Break, registered before the screen
+// is set up; it does not return.  A machine without the key only keeps it.
+void set_break_handler(void (*action)(void));
+
+// ---- The operating system ----------------------------------------------------
 
 // Raw bytes of a file named as the program names it (relative to the current
 // directory, or from the root of the current drive with a leading backslash).
@@ -61,5 +80,11 @@ const char *environment_lookup(const char *name);
 // `argv` (argv[0] the program's name, ended by a null entry) and a copy of the
 // environment.  Returns only on failure, with the error number.
 int replace_process(const char *path, const char *const *argv);
+
+// ---- What the program provides -----------------------------------------------
+
+// The entry point of the program, called once the machine is ready; it
+// never returns.
+[[noreturn]] void korven_main(int argc, char **argv);
 
 #endif

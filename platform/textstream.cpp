@@ -174,3 +174,9 @@ void text_close(TextStream *stream)
         stream->handle = -1;
     }
 }
+
+void text_close_all(void)
+{
+    for (int i = 0; i < STREAM_COUNT; i++)
+        text_close(&streams[i]);
+}

@@ -31,4 +31,8 @@ int text_scan_integers(TextStream *stream, int16_t *values, int count);
 
 void text_close(TextStream *stream);
 
+// Closes every stream still open.  For tests, which leave the program
+// mid-way with a document open.
+void text_close_all(void);
+
 #endif

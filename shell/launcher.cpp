@@ -1,9 +1,9 @@
+#include "shell/launcher.h"
+
 #include <stdio.h>
-#include <string.h>
 
 #include "console/screen.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 const MenuRow speed_rows[7] = {
     {0, 0},
@@ -17,8 +17,6 @@ const MenuRow speed_rows[7] = {
 
 char speed_code[2] = "";
 char message_buffer[80];
-
-enum { SPEED_COUNT = 5, SPEED_EXIT = 6 };
 
 int choose_speed(void)
 {
@@ -39,21 +37,4 @@ void launch_demo(const char *first_path, const char *second_path,
     snprintf(message_buffer, sizeof message_buffer, failure_format, error);
     show_status(message_buffer);
     wait_for_acknowledgement();
-}
-
-void run_self_running_demo(void)
-{
-    int r = choose_speed();
-    if (r < 1 || r > SPEED_COUNT)
-        return;
-    const char *arguments[5] = {"PLAYBACK.EXE", adapter_letter, adapter_code, speed_code, 0};
-    launch_demo("PLAYBACK.EXE", "\\PLAYBACK.EXE", arguments,
-                "...self-running demonstration call failed...error %d");
-}
-
-void run_interactive_editor(void)
-{
-    const char *arguments[4] = {"INTERACT.EXE", adapter_letter, adapter_code, 0};
-    launch_demo("INTERACT.EXE", "\\INTERACT.EXE", arguments,
-                "...interactive demonstration call failed...error %d");
 }

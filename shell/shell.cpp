@@ -2,9 +2,11 @@
 
 #include <string.h>
 
+#include "console/console.h"
 #include "console/screen.h"
 #include "interaction/viewer.h"
 #include "platform/platform.h"
+#include "shell/launcher.h"
 
 const MenuRow main_menu_rows[12] = {
     {0, 0},
@@ -92,17 +94,6 @@ static void copy_code(char *target, const char *code, size_t size)
     target[size - 1] = 0;
 }
 
-int select_ignoring_alt_f1(const MenuRow *rows, int n, const char *heading, int initial)
-{
-    for (;;) {
-        int r = select_from_menu(rows, n, heading, 3, initial);
-        if (r != MENU_ALT_F1)
-            return r;
-        // Back on the same page, the bar where it stood.
-        initial = menu_bar_row();
-    }
-}
-
 void quit_program(void)
 {
     finish_console();
@@ -120,7 +111,9 @@ int adapter_from_argument(const char *text)
     return (int)(c - 64);
 }
 
-int choose_adapter(void)
+// The adapter list; for an adapter row sets adapter_code.  Returns the
+// selection result.
+static int choose_adapter(void)
 {
     int r = select_ignoring_alt_f1(adapter_rows, 32, "GRAPHICS ADAPTER SELECTION", 1);
     if (r >= 1 && r <= ADAPTER_COUNT)
@@ -128,7 +121,8 @@ int choose_adapter(void)
     return r;
 }
 
-void browse_samples(void)
+// The sample-outputs submenu, until EXIT.
+static void browse_samples(void)
 {
     int initial = 1;
     for (;;) {
@@ -148,6 +142,26 @@ static void set_adapter_letter(int row)
 {
     adapter_letter[0] = (char)(64 + row);
     adapter_letter[1] = 0;
+}
+
+// Main-menu row 2: the speed list, then for a speed the self-running
+// demonstration.
+static void run_self_running_demo(void)
+{
+    int r = choose_speed();
+    if (r < 1 || r > SPEED_COUNT)
+        return;
+    const char *arguments[5] = {"PLAYBACK.EXE", adapter_letter, adapter_code, speed_code, 0};
+    launch_demo("PLAYBACK.EXE", "\\PLAYBACK.EXE", arguments,
+                "...self-running demonstration call failed...error %d");
+}
+
+// Main-menu row 3: the interactive editor, at once.
+static void run_interactive_editor(void)
+{
+    const char *arguments[4] = {"INTERACT.EXE", adapter_letter, adapter_code, 0};
+    launch_demo("INTERACT.EXE", "\\INTERACT.EXE", arguments,
+                "...interactive demonstration call failed...error %d");
 }
 
 static void run_main_menu(void)
@@ -191,7 +205,7 @@ static void run_main_menu(void)
             break;
         }
         case 11:
-            quit_program();
+            quit_program();  // never returns: no fall-through into default
         default:
             next_row = (int16_t)(r + 1);
             break;
@@ -201,6 +215,7 @@ static void run_main_menu(void)
 
 void korven_main(int argc, char **argv)
 {
+    set_break_handler(quit_program);
     start_console();
     show_title(title_banner);
     int row = -1;
@@ -208,7 +223,7 @@ void korven_main(int argc, char **argv)
         row = adapter_from_argument(argv[1]);
     if (row < 0) {
         show_lines(intro_lines);
-        if (wait_for_acknowledgement() == 27)
+        if (wait_for_acknowledgement() == KEY_ESCAPE)
             quit_program();
         row = choose_adapter();
         if (row == MENU_BACK_OUT || row == ADAPTER_EXIT)

@@ -1,5 +1,6 @@
 // The demonstration shell: start-up, the adapter list, the main menu, the
-// sample-outputs submenu, the launcher and the exit.
+// sample-outputs submenu and the exit.  Its entry point, korven_main, is
+// declared with the platform's services.
 #ifndef SHELL_SHELL_H
 #define SHELL_SHELL_H
 
@@ -7,34 +8,22 @@
 
 #include "interaction/menu.h"
 
+// The main menu's 11 rows and the adapter list's 32 (30 adapters, a blank
+// row, EXIT), each after the unused row 0; read by the tests too.
 extern const MenuRow main_menu_rows[12];
 extern const MenuRow adapter_rows[33];
-extern const MenuRow sample_rows[6];
-extern const MenuRow speed_rows[7];
-extern const char *const intro_lines[8];
-extern const char title_banner[];
 
+// The adapter chosen, as its letter (64 plus its row) and its code; read by
+// the launcher.
 extern char adapter_letter[2];
 extern char adapter_code[3];
-extern char speed_code[2];
+// The row the main menu highlights when it is shown next.
 extern int16_t next_row;
-extern char message_buffer[80];
 
-// The entry point of the program; it never returns.
-[[noreturn]] void korven_main(int argc, char **argv);
-
+// Ends the program as QUIT does: the screen handed back, exit status 0.
 [[noreturn]] void quit_program(void);
+// The adapter row that the first command-line argument names (its first
+// character, "A" to "Z" and 91 to 94), with adapter_code set; -1 for none.
 int adapter_from_argument(const char *text);
-int choose_adapter(void);
-void browse_samples(void);
-int choose_speed(void);
-void launch_demo(const char *first_path, const char *second_path,
-                 const char *const *arguments, const char *failure_format);
-void run_self_running_demo(void);
-void run_interactive_editor(void);
-
-// select_from_menu for lists in which Alt+F1 means nothing: the key leaves
-// the list as it was.
-int select_ignoring_alt_f1(const MenuRow *rows, int n, const char *heading, int initial);
 
 #endif

@@ -71,7 +71,7 @@ add_custom_target(korven_dos_runtime ALL DEPENDS ${DOS_RUNTIME_OBJECTS})
 
 set(DOS_KORVEN_OBJECTS)
 set(korven_sources ${DOS_DIR}/machine.cpp ${DOS_DIR}/critical_error.cpp)
-foreach(source ${KORVEN_SYSTEM_SOURCES})
+foreach(source ${KORVEN_PROGRAM_SOURCES})
   list(APPEND korven_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
 endforeach()
 dos_compile(DOS_KORVEN_OBJECTS ${korven_sources})
@@ -82,9 +82,9 @@ add_dependencies(korven_com korven_dos_runtime)
 
 # The stand-ins for the demonstration programs: one MS-DOS executable under
 # both names.
-add_executable(korven_mkexe ${DOS_DIR}/mkexe.cpp)
+add_executable(korven_mkexe ${CMAKE_CURRENT_SOURCE_DIR}/tools/dos/mkexe.cpp)
 set(DOS_STANDIN_OBJECTS)
-dos_compile(DOS_STANDIN_OBJECTS ${DOS_DIR}/standin.cpp)
+dos_compile(DOS_STANDIN_OBJECTS ${CMAKE_CURRENT_SOURCE_DIR}/tools/dos/standin.cpp)
 set(STANDIN_IMAGE ${DOS_OUT}/standin.bin)
 dos_link(${STANDIN_IMAGE} 0x800 ${DOS_RUNTIME_OBJECTS} ${DOS_STANDIN_OBJECTS})
 set(PLAYBACK_EXE ${DOS_OUT}/PLAYBACK.EXE)
@@ -125,7 +125,8 @@ target_link_libraries(korven_dosbox_tests PRIVATE GTest::gtest GTest::gtest_main
 target_compile_definitions(korven_dosbox_tests PRIVATE
   KORVEN_DOS_BUILD="${DOS_OUT}"
   KORVEN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-  KORVEN_DOS_WORK="${CMAKE_CURRENT_BINARY_DIR}/dosbox-runs")
+  KORVEN_DOS_WORK="${CMAKE_CURRENT_BINARY_DIR}/dosbox-runs"
+  KORVEN_DISKETTE_DOCUMENTS=${KORVEN_DISKETTE_DOCUMENTS_CXX})
 add_dependencies(korven_dosbox_tests korven_com korven_standins korven_dos_tools)
 gtest_discover_tests(korven_dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240)
 
@@ -133,7 +134,7 @@ gtest_discover_tests(korven_dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT
 # documents, the sample KORVEN.MGR and the stand-in demonstration programs.
 set(KORVEN_DISKETTE ${DOS_OUT}/KORVEN.IMG)
 set(DISKETTE_FILES)
-foreach(name DEMO.DOC CONV.DOC ORDER.DOC DEMO.DRC DEMO.NET DEMO.WRL DEMO.BOM KORVEN.MGR)
+foreach(name IN LISTS KORVEN_DISKETTE_TEXTS)
   list(APPEND DISKETTE_FILES ${CMAKE_CURRENT_SOURCE_DIR}/diskette/${name})
 endforeach()
 find_program(DOS_MFORMAT mformat)

@@ -3,12 +3,10 @@
 // environment, and the end or hand-over of the process.
 #include <string.h>
 
-#include "console/screen.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/rtlib.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 const char path_separator = '\\';
 
@@ -19,9 +17,16 @@ static uint32_t saved_control_c_vector;
 static uint32_t saved_critical_error_vector;
 static uint8_t saved_break_checking;
 static int handlers_installed;
+// What the program does on Ctrl+Break.
+static void (*break_action)(void);
+
+void set_break_handler(void (*action)(void))
+{
+    break_action = action;
+}
 
 // Ctrl+Break is taken over: the keyboard interrupt only notes it, and the
-// program ends as QUIT ends it when it next asks for a key.  DOS's own check
+// program's break action (its QUIT) runs when it next asks for a key.  DOS's own check
 // for Ctrl+C is switched off and its handler ignores the key, so Ctrl+C
 // reaches the program as an ordinary key.  Critical errors are answered
 // without a prompt over the screen (critical_error_answer).
@@ -59,7 +64,8 @@ static void act_on_break(void)
     if (!dos_break_flag)
         return;
     dos_break_flag = 0;
-    quit_program();
+    if (break_action)
+        break_action();
 }
 
 // ---- interrupts ---------------------------------------------------------------
@@ -145,9 +151,9 @@ static uint8_t found_rows;
 static uint8_t found_character_height;
 static int restore_video_mode;
 
-static DosRegs video_call(uint16_t ax, uint16_t bx = 0)
+static DosRegs video_call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
 {
-    DosRegs r = {ax, bx, 0, 0, 0, 0, dos_segment(), 0};
+    DosRegs r = {ax, bx, cx, dx, 0, 0, dos_segment(), 0};
     dos_interrupt(0x10, &r);
     return r;
 }
@@ -225,6 +231,27 @@ static void drop_break_keys(void)
     asm volatile("sti");
 }
 
+// The normal underline cursor of the current video mode.
+static void show_normal_cursor(void)
+{
+    int mode = video_call(0x0f00).ax & 0x7f;
+    video_call(0x0100, 0, mode == 7 ? 0x0b0c : 0x0607);
+}
+
+// The screen as QUIT leaves it: the mouse driver reset, every cell a blank
+// in attribute 7, the normal cursor at the top left.
+static void clear_screen_as_quit(void)
+{
+    if (find_mouse_driver() > 0) {
+        DosRegs r = {0, 0, 0, 0, 0, 0, dos_segment(), 0};
+        dos_interrupt(0x33, &r);
+    }
+    for (uint16_t i = 0; i < VIDEO_CELLS; i++)
+        video_poke(i, 0x0720);
+    video_call(0x0200);
+    show_normal_cursor();
+}
+
 // Puts back what the program changed, once, on every way out: the screen
 // cleared as QUIT clears it (when the program's frame is still there), the
 // text mode found at start, the interrupt vectors and DOS's Ctrl+C checking,
@@ -233,7 +260,7 @@ static void restore_machine(void)
 {
     if (screen_in_use) {
         screen_in_use = 0;
-        finish_console();
+        clear_screen_as_quit();
     }
     put_back_video_mode();
     remove_handlers();
@@ -392,7 +419,7 @@ int replace_process(const char *path, const char *const *argv)
     // with the normal cursor.
     screen_in_use = 0;
     restore_video_mode = 0;
-    show_cursor();
+    show_normal_cursor();
     restore_machine();
     dos_terminate(dos_call(0x4d00).ax & 0xff);
 }

@@ -6,15 +6,53 @@
 
 #include <string>
 
+#include "platform/pc/screenshot.h"
 #include "platform/pc/sim.h"
 
 static void usage(void)
 {
     fputs("usage: korven-sim [--dir DIR] [--mode N] [--env NAME=VALUE]... [--attrs]\n"
           "                  [--no-mouse] [--launchable PATH]... --keys \"TOKENS\"\n"
+          "                  [--png FILE] [--png-every PREFIX] [--cell-width 8|9]\n"
           "                  [-- ARGUMENTS...]\n",
           stderr);
     exit(2);
+}
+
+// The usage with what each option does, on standard output, for --help.
+static void help(void)
+{
+    fputs("usage: korven-sim [--dir DIR] [--mode N] [--env NAME=VALUE]... [--attrs]\n"
+          "                  [--no-mouse] [--launchable PATH]... --keys \"TOKENS\"\n"
+          "                  [--png FILE] [--png-every PREFIX] [--cell-width 8|9]\n"
+          "                  [-- ARGUMENTS...]\n"
+          "       korven-sim --help\n"
+          "\n"
+          "Runs the KORVEN III front program on an emulated PC, acts as the user\n"
+          "with the tokens, and prints the 25 screen rows, then how the program\n"
+          "stands (running, exit N or replaced PATH ARG...) and the bells rung.\n"
+          "\n"
+          "  --dir DIR          run in DIR (default: the current directory)\n"
+          "  --mode N           the video mode the video BIOS reports (default 3)\n"
+          "  --env NAME=VALUE   a variable of the program's environment (else empty)\n"
+          "  --attrs            also print 25 rows of attribute bytes\n"
+          "  --no-mouse         the PC has no mouse driver\n"
+          "  --launchable PATH  a launch of exactly this path succeeds\n"
+          "  --keys \"TOKENS\"    the user's actions, separated by blanks: Enter, Esc,\n"
+          "                     LF, Up, Down, Left, Right, PgUp, PgDn, Home, End,\n"
+          "                     Ins, Del, F1 to F10, AltF1, a printable character,\n"
+          "                     0xNN, mouse:COL,ROW, click:left, click:right,\n"
+          "                     click:middle, click:both\n"
+          "  --png FILE         also write the final screen as a PNG picture\n"
+          "  --png-every PREFIX write PREFIX000.png, PREFIX001.png, ...: the first\n"
+          "                     screen and the screen after each token\n"
+          "  --cell-width 8|9   the pictures' character cell width (default 9)\n"
+          "  -- ARGUMENTS       the program's own command-line arguments\n"
+          "  -h, --help         show this help and exit\n"
+          "\n"
+          "See korven-sim(1).\n",
+          stdout);
+    exit(fflush(stdout) == 0 ? 0 : 1);
 }
 
 int main(int argc, char **argv)
@@ -22,6 +60,8 @@ int main(int argc, char **argv)
     SimOptions options;
     bool attributes = false;
     bool have_keys = false;
+    std::string png_file, png_prefix;
+    int cell_width = 9;
     int i = 1;
     for (; i < argc; i++) {
         std::string a = argv[i];
@@ -30,6 +70,8 @@ int main(int argc, char **argv)
                 usage();
             return argv[++i];
         };
+        if (a == "--help" || a == "-h")
+            help();
         if (a == "--dir") {
             options.dir = value();
         } else if (a == "--mode") {
@@ -53,6 +95,19 @@ int main(int argc, char **argv)
         } else if (a == "--keys") {
             options.keys = value();
             have_keys = true;
+        } else if (a == "--png") {
+            png_file = value();
+            if (png_file.empty())
+                usage();
+        } else if (a == "--png-every") {
+            png_prefix = value();
+            if (png_prefix.empty())
+                usage();
+        } else if (a == "--cell-width") {
+            std::string v = value();
+            if (v != "8" && v != "9")
+                usage();
+            cell_width = v[0] - '0';
         } else if (a == "--") {
             i++;
             break;
@@ -68,6 +123,18 @@ int main(int argc, char **argv)
     std::string report = sim_report(result, attributes);
     bool failed = result.outcome == SIM_BAD_SCRIPT || result.outcome == SIM_HUNG ||
                   result.outcome == SIM_CRASHED;
+    // The pictures: one for each screen on the way, and the final screen.
+    std::string error;
+    if (!failed && !png_prefix.empty() &&
+        !screenshot_sequence(options, png_prefix, cell_width, &error)) {
+        fprintf(stderr, "korven-sim: %s\n", error.c_str());
+        return 2;
+    }
+    if (!failed && !png_file.empty() &&
+        !screenshot_write(png_file.c_str(), screenshot_screen(result, cell_width), &error)) {
+        fprintf(stderr, "korven-sim: %s\n", error.c_str());
+        return 2;
+    }
     fputs(report.c_str(), failed ? stderr : stdout);
     return failed ? 1 : 0;
 }

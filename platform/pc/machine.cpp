@@ -9,8 +9,6 @@ PcMachine pc;
 static void changed(void)
 {
     pc.generation++;
-    if (pc.screen_changed)
-        pc.screen_changed();
 }
 
 static void reset_mouse_driver(void)
@@ -62,18 +60,19 @@ static void clamp_pointer(void)
 
 void pc_mouse_move(int x, int y)
 {
-    int before = pc.mouse.y / 8 * 80 + pc.mouse.x / 8;
     pc.mouse.x = x;
     pc.mouse.y = y;
     clamp_pointer();
-    if (pc_pointer_visible() && before != pc.mouse.y / 8 * 80 + pc.mouse.x / 8 &&
-        pc.screen_changed)
-        pc.screen_changed();
 }
 
 void pc_mouse_set_buttons(int buttons)
 {
     pc.mouse.buttons = buttons & 7;
+}
+
+int pc_program_awaits_release(void)
+{
+    return pc.awaits_release;
 }
 
 int pc_pointer_visible(void)
@@ -112,6 +111,11 @@ void sound_bell(void)
 {
     pc.bells++;
     changed();
+}
+
+void set_break_handler(void (*action)(void))
+{
+    pc.break_action = action;
 }
 
 static void video_bios(CpuRegisters *regs)
@@ -188,6 +192,8 @@ static void mouse_driver(CpuRegisters *regs)
         changed();
         break;
     case 0x03:
+        pc.awaits_release = m.buttons != 0 && pc.generation == pc.button_read_generation;
+        pc.button_read_generation = pc.generation;
         if (pc.mouse_polled)
             pc.mouse_polled(3);
         regs->bx = (uint16_t)m.buttons;

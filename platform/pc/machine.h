@@ -35,12 +35,17 @@ struct PcMachine {
     // means the program is waiting for the user.
     unsigned long generation;
     unsigned long idle_generation;
+    // The generation at the program's last read of the buttons, and whether
+    // that read found a button down and nothing changed since the one before.
+    unsigned long button_read_generation;
+    int awaits_release;
     // Called when the program waits for input; may add keys or move the mouse.
     void (*wait_for_input)(void);
     // Called before the driver answers function 3 or 5.
     void (*mouse_polled)(int function);
-    // Called when the screen or the cursor has changed.
-    void (*screen_changed)(void);
+    // The program's action for Ctrl+Break: the emulated keyboard has no such
+    // key, so it is only kept.
+    void (*break_action)(void);
 };
 
 extern PcMachine pc;
@@ -56,6 +61,11 @@ int pc_push_key(uint16_t key);
 // Moves the pointer as the user's hand does, clamped to the driver's ranges.
 void pc_mouse_move(int x, int y);
 void pc_mouse_set_buttons(int buttons);
+
+// True during a read of the buttons (function 3) when a button is down and
+// the program has changed nothing since its previous read: it is only
+// waiting for the user to let go.
+int pc_program_awaits_release(void);
 
 // True when the pointer is drawn over video memory now.
 int pc_pointer_visible(void);

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/disk.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ struct Wire {
     int string_bytes;
 };
 
-void write_all(int fd, const void *data, size_t size)
+// Writes every byte into the pipe to the parent; gives up when it is gone.
+void write_to_pipe(int fd, const void *data, size_t size)
 {
     const char *p = (const char *)data;
     while (size > 0) {
@@ -137,8 +138,8 @@ void write_all(int fd, const void *data, size_t size)
         }
     }
     w.string_bytes = (int)strings.size();
-    write_all(result_pipe, &w, sizeof w);
-    write_all(result_pipe, strings.data(), strings.size());
+    write_to_pipe(result_pipe, &w, sizeof w);
+    write_to_pipe(result_pipe, strings.data(), strings.size());
     _exit(0);
 }
 
@@ -189,6 +190,7 @@ void mouse_hook(int function)
     pc_power_on(options.mode, options.mouse ? 1 : 0);
     pc.wait_for_input = wait_hook;
     pc.mouse_polled = mouse_hook;
+    pc_disk_faults = {options.fail_read, options.fail_seek, 0, 0};
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>("KORVEN.COM"));
     for (const std::string &a : options.args)

@@ -21,6 +21,8 @@ struct SimOptions {
     std::vector<std::pair<std::string, int>> failing;  // path, error number
     std::string keys;                      // the script of tokens
     std::vector<std::string> args;         // program arguments after its name
+    int fail_read = 0;                     // the nth file read fails (0: none)
+    int fail_seek = 0;                     // the nth file seek fails (0: none)
     int timeout_ms = 10000;
 };
 

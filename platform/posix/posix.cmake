@@ -5,8 +5,13 @@ set(KORVEN_POSIX_CODEC
   ${CMAKE_CURRENT_LIST_DIR}/terminfo.cpp)
 
 add_executable(korven ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp ${KORVEN_POSIX_CODEC}
-  $<TARGET_OBJECTS:korven_system> $<TARGET_OBJECTS:korven_pc>)
+  $<TARGET_OBJECTS:korven_program> $<TARGET_OBJECTS:korven_pc>)
 target_include_directories(korven PRIVATE ${CMAKE_SOURCE_DIR})
+# The options and the directory the program runs in; the version is the
+# project's.
+target_sources(korven PRIVATE ${CMAKE_CURRENT_LIST_DIR}/options.cpp)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/options.cpp PROPERTIES
+  COMPILE_DEFINITIONS KORVEN_VERSION="${PROJECT_VERSION}")
 
 # Tests: the decoder, the glyph table and the renderer as tables, and the
 # built korven in a real terminal emulator (tmux).

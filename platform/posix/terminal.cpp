@@ -17,13 +17,13 @@
 #include <unistd.h>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/disk.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
-#include "platform/posix/files.h"
+#include "platform/posix/options.h"
 #include "platform/posix/terminal_input.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminfo.h"
-#include "shell/shell.h"
 
 extern char **environ;
 
@@ -51,7 +51,6 @@ struct timespec last_byte_time;
 enum { QUEUE_SIZE = 1024, READ_SIZE = 128 };
 InputEvent queue[QUEUE_SIZE];
 int queue_head = 0, queue_count = 0;
-unsigned long held_generation = 0;
 // The program has read the buttons since they last changed.
 int buttons_seen = 1;
 
@@ -387,29 +386,23 @@ void on_wait_for_input(void)
 }
 
 // The driver is asked for the buttons.  A change the program has not read
-// yet is left to this read; after it, queued input goes on.  While a button
-// is held and the program has changed nothing since it last asked, it is
-// waiting for the release: sleep until the user does something.
+// yet is left to this read; after it, queued input goes on.  While the
+// program only waits for a button's release, sleep until the user does
+// something.
 void on_mouse_polled(int function)
 {
     if (function != 3)
         return;
     if (!buttons_seen) {
         buttons_seen = 1;
-        held_generation = pc.generation;
         return;
     }
     if (queue_count > 0) {
         apply_events();
         return;
     }
-    if (pc.mouse.buttons == 0)
-        return;
-    if (pc.generation != held_generation) {
-        held_generation = pc.generation;
-        return;
-    }
-    wait_until_input();
+    if (pc_program_awaits_release())
+        wait_until_input();
 }
 
 // Video mode 2, the monochrome colours, when NO_COLOR asks for it or the
@@ -458,6 +451,10 @@ int replace_process(const char *path, const char *const *argv)
 
 int main(int argc, char **argv)
 {
+    // The options and the diskette's directory come first: --help,
+    // --version and a bad option never touch the terminal.
+    argc = take_options(argc, argv);
+
     if (!isatty(tty_in) || !isatty(tty_out)) {
         fputs("korven: standard input and output must be a terminal\n", stderr);
         return 1;

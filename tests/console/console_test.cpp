@@ -10,7 +10,6 @@ class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pc_power_on(3, 0);
         console_set_attribute(0x1E);
         console_clear();
     }

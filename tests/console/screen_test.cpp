@@ -18,9 +18,6 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pc_power_on(3, 0);
-        mouse_present = 0;
-        colour_scheme = {0, 4, 15, 7, 0};
         console_set_attribute(0x04);
         console_clear();
     }

@@ -25,8 +25,8 @@ namespace {
 const std::string build_dir = KORVEN_DOS_BUILD;
 const std::string source_dir = KORVEN_SOURCE_DIR;
 const std::string work_root = KORVEN_DOS_WORK;
-const char *const documents[] = {"DEMO.DOC", "CONV.DOC", "ORDER.DOC", "DEMO.DRC",
-                                 "DEMO.NET", "DEMO.WRL", "DEMO.BOM"};
+// The diskette's documents, from the build's one list of them.
+const char *const documents[] = {KORVEN_DISKETTE_DOCUMENTS};
 
 struct Screen {
     bool valid = false;

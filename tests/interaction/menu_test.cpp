@@ -25,11 +25,6 @@ enum : uint16_t {
 
 class MenuTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        pc_power_on(3, 0);
-        menu_state.last_rows_shown = 0;
-    }
     // Calls the menu with the keys; STILL_WAITING when they ran out first.
     int run(const MenuRow *rows, int n, const char *heading, int initial,
             std::vector<uint16_t> keys)
@@ -218,7 +213,6 @@ TEST_F(MenuTest, BarColoursCoverColumns3To76)
     for (int col = 77; col <= 79; col++)
         EXPECT_EQ(attr(col, 8), 0x1B) << col;
     EXPECT_EQ(attr(3, 7), 0x1B);
-    colour_scheme = {0, 4, 15, 7, 0};
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Files as MS-DOS names them, on a POSIX file system: the exact name first,
-// else the one entry of the directory whose name matches without regard to
-// case; a name that begins with a backslash starts at the root.
-#include "platform/posix/files.h"
+// The emulated PC's disk.  Files as MS-DOS names them, on the host's file
+// system: the exact name first, else the one entry of the directory whose
+// name matches without regard to case; a name that begins with a backslash
+// starts at the root.
+#include "platform/pc/disk.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -14,6 +15,8 @@
 #include "platform/platform.h"
 
 const char path_separator = '/';
+
+PcDiskFaults pc_disk_faults;
 
 // Finds `name` in `directory` (both host paths); writes the host path of the
 // entry into out.  Exact match first, then one without regard to case.
@@ -106,6 +109,9 @@ int file_open_read(const char *name)
 
 int file_read(int handle, void *buffer, unsigned count)
 {
+    pc_disk_faults.reads++;
+    if (pc_disk_faults.reads == pc_disk_faults.fail_read)
+        return -1;
     for (;;) {
         ssize_t got = read(handle, buffer, count);
         if (got >= 0)
@@ -117,6 +123,9 @@ int file_read(int handle, void *buffer, unsigned count)
 
 int32_t file_seek(int handle, int32_t offset)
 {
+    pc_disk_faults.seeks++;
+    if (pc_disk_faults.seeks == pc_disk_faults.fail_seek)
+        return -1;
     off_t at = lseek(handle, (off_t)offset, SEEK_SET);
     return at == (off_t)offset ? offset : -1;
 }

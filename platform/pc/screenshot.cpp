@@ -1,0 +1,179 @@
+#include "platform/pc/screenshot.h"
+
+#include <errno.h>
+#include <png.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+RenderScreen screenshot_screen(const SimMachine &machine, int cell_width)
+{
+    RenderScreen screen;
+    screen.cells = machine.video;
+    screen.video_mode = machine.video_mode;
+    screen.cell_width = cell_width;
+    screen.cursor_column = machine.cursor_column;
+    screen.cursor_row = machine.cursor_row;
+    screen.cursor_start = machine.cursor_start;
+    screen.cursor_end = machine.cursor_end;
+    const PcMouse &m = machine.mouse;
+    screen.pointer_cell =
+        m.installed && m.hide_count == 0 ? m.y / 8 * RENDER_COLUMNS + m.x / 8 : -1;
+    return screen;
+}
+
+namespace {
+
+// libpng's report of a failed write, kept for the caller.
+void png_failed(png_structp png, png_const_charp message)
+{
+    std::string *error = (std::string *)png_get_error_ptr(png);
+    if (error && error->empty())
+        *error = message;
+    png_longjmp(png, 1);
+}
+
+void png_warned(png_structp, png_const_charp)
+{
+}
+
+// Encodes the pixels into `file`; false with a reason in `error`.
+bool encode(FILE *file, const std::vector<uint8_t> &pixels, int width, const RenderRgb *palette,
+            std::string *error)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, png_failed, png_warned);
+    if (!png) {
+        *error = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, 0);
+        *error = "out of memory";
+        return false;
+    }
+    std::vector<png_bytep> rows(RENDER_HEIGHT);
+    for (int y = 0; y < RENDER_HEIGHT; y++)
+        rows[y] = (png_bytep)&pixels[(size_t)y * width];
+    png_color colours[RENDER_PALETTE_SIZE];
+    for (int i = 0; i < RENDER_PALETTE_SIZE; i++)
+        colours[i] = {palette[i].red, palette[i].green, palette[i].blue};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, (png_uint_32)width, RENDER_HEIGHT, 4, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours, RENDER_PALETTE_SIZE);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    // One palette index a byte in, four bits a pixel in the file.
+    png_set_packing(png);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+bool screenshot_write(const char *path, const RenderScreen &screen, std::string *error)
+{
+    error->clear();
+    int width = render_width(screen.cell_width);
+    std::vector<uint8_t> pixels((size_t)width * RENDER_HEIGHT);
+    render_screen(&screen, pixels.data(), width);
+
+    std::string temporary = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(&temporary[0]);
+    if (fd < 0) {
+        *error = std::string(path) + ": " + strerror(errno);
+        return false;
+    }
+    // The picture gets the permissions of a newly created file.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    FILE *file = fdopen(fd, "wb");
+    if (!file) {
+        *error = std::string(path) + ": " + strerror(errno);
+        close(fd);
+        unlink(temporary.c_str());
+        return false;
+    }
+    std::string reason;
+    bool written = encode(file, pixels, width, render_palette(screen.video_mode), &reason);
+    if (fflush(file) != 0 && written) {
+        written = false;
+        reason = strerror(errno);
+    }
+    if (fclose(file) != 0 && written) {
+        written = false;
+        reason = strerror(errno);
+    }
+    if (written && rename(temporary.c_str(), path) != 0) {
+        written = false;
+        reason = strerror(errno);
+    }
+    if (!written) {
+        unlink(temporary.c_str());
+        *error = std::string(path) + ": " + (reason.empty() ? "cannot be written" : reason);
+        return false;
+    }
+    return true;
+}
+
+bool screenshot_sequence(const SimOptions &options, const std::string &prefix, int cell_width,
+                         std::string *error)
+{
+    // The tokens, as the harness separates them.
+    std::vector<std::string> tokens;
+    const std::string &keys = options.keys;
+    size_t i = 0;
+    while (i < keys.size()) {
+        while (i < keys.size() && (keys[i] == ' ' || keys[i] == '\t' || keys[i] == '\n'))
+            i++;
+        size_t j = i;
+        while (j < keys.size() && keys[j] != ' ' && keys[j] != '\t' && keys[j] != '\n')
+            j++;
+        if (j > i)
+            tokens.push_back(keys.substr(i, j - i));
+        i = j;
+    }
+    std::vector<std::string> written;
+    SimOptions run = options;
+    run.keys.clear();
+    for (size_t count = 0; count <= tokens.size(); count++) {
+        if (count > 0)
+            run.keys += (count > 1 ? " " : "") + tokens[count - 1];
+        SimResult result = sim_run(run);
+        bool ended = result.outcome != SIM_RUNNING;
+        bool failed = result.outcome == SIM_BAD_SCRIPT || result.outcome == SIM_HUNG ||
+                      result.outcome == SIM_CRASHED;
+        bool ok = !failed;
+        if (failed) {
+            *error = result.error;
+        } else {
+            char number[16];
+            snprintf(number, sizeof number, "%03zu", count);
+            std::string path = prefix + number + ".png";
+            RenderScreen screen = screenshot_screen(result, cell_width);
+            ok = screenshot_write(path.c_str(), screen, error);
+            if (ok)
+                written.push_back(path);
+        }
+        if (!ok) {
+            for (const std::string &path : written)
+                unlink(path.c_str());
+            return false;
+        }
+        if (ended)
+            break;
+    }
+    return true;
+}

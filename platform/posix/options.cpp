@@ -1,0 +1,176 @@
+// korven's own command-line options, read before anything touches the
+// terminal, and the choice of the directory the program runs in.  The
+// program's own argument (the adapter letter) comes after the options and is
+// handed on as it is.
+#include "platform/posix/options.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/pc/disk.h"
+
+#ifndef KORVEN_VERSION
+#define KORVEN_VERSION "unknown"
+#endif
+
+namespace {
+
+// Where the installed diskette lies, from the executable's directory.
+const char INSTALLED_DISKETTE[] = "../share/korven/diskette";
+
+// The files the program opens in its directory: the configuration file and
+// the seven documents.
+const char *const PROGRAM_FILES[] = {
+    "KORVEN.MGR", "DEMO.DOC", "CONV.DOC", "ORDER.DOC",
+    "DEMO.DRC",   "DEMO.NET", "DEMO.WRL", "DEMO.BOM",
+};
+
+const char USAGE[] =
+    "Usage: korven [--diskette DIR] [ADAPTER]\n"
+    "       korven --help | --version\n"
+    "\n"
+    "The front program of the KORVEN III demonstration diskette, in a terminal\n"
+    "of at least 80 x 25: read the documents, browse the sample post-processor\n"
+    "outputs, pick a graphics adapter and a speed, and start the demonstration.\n"
+    "\n"
+    "  ADAPTER           the graphics adapter as its letter (A to Z, [ \\ ] ^, as\n"
+    "                    in the adapter list): skips the intro and the adapter\n"
+    "                    list and opens the main menu at once\n"
+    "  --diskette DIR    run in DIR: the documents, KORVEN.MGR and the\n"
+    "                    demonstration programs are taken from there\n"
+    "  -h, --help        show this help and exit\n"
+    "  -V, --version     show the version and exit\n"
+    "\n"
+    "Without --diskette, korven runs in the current directory when it holds\n"
+    "KORVEN.MGR or one of the documents, else in the diskette installed with\n"
+    "the program (../share/korven/diskette from the program's directory).\n"
+    "\n"
+    "Environment: VELDRIX (directory of KORVEN.MGR when the diskette has none),\n"
+    "NO_COLOR (monochrome when set), TERM.  Keys and mouse: see korven(1).\n";
+
+const char HINT[] = "Try 'korven --help' for more information.\n";
+
+// Ends the process after a bad option: the reason in one line, the hint.
+void bad_option(const char *format, const char *option)
+{
+    fputs("korven: ", stderr);
+    fprintf(stderr, format, option);
+    fputs("\n", stderr);
+    fputs(HINT, stderr);
+    exit(OPTIONS_BAD_USE);
+}
+
+// Ends the process: the diskette directory named cannot be entered.
+void bad_directory(const char *directory, int error)
+{
+    fprintf(stderr, "korven: cannot use the diskette directory '%s': %s\n", directory,
+            strerror(error));
+    exit(OPTIONS_BAD_USE);
+}
+
+// Prints a text on standard output and ends the process with status 0, or 1
+// when the text could not be written (a closed or full output).
+void print_and_exit(const char *text)
+{
+    int failed = fputs(text, stdout) == EOF;
+    failed |= fflush(stdout) != 0;
+    exit(failed ? 1 : 0);
+}
+
+// Nonzero when the current directory holds one of the program's files, in
+// any case of its name, as the program itself finds them: a regular file
+// (a directory of that name is no document).
+int current_directory_has_program_files()
+{
+    char path[4096];
+    struct stat st;
+    for (const char *name : PROGRAM_FILES)
+        if (resolve_dos_name(name, path, sizeof path) && stat(path, &st) == 0 &&
+            S_ISREG(st.st_mode))
+            return 1;
+    return 0;
+}
+
+// The value of an option that takes one: after '=' in the same argument, or
+// the next argument.  Advances *index past what it takes.
+const char *option_value(int argc, char **argv, int *index, const char *name)
+{
+    const char *argument = argv[*index];
+    const char *equals = strchr(argument, '=');
+    if (equals)
+        return equals + 1;
+    if (*index + 1 >= argc)
+        bad_option("option '%s' needs a directory", name);
+    *index += 1;
+    return argv[*index];
+}
+
+// The installed diskette directory that belongs to the running executable
+// (its directory, then ../share/korven/diskette), written into out; 0 when
+// the executable's path cannot be read or does not fit.
+int installed_diskette(char *out, unsigned long size)
+{
+    char executable[4096];
+    ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length <= 0)
+        return 0;
+    executable[length] = 0;
+    char *slash = strrchr(executable, '/');
+    if (!slash)
+        return 0;
+    slash[1] = 0;
+    int written = snprintf(out, size, "%s%s", executable, INSTALLED_DISKETTE);
+    return written > 0 && (unsigned long)written < size;
+}
+
+} // namespace
+
+int take_options(int argc, char **argv)
+{
+    const char *diskette = 0;
+    int index = 1;
+    while (index < argc) {
+        const char *argument = argv[index];
+        if (strcmp(argument, "--") == 0) {
+            index++;
+            break;
+        }
+        if (strcmp(argument, "-h") == 0 || strcmp(argument, "--help") == 0)
+            print_and_exit(USAGE);
+        if (strcmp(argument, "-V") == 0 || strcmp(argument, "--version") == 0)
+            print_and_exit("korven " KORVEN_VERSION "\n");
+        if (strcmp(argument, "--diskette") == 0 || strncmp(argument, "--diskette=", 11) == 0) {
+            diskette = option_value(argc, argv, &index, "--diskette");
+            index++;
+            continue;
+        }
+        if (strncmp(argument, "--", 2) == 0)
+            bad_option("unknown option '%s'", argument);
+        // Anything else is the program's own argument: the options end here.
+        break;
+    }
+
+    if (diskette) {
+        if (!*diskette)
+            bad_directory(diskette, ENOENT);
+        if (chdir(diskette) != 0)
+            bad_directory(diskette, errno);
+    } else if (!current_directory_has_program_files()) {
+        // Not installed, or the installed diskette is gone: the current
+        // directory stays, and the program reports each missing document.
+        char installed[4096];
+        int entered = installed_diskette(installed, sizeof installed) && chdir(installed) == 0;
+        (void)entered;
+    }
+
+    // The program's arguments follow its name, as if no option had been given.
+    int count = 1;
+    for (; index < argc; index++)
+        argv[count++] = argv[index];
+    argv[count] = 0;
+    return count;
+}

@@ -1,0 +1,23 @@
+# The rules of the program's own code, checked on its objects: only the C
+# library subset, no heap, no exceptions, no virtual calls, no static
+# constructors.  Both the host's objects and, when it is built, the MS-DOS
+# build's objects of the same sources are checked.  The text-mode renderer,
+# which every host (also the browser) takes as it is, keeps the same rules.
+set(korven_convention_objects $<TARGET_OBJECTS:korven_program> $<TARGET_OBJECTS:korven_render>)
+if(DEFINED DOS_OUT)
+  foreach(source IN LISTS KORVEN_PROGRAM_SOURCES)
+    string(REPLACE "/" "_" name ${source})
+    list(APPEND korven_convention_objects ${DOS_OUT}/obj/${name}.o)
+  endforeach()
+endif()
+add_test(NAME conventions.library_subset
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/library_subset.sh "${KORVEN_C_LIBRARY_SUBSET}"
+          ${korven_convention_objects})
+
+# The checker itself must catch what it is there to catch: a fixture using
+# strcat, operator new and a static constructor has to be refused.
+add_library(korven_convention_fixture OBJECT ${CMAKE_CURRENT_LIST_DIR}/forbidden_fixture.cpp)
+add_test(NAME conventions.library_subset_refuses_a_fixture
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/library_subset_refuses.sh
+          ${CMAKE_CURRENT_LIST_DIR}/library_subset.sh "${KORVEN_C_LIBRARY_SUBSET}"
+          $<TARGET_OBJECTS:korven_convention_fixture>)

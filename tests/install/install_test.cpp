@@ -1,0 +1,494 @@
+// The installed program, as a user gets it: `cmake --install` into a
+// temporary DESTDIR, the Debian package unpacked with `dpkg -x`, and the
+// manual pages.  The installed korven runs under a pseudo-terminal (tmux)
+// from unrelated directories; the emulated PC, run on the source tree's
+// diskette, says what it must show.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc/cp437.h"
+#include "tests/support/screen_test.h"
+#include "tests/support/tmux_pane.h"
+
+namespace {
+
+const char *const PREFIX = "/opt/korven-test";
+
+// What a program wrote on its two outputs, and how it ended: the exit
+// status, or 128 plus the signal.
+struct Outcome {
+    std::string out, err;
+    int status = -1;
+};
+
+// Runs argv[0] (a path) in the directory with standard input on /dev/null,
+// and the variables added to the environment.
+Outcome run(const std::vector<std::string> &argv, const std::string &directory = "",
+            const std::vector<std::string> &variables = {})
+{
+    Outcome outcome;
+    char out_name[] = "/tmp/korven-install-out-XXXXXX";
+    char err_name[] = "/tmp/korven-install-err-XXXXXX";
+    int out = mkstemp(out_name), err = mkstemp(err_name);
+    if (out < 0 || err < 0)
+        return outcome;
+    pid_t child = fork();
+    if (child == 0) {
+        if (!directory.empty() && chdir(directory.c_str()) != 0)
+            _exit(126);
+        for (const std::string &v : variables)
+            putenv(strdup(v.c_str()));
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char *> args;
+        for (const std::string &a : argv)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(0);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(out);
+    close(err);
+    int s = 0;
+    if (child > 0 && waitpid(child, &s, 0) == child)
+        outcome.status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+    outcome.out = file_contents(out_name);
+    outcome.err = file_contents(err_name);
+    unlink(out_name);
+    unlink(err_name);
+    return outcome;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool executable(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) == 0111;
+}
+
+int count_lines(const std::string &text)
+{
+    int lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
+}
+
+// One installed file: where it lies under the prefix, where it comes from
+// (empty: a built file, checked only for being there), and whether it is a
+// program.
+struct InstalledFile {
+    std::string path;
+    std::string source;
+    bool program;
+};
+
+std::vector<InstalledFile> layout()
+{
+    std::vector<InstalledFile> files = {
+        {"bin/korven", "", true},
+        {"bin/korven-sim", "", true},
+        {"share/man/man1/korven.1", "docs/man/korven.1", false},
+        {"share/man/man1/korven-sim.1", "docs/man/korven-sim.1", false},
+        {"share/doc/korven/README.md", "README.md", false},
+        {"share/korven/diskette/PLAYBACK.EXE", "diskette/PLAYBACK.EXE", true},
+        {"share/korven/diskette/INTERACT.EXE", "diskette/INTERACT.EXE", true},
+    };
+    for (const char *name : {KORVEN_DISKETTE_DOCUMENTS, "KORVEN.MGR"})
+        files.push_back(
+            {std::string("share/korven/diskette/") + name, std::string("diskette/") + name, false});
+#if KORVEN_DOS_BUILD_ON
+    for (const char *name : {"KORVEN.COM", "PLAYBACK.EXE", "INTERACT.EXE", "KORVEN.IMG"})
+        files.push_back({std::string("share/korven/dos/") + name, "", false});
+#endif
+    return files;
+}
+
+// Checks the tree under root against the layout.
+void expect_layout(const std::string &root)
+{
+    for (const InstalledFile &f : layout()) {
+        std::string path = root + "/" + f.path;
+        EXPECT_TRUE(exists(path)) << f.path << " is not installed";
+        EXPECT_EQ(executable(path), f.program) << f.path;
+        if (!f.source.empty()) {
+            EXPECT_EQ(file_contents(path), file_contents(source_path(f.source))) << f.path;
+        }
+    }
+#if KORVEN_DOS_BUILD_ON
+    struct stat st;
+    ASSERT_EQ(stat((root + "/share/korven/dos/KORVEN.IMG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 1474560) << "KORVEN.IMG is not a 1.44 MB diskette image";
+#endif
+}
+
+// A tree installed with `cmake --install` into a DESTDIR of its own; the
+// prefix is another than the one the build was configured with.
+struct Installed {
+    TempDir destdir;
+    std::string root = destdir.path() + PREFIX;
+    Outcome install;
+    Installed()
+    {
+        install = run({KORVEN_CMAKE, "--install", KORVEN_BUILD_DIR, "--prefix", PREFIX}, "",
+                      {"DESTDIR=" + destdir.path()});
+    }
+    std::string korven() const
+    {
+        return root + "/bin/korven";
+    }
+    std::string diskette() const
+    {
+        return root + "/share/korven/diskette";
+    }
+};
+
+TEST(Install, EveryFileLandsInItsPlaceUnderTheChosenPrefix)
+{
+    Installed tree;
+    ASSERT_EQ(tree.install.status, 0) << tree.install.out << tree.install.err;
+    expect_layout(tree.root);
+}
+
+TEST(Install, VersionAndHelpNeedNoTerminal)
+{
+    Installed tree;
+    ASSERT_EQ(tree.install.status, 0) << tree.install.err;
+    TempDir elsewhere;
+    for (const char *option : {"--version", "-V"}) {
+        Outcome o = run({tree.korven(), option}, elsewhere.path());
+        EXPECT_EQ(o.status, 0) << option;
+        EXPECT_EQ(o.out, "korven " KORVEN_VERSION "\n") << option;
+        EXPECT_EQ(o.err, "") << option;
+    }
+    for (const char *option : {"--help", "-h"}) {
+        Outcome o = run({tree.korven(), option}, elsewhere.path());
+        EXPECT_EQ(o.status, 0) << option;
+        EXPECT_EQ(o.out.rfind("Usage: korven [--diskette DIR] [ADAPTER]\n", 0), 0u) << o.out;
+        for (const char *told : {"--diskette DIR", "--help", "--version", "VELDRIX", "NO_COLOR"})
+            EXPECT_NE(o.out.find(told), std::string::npos) << "the usage does not tell " << told;
+        EXPECT_EQ(o.err, "") << option;
+    }
+    Outcome sim = run({tree.root + "/bin/korven-sim", "--help"});
+    EXPECT_EQ(sim.status, 0);
+    EXPECT_EQ(sim.out.rfind("usage: korven-sim [--dir DIR]", 0), 0u) << sim.out;
+    EXPECT_NE(sim.out.find("--keys"), std::string::npos);
+    EXPECT_EQ(sim.err, "");
+}
+
+// A bad option or diskette directory: one line naming it on standard error
+// (and the hint, for an option), status 2, nothing on standard output, so the
+// terminal is not touched.
+TEST(Install, BadOptionsAndDirectoriesEndWithStatusTwo)
+{
+    Installed tree;
+    ASSERT_EQ(tree.install.status, 0) << tree.install.err;
+    TempDir scratch;
+    scratch.write("plain-file", "x");
+    std::string missing = scratch.path() + "/no-such-diskette";
+    std::string file = scratch.path() + "/plain-file";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string first_line;
+        int lines;
+    } cases[] = {
+        {{"--diskette", missing},
+         "korven: cannot use the diskette directory '" + missing + "': No such file or directory\n",
+         1},
+        {{"--diskette=" + missing, "M"},
+         "korven: cannot use the diskette directory '" + missing + "': No such file or directory\n",
+         1},
+        {{"--diskette", file},
+         "korven: cannot use the diskette directory '" + file + "': Not a directory\n",
+         1},
+        {{"--diskette", ""},
+         "korven: cannot use the diskette directory '': No such file or directory\n",
+         1},
+        {{"--diskette"}, "korven: option '--diskette' needs a directory\n", 2},
+        {{"--colour", "M"}, "korven: unknown option '--colour'\n", 2},
+        {{"--diskette", tree.diskette(), "--bogus"}, "korven: unknown option '--bogus'\n", 2},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> argv = {tree.korven()};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        Outcome o = run(argv, scratch.path());
+        std::string shown = c.arguments.empty() ? "" : c.arguments[0];
+        EXPECT_EQ(o.status, 2) << shown;
+        EXPECT_EQ(o.out, "") << shown;
+        EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1), c.first_line) << shown;
+        EXPECT_EQ(count_lines(o.err), c.lines) << o.err;
+        if (c.lines == 2) {
+            EXPECT_NE(o.err.find("korven --help"), std::string::npos) << o.err;
+        }
+    }
+}
+
+// In a terminal, a diskette directory that cannot be entered leaves the
+// terminal's modes and screen as they were: only the message shows.
+TEST(Install, AMissingDisketteLeavesTheTerminalAlone)
+{
+    Installed tree;
+    ASSERT_EQ(tree.install.status, 0) << tree.install.err;
+    TempDir scratch;
+    std::string missing = scratch.path() + "/gone";
+    std::string script = "stty -g > before; " + shell_quote(tree.korven()) + " --diskette " +
+                         shell_quote(missing) + "; echo $? > status; stty -g > after; touch done";
+    TmuxPane pane("korven-install");
+    ASSERT_TRUE(pane.start(scratch.path(), "sh -c " + shell_quote(script)));
+    ASSERT_TRUE(wait_until([&] { return exists(scratch.path() + "/done"); }, 20));
+    EXPECT_EQ(file_contents(scratch.path() + "/status"), "2\n");
+    EXPECT_EQ(file_contents(scratch.path() + "/after"), file_contents(scratch.path() + "/before"));
+    // The pane's first line, joined where it wraps, is the message; the rest
+    // is blank up to tmux's own line about the ended program.  The history is
+    // taken too: tmux's line may scroll the message's start into it.
+    std::string screen = pane.tmux({"capture-pane", "-p", "-J", "-S", "-"});
+    EXPECT_EQ(screen.substr(0, screen.find('\n')), "korven: cannot use the diskette directory '" +
+                                                       missing + "': No such file or directory")
+        << screen;
+    size_t rest = screen.find_first_not_of('\n', screen.find('\n'));
+    EXPECT_EQ(screen.substr(rest, 12), "Pane is dead") << screen;
+    EXPECT_EQ(pane.format("#{alternate_on}"), "0\n");
+}
+
+// The 25 rows of the emulated PC's screen as the terminal shows them: UTF-8
+// glyphs, blanks at the end of a row left out.
+std::vector<std::string> pc_rows(const SimResult &result)
+{
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 25; r++) {
+        std::string row;
+        for (int c = 1; c <= 80; c++) {
+            char glyph[4];
+            int n = cp437_to_utf8((uint8_t)result.character(c, r), glyph);
+            row.append(glyph, (size_t)n);
+        }
+        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    }
+    return rows;
+}
+
+// The pane's 25 rows, blanks at the end of a row left out.
+std::vector<std::string> pane_rows(TmuxPane &pane)
+{
+    std::string text = pane.tmux({"capture-pane", "-p"});
+    std::vector<std::string> rows;
+    size_t at = 0;
+    while (rows.size() < 25) {
+        size_t end = text.find('\n', at);
+        std::string row = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        size_t last = row.find_last_not_of(' ');
+        rows.push_back(last == std::string::npos ? "" : row.substr(0, last + 1));
+        if (end == std::string::npos)
+            at = text.size();
+        else
+            at = end + 1;
+    }
+    return rows;
+}
+
+// Where the pane differs from the emulated PC's screen; empty when alike.
+std::string difference(const std::vector<std::string> &pane, const std::vector<std::string> &pc)
+{
+    for (size_t r = 0; r < pc.size(); r++)
+        if (pane[r] != pc[r])
+            return "row " + std::to_string(r + 1) + " shows \"" + pane[r] + "\", not \"" + pc[r] +
+                   "\"";
+    return "";
+}
+
+// One run of the installed korven in the terminal: where it is started,
+// with which options and argument, and which directory the emulated PC must
+// run in to show the same.
+struct Road {
+    const char *what;
+    std::string start_in;
+    std::vector<std::string> arguments;
+    std::string documents_from;
+    std::vector<std::string> program_arguments;
+};
+
+// Starts korven in the pane and plays the keys one at a time, each after
+// the screen shows what the emulated PC shows for the keys before; returns
+// where they differ.
+std::string play(const std::string &korven, const Road &road, const std::vector<std::string> &keys)
+{
+    TmuxPane pane("korven-install");
+    std::string command = "exec " + shell_quote(korven);
+    for (const std::string &a : road.arguments)
+        command += " " + shell_quote(a);
+    if (!pane.start(road.start_in, command))
+        return "tmux does not start";
+    std::string script;
+    for (size_t k = 0; k <= keys.size(); k++) {
+        if (k > 0) {
+            pane.keys({keys[k - 1]});
+            script += (script.empty() ? "" : " ") + keys[k - 1];
+        }
+        SimOptions options;
+        options.dir = road.documents_from;
+        options.keys = script;
+        options.args = road.program_arguments;
+        SimResult expected = sim_run(options);
+        if (expected.outcome != SIM_RUNNING)
+            return "the emulated PC does not run: " + expected.error;
+        std::vector<std::string> pc = pc_rows(expected);
+        std::string differs;
+        pane.wait_for([&] {
+            differs = difference(pane_rows(pane), pc);
+            return differs.empty();
+        });
+        if (!differs.empty())
+            return "after \"" + script + "\": " + differs;
+    }
+    return "";
+}
+
+// A document of the test's own, told apart from the diskette's by its text.
+const char OWN_DOCUMENT[] = "A DOCUMENT OF THE CURRENT DIRECTORY\r\nsecond line\r\n";
+
+TEST(Install, TheInstalledKorvenFindsItsDocumentsFromAnyDirectory)
+{
+    Installed tree;
+    ASSERT_EQ(tree.install.status, 0) << tree.install.err;
+    TempDir unrelated, own, named, bare, look_alike;
+    own.write("demo.doc", OWN_DOCUMENT);
+    look_alike.sub("DEMO.DOC");
+    named.write("DEMO.DOC", OWN_DOCUMENT);
+    named.write("KORVEN.MGR", "colours\n[screen]\n1,14,15,2,4,4\n");
+    // The program alone, copied where no diskette lies beside it.
+    std::string lone = bare.sub("bin") + "/korven";
+    ASSERT_EQ(run({"cp", tree.korven(), lone}).status, 0);
+    std::string empty = bare.sub("empty");
+    std::string diskette = source_path("diskette");
+
+    Road roads[] = {
+        {"an unrelated directory: the installed diskette", unrelated.path(), {}, diskette, {}},
+        {"the adapter letter after the options", unrelated.path(), {"--", "M"}, diskette, {"M"}},
+        {"a directory with a document of its own", own.path(), {}, own.path(), {}},
+        {"a directory named like a document is none", look_alike.path(), {}, diskette, {}},
+        {"--diskette and the adapter letter",
+         unrelated.path(),
+         {"--diskette", named.path(), "M"},
+         named.path(),
+         {"M"}},
+        {"--diskette=DIR", own.path(), {"--diskette=" + tree.diskette()}, diskette, {}},
+    };
+    // From the intro, Enter, Enter (the first adapter) and Enter (DEMO.DOC);
+    // with the adapter letter, Enter opens DEMO.DOC at once.
+    for (const Road &road : roads) {
+        std::vector<std::string> keys = {"Enter", "Enter", "Enter"};
+        if (!road.program_arguments.empty())
+            keys = {"Enter", "Enter"};
+        EXPECT_EQ(play(tree.korven(), road, keys), "") << road.what;
+    }
+    // Not installed, and nothing in the current directory: the program runs
+    // there and reports the document missing.
+    Road missing = {"no diskette anywhere", empty, {}, empty, {}};
+    EXPECT_EQ(play(lone, missing, {"Enter", "Enter", "Enter"}), "") << missing.what;
+}
+
+TEST(Install, TheEmulatedPcShowsTheDiskettesDocumentToCompareWith)
+{
+    // The oracle above must tell the diskette's document from a missing one.
+    SimOptions options;
+    options.dir = source_path("diskette");
+    options.keys = "Enter Enter Enter";
+    SimResult shown = sim_run(options);
+    ASSERT_EQ(shown.outcome, SIM_RUNNING) << shown.error;
+    std::string first_line = file_contents(source_path("diskette/DEMO.DOC"));
+    first_line = first_line.substr(0, first_line.find_first_of("\r\n"));
+    first_line = first_line.substr(first_line.find_first_not_of(' '));
+    std::string screen;
+    for (const std::string &row : pc_rows(shown))
+        screen += row + "\n";
+    EXPECT_NE(screen.find(first_line), std::string::npos) << screen;
+}
+
+// The manual pages: groff with every warning says nothing, each has the
+// sections a user looks for, and its header carries the version.
+TEST(Install, ManualPagesAreCleanAndComplete)
+{
+    const char *sections[] = {"NAME",    "SYNOPSIS",    "DESCRIPTION",
+                              "OPTIONS", "EXIT STATUS", "EXAMPLES"};
+    for (const char *page : {"docs/man/korven.1", "docs/man/korven-sim.1"}) {
+        Outcome groff = run({"sh", "-c", "groff -ww -man -z \"$0\" 2>&1", source_path(page)});
+        EXPECT_EQ(groff.status, 0) << page;
+        EXPECT_EQ(groff.out, "") << page;
+        std::string text = file_contents(source_path(page));
+        for (const char *section : sections)
+            EXPECT_NE(text.find(std::string("\n.SH ") + section + "\n"), std::string::npos)
+                << page << " has no " << section;
+        std::string header = text.substr(0, text.find('\n'));
+        EXPECT_NE(header.find("\"korven " KORVEN_VERSION "\""), std::string::npos) << header;
+    }
+    std::string korven = file_contents(source_path("docs/man/korven.1"));
+    for (const char *section : {"KEYS AND MOUSE", "ENVIRONMENT", "FILES"})
+        EXPECT_NE(korven.find(std::string("\n.SH ") + section + "\n"), std::string::npos)
+            << section;
+    for (const char *told : {"VELDRIX", "NO_COLOR", "TERM", "\\-\\-diskette", "\\-\\-help",
+                             "\\-\\-version", "KORVEN.MGR", "share/korven/diskette"})
+        EXPECT_NE(korven.find(told), std::string::npos) << "korven.1 does not tell " << told;
+}
+
+// The Debian package, unpacked where no root rights are needed.
+TEST(Package, TheDebianPackageHoldsTheLayoutAndRuns)
+{
+    if (run({"sh", "-c", "command -v dpkg-deb"}).status != 0)
+        GTEST_SKIP() << "dpkg-deb is missing: the Debian package is not tested";
+    TempDir work;
+    Outcome cpack = run({KORVEN_CPACK, "-G", "DEB", "--config",
+                         std::string(KORVEN_BUILD_DIR) + "/CPackConfig.cmake", "-B", work.path()},
+                        work.path());
+    ASSERT_EQ(cpack.status, 0) << cpack.out << cpack.err;
+    std::string architecture = run({"dpkg", "--print-architecture"}).out;
+    architecture = architecture.substr(0, architecture.find('\n'));
+    std::string deb = work.path() + "/korven_" KORVEN_VERSION "_" + architecture + ".deb";
+    ASSERT_TRUE(exists(deb)) << cpack.out;
+
+    Outcome fields = run({"dpkg-deb", "-f", deb, "Package", "Version", "Architecture"});
+    EXPECT_EQ(fields.out,
+              "Package: korven\nVersion: " KORVEN_VERSION "\nArchitecture: " + architecture + "\n");
+    std::string depends = run({"dpkg-deb", "-f", deb, "Depends"}).out;
+    for (const char *library : {"libc6 (>= ", "libstdc++6 (>= "})
+        EXPECT_NE(depends.find(library), std::string::npos) << "Depends: " << depends;
+    std::string description = run({"dpkg-deb", "-f", deb, "Description"}).out;
+    EXPECT_EQ(description.rfind("front program of the KORVEN III demonstration diskette\n", 0), 0u)
+        << description;
+    EXPECT_GT(count_lines(description), 2) << description;
+
+    std::string root = work.path() + "/root";
+    ASSERT_EQ(run({"dpkg", "-x", deb, root}).status, 0);
+    expect_layout(root + "/usr");
+
+    Outcome version = run({root + "/usr/bin/korven", "--version"}, work.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "korven " KORVEN_VERSION "\n");
+    // The extracted korven-sim on the extracted diskette shows what the
+    // emulated PC shows on the source tree's: DEMO.DOC's first page.
+    Outcome sim = run({root + "/usr/bin/korven-sim", "--dir", root + "/usr/share/korven/diskette",
+                       "--keys", "Enter Enter Enter"},
+                      work.path());
+    EXPECT_EQ(sim.status, 0) << sim.err;
+    SimOptions options;
+    options.dir = source_path("diskette");
+    options.keys = "Enter Enter Enter";
+    EXPECT_EQ(sim.out, sim_report(sim_run(options), false));
+}
+
+} // namespace

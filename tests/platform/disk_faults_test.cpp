@@ -1,0 +1,182 @@
+// Disk errors while a document or KORVEN.MGR is read: the emulated PC's disk
+// fails one read or one seek, and the user sees what stands before the
+// error; the next file opened reads as usual.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <string>
+
+#include "tests/support/screen_test.h"
+
+namespace {
+
+// A line of a document: "<name> line NN" padded with dots to 38
+// characters, 40 bytes with its line end, so that a 512-byte read of the
+// disk ends inside line 13, 26, 39...
+std::string document_line(const char *name, int number)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%s line %02d", name, number);
+    std::string line = text;
+    line.resize(38, '.');
+    return line;
+}
+
+std::string document(const char *name, int lines)
+{
+    std::string bytes;
+    for (int i = 1; i <= lines; i++)
+        bytes += document_line(name, i) + "\r\n";
+    return bytes;
+}
+
+// The viewer's footer on the status line.
+std::string footer(int page, bool more)
+{
+    char text[80];
+    snprintf(text, sizeof text, more ? "Page  %3d%56s...more..." : "Page  %3d%49s...end of text...",
+             page, "");
+    return padded(text, 76);
+}
+
+// The first n characters of line k of DEMO.DOC, as a row of the page shows it.
+std::string shown(int k, size_t n = 38)
+{
+    return padded(document_line("demo", k).substr(0, n), 76);
+}
+
+const std::string blank_row(76, ' ');
+
+// Runs the program from the main menu (adapter M) in a directory with
+// DEMO.DOC and CONV.DOC of 40 lines each.
+SimResult run_with_documents(const std::string &keys, int fail_read, int fail_seek,
+                             const std::string &config = "")
+{
+    TempDir dir;
+    dir.write("DEMO.DOC", document("demo", 40));
+    dir.write("CONV.DOC", document("conv", 40));
+    if (!config.empty())
+        dir.write("KORVEN.MGR", config);
+    SimOptions options;
+    options.dir = dir.path();
+    options.fail_read = fail_read;
+    options.fail_seek = fail_seek;
+    return run_program(keys, {"M"}, options);
+}
+
+struct ViewerCase {
+    const char *name;
+    int fail_read;   // which read of the disk fails (0: none)
+    int fail_seek;   // which seek fails (0: none)
+    const char *keys;  // after Enter has opened DEMO.DOC
+    int row;         // a row of the page (5 to 20) ...
+    std::string text;  // ... and what it shows
+    std::string first_row;  // row 5
+    std::string status;
+};
+
+void PrintTo(const ViewerCase &c, std::ostream *out) { *out << c.name; }
+
+class ViewerDiskFaults : public ::testing::TestWithParam<ViewerCase> {};
+
+TEST_P(ViewerDiskFaults, ThePageShowsTheTextBeforeTheErrorAndTheNextDocumentReadsWhole)
+{
+    const ViewerCase &c = GetParam();
+    SimResult r = run_with_documents(std::string("Enter ") + c.keys, c.fail_read, c.fail_seek);
+    ASSERT_EQ(r.outcome, SIM_RUNNING) << r.error;
+    EXPECT_EQ(r.text(5, 3, 78), c.first_row);
+    EXPECT_EQ(r.text(c.row, 3, 78), c.text) << "row " << c.row;
+    EXPECT_EQ(r.text(23, 3, 78), c.status);
+
+    // Esc, then row 5 of the main menu: CONV.DOC, in the slot DEMO.DOC had.
+    SimResult next = run_with_documents(std::string("Enter ") + c.keys + " Esc Down Down Down Enter",
+                                        c.fail_read, c.fail_seek);
+    ASSERT_EQ(next.outcome, SIM_RUNNING) << next.error;
+    EXPECT_EQ(next.text(5, 3, 78), padded(document_line("conv", 1), 76));
+    EXPECT_EQ(next.text(20, 3, 78), padded(document_line("conv", 16), 76));
+    EXPECT_EQ(next.text(23, 3, 78), footer(1, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ViewerDiskFaults,
+    ::testing::Values(
+        ViewerCase{"NoFault", 0, 0, "", 20, shown(16), shown(1), footer(1, true)},
+        // The document's first read fails: an empty page, the end of the text.
+        ViewerCase{"FirstRead", 1, 0, "", 6, blank_row, blank_row, footer(1, false)},
+        // The second read fails inside line 13: its first 32 characters show.
+        ViewerCase{"ReadInsidePageOne", 2, 0, "", 17, shown(13, 32), shown(1), footer(1, false)},
+        ViewerCase{"ReadInsidePageOneRowsAfterAreBlank", 2, 0, "", 18, blank_row, shown(1),
+                   footer(1, false)},
+        // The third read fails inside line 26, on page 2.
+        ViewerCase{"ReadInsidePageTwo", 3, 0, "PgDn", 14, shown(26, 24), shown(17),
+                   footer(2, false)},
+        // Back to page 1 and on again: the disk reads page 2 whole this time.
+        ViewerCase{"ReadInsidePageTwoThenBackAndOn", 3, 0, "PgDn PgUp PgDn", 20, shown(32),
+                   shown(17), footer(2, true)},
+        ViewerCase{"ReadInsidePageTwoThenBack", 3, 0, "PgDn PgUp", 20, shown(16), shown(1),
+                   footer(1, true)},
+        // The seek back to page 1 fails: page 2 stays, as it was shown.
+        ViewerCase{"SeekBack", 0, 1, "PgDn PgUp", 20, shown(32), shown(17), footer(2, true)},
+        // ... and the next page after it is page 3.
+        ViewerCase{"SeekBackThenOn", 0, 1, "PgDn PgUp PgDn", 12, shown(40), shown(33),
+                   footer(3, false)},
+        // Home and End fail the same way: the page shown stays.
+        ViewerCase{"SeekHome", 0, 1, "PgDn PgDn Home", 12, shown(40), shown(33), footer(3, false)},
+        ViewerCase{"SeekEnd", 0, 2, "PgDn PgDn Home End", 20, shown(16), shown(1),
+                   footer(1, true)}),
+    [](const ::testing::TestParamInfo<ViewerCase> &info) { return std::string(info.param.name); });
+
+// KORVEN.MGR of 512 bytes up to and including its section line, so that the
+// value line comes with the disk's second read.
+std::string config_with_values_in_second_read(void)
+{
+    std::string bytes;
+    for (int i = 0; i < 12; i++)
+        bytes += std::string(38, '-') + "\r\n";
+    bytes += std::string(16, '-') + "\r\n";
+    bytes += "[KORVEN III]\r\n";
+    bytes += "1,14,11,3,8,8\r\n";
+    return bytes;
+}
+
+struct ConfigCase {
+    const char *name;
+    int fail_read;
+    int frame_attribute;  // of the frame, at column 1, row 1
+    int bar_attribute;    // of the main menu's highlighted row 1
+};
+
+void PrintTo(const ConfigCase &c, std::ostream *out) { *out << c.name; }
+
+class ConfigDiskFaults : public ::testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ConfigDiskFaults, AReadErrorCountsAsNoFileOrABadValueLineAndDocumentsStillRead)
+{
+    const ConfigCase &c = GetParam();
+    std::string config = config_with_values_in_second_read();
+    ASSERT_EQ(config.find('[') + 14, 512u);
+    SimResult r = run_with_documents("", c.fail_read, 0, config);
+    ASSERT_EQ(r.outcome, SIM_RUNNING) << r.error;
+    EXPECT_EQ(r.attribute(1, 1), c.frame_attribute);
+    EXPECT_EQ(r.attribute(5, 7), c.bar_attribute);
+
+    SimResult next = run_with_documents("Enter", c.fail_read, 0, config);
+    ASSERT_EQ(next.outcome, SIM_RUNNING) << next.error;
+    EXPECT_EQ(next.text(5, 3, 78), shown(1));
+    EXPECT_EQ(next.text(23, 3, 78), footer(1, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfigDiskFaults,
+    ::testing::Values(
+        // Blue screen, yellow frame; the bar yellow on cyan.
+        ConfigCase{"NoFault", 0, 0x1E, 0x3E},
+        // The first read fails: no section line, the built-in colours.
+        ConfigCase{"FirstRead", 1, 0x04, 0x74},
+        // The read of the value line fails: the fallback colours, whose bar
+        // background 8 shows as black.
+        ConfigCase{"ValueLine", 2, 0x04, 0x04}),
+    [](const ::testing::TestParamInfo<ConfigCase> &info) { return std::string(info.param.name); });
+
+}  // namespace
