@@ -744,6 +744,39 @@ TEST(DosBox, TheCursorIsBackAfterTheDemonstrationProgram)
     }
 }
 
+// The program's critical-error handler asked as DOS asks it, while the
+// program waits for a key: from DOS 3 on Fail where allowed, else Ignore
+// where allowed, else Abort; on DOS 2 always Ignore.
+TEST(DosBox, TheCriticalErrorHandlerAnswersByWhatTheErrorAllows)
+{
+    struct Case {
+        const char *version;
+        const char *answers;  // for AH 00h, 08h, ... 38h
+    };
+    const Case cases[] = {
+        {"5 0", "02 03 02 03 00 03 00 03"},
+        {"2 11", "00 00 00 00 00 00 00 00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        Dosbox box(std::string("critical-") + c.version[0]);
+        box.put_korven();
+        box.put_documents();
+        box.autoexec = {std::string("ver set ") + c.version};
+        box.feed("critical:ANSWERS.TXT Esc Enter", "KORVEN.COM M");
+        Screen result = box.run(60);
+        std::string expected;
+        std::istringstream answers(c.answers);
+        for (int ah = 0; ah < 0x40; ah += 8) {
+            std::string al;
+            answers >> al;
+            expected += "AH=" + hex(ah) + " AL=" + al + "\r\n";
+        }
+        EXPECT_EQ(expected, read_text(box.path("ANSWERS.TXT")));
+        expect_quit_screen(result, 6, 7);
+    }
+}
+
 TEST(DosBox, OnDosOneTheProgramSaysItNeedsDosTwo)
 {
     Dosbox box("dos1");

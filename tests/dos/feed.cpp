@@ -20,6 +20,11 @@
 //                               the terminate address in its PSP
 //     snap:FILE                 the screen into FILE (see below)
 //     mouse:FILE                the mouse driver's limits into FILE (text)
+//     critical:FILE             the running program's critical-error
+//                               handler (INT 24h) asked about a drive not
+//                               ready with each set of allowed answers (AH
+//                               00h, 08h, ... 38h); its answers into FILE
+//                               (text), with any register it did not keep
 // When the script is used up and the program waits again, the screen goes
 // into RESULT with the state "running"; when the program ends, it goes into
 // RESULT with its exit status.  RESULT appears complete (it is renamed into
@@ -183,6 +188,21 @@ static void probe_mouse(const char *name)
     write_file(name, text, (unsigned)n);
 }
 
+static void probe_critical_error(const char *name)
+{
+    int n = 0;
+    for (uint16_t ah = 0; ah < 0x40; ah += 8) {
+        DosRegs r = {(uint16_t)(ah << 8), 0x1234, 0x5678, 0x9abc, 0, 2, dos_segment(), 0};
+        dos_interrupt(0x24, &r);
+        n += rt_snprintf(text + n, sizeof text - (size_t)n, "AH=%02X AL=%02X%s\r\n", ah,
+                         r.ax & 0xff,
+                         r.bx != 0x1234 || r.cx != 0x5678 || r.dx != 0x9abc || r.di != 2
+                             ? " registers changed"
+                             : "");
+    }
+    write_file(name, text, (unsigned)n);
+}
+
 static void type_key(uint16_t word)
 {
     uint16_t start = far_peek16(0x40, 0x80);
@@ -288,6 +308,10 @@ void feed_poll(int blocking)
         }
         if (strncmp(token, "mouse:", 6) == 0) {
             probe_mouse(token + 6);
+            continue;
+        }
+        if (strncmp(token, "critical:", 9) == 0) {
+            probe_critical_error(token + 9);
             continue;
         }
         if (strcmp(token, "abort") == 0) {
