@@ -436,10 +436,13 @@ static void take_end_of_process(void)
 }
 
 // Called by dos_end_handler at the end of the process: whatever the program
-// had not yet put back is put back now, as QUIT would.
+// had not yet put back is put back now, as QUIT would.  DOS has set the
+// terminate vector (INT 22h) from the program segment prefix, so it points
+// here: it gets the parent's address back, as after any other program.
 extern "C" void dos_end_of_process(void)
 {
     restore_machine();
+    dos_set_vector(0x22, dos_parent_end);
 }
 
 int dos_program_main(int argc, char **argv)

@@ -44,6 +44,7 @@ struct Screen {
     int break_checking = 0;
     int break_checking_restored = 0;
     int keys_waiting = 0;
+    int terminate_vector_restored = 0;
 
     int ch(int column, int row) const { return cells[((row - 1) * 80 + column - 1) * 2]; }
     int attr(int column, int row) const
@@ -68,7 +69,7 @@ struct Screen {
 };
 
 // The size of FEED's screen files.
-const int screen_file_size = 4018;
+const int screen_file_size = 4019;
 
 Screen read_screen(const std::string &path)
 {
@@ -98,6 +99,7 @@ Screen read_screen(const std::string &path)
     s.break_checking = t[15];
     s.break_checking_restored = t[16];
     s.keys_waiting = t[17];
+    s.terminate_vector_restored = t[18];
     s.valid = true;
     return s;
 }
@@ -712,6 +714,7 @@ TEST(DosBox, EveryWayOutPutsTheMachineBack)
         EXPECT_EQ(1, result.break_checking);
         EXPECT_EQ(1, result.break_checking_restored);
         EXPECT_EQ(0, result.keys_waiting);
+        EXPECT_EQ(1, result.terminate_vector_restored);
     }
 }
 

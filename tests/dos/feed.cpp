@@ -41,8 +41,9 @@
 // 1Bh) as it found it (in RESULT only), the number of bells so far (the
 // BIOS teletype output of character 7), the number of columns, rows and the
 // display page, 1 when DOS's Ctrl+C checking (BREAK) is on, 1 when the
-// program left it as it found it (in RESULT only), and the number of keys
-// waiting in the BIOS keyboard buffer.
+// program left it as it found it (in RESULT only), the number of keys
+// waiting in the BIOS keyboard buffer, and 1 when the terminate vector (INT
+// 22h) points into FEED again once the program has ended (in RESULT only).
 #include <string.h>
 
 #include "platform/dos/dos.h"
@@ -62,7 +63,7 @@ char feed_hook_stack[3072] __attribute__((aligned(4)));
 void feed_poll(int blocking);
 }
 
-enum { SCREEN_FILE_SIZE = 4000 + 18 };
+enum { SCREEN_FILE_SIZE = 4000 + 19 };
 
 static char script[4096];
 static unsigned script_length;
@@ -142,16 +143,19 @@ static void take_screen(char state, uint8_t status, uint8_t type)
     if (size == 0 || size > 0x100)
         size = 0x20;
     tail[17] = (uint8_t)((uint16_t)(end - head + size) % size / 2);
+    tail[18] = 0;
 }
 
 static int break_vector_restored;
 static int break_checking_restored;
+static int terminate_vector_restored;
 
 static void write_result(char state, uint8_t status, uint8_t type)
 {
     take_screen(state, status, type);
     screen_file[4010] = (uint8_t)break_vector_restored;
     screen_file[4016] = (uint8_t)break_checking_restored;
+    screen_file[4018] = (uint8_t)terminate_vector_restored;
     // Written beside RESULT, then renamed into place.
     static char temporary[80];
     size_t directory = 0;
@@ -449,6 +453,9 @@ int dos_program_main(int argc, char **argv)
     dos_set_vector(0x10, feed_old_int10);
     break_vector_restored = dos_get_vector(0x1b) == break_vector;
     break_checking_restored = (dos_call(0x3300).dx & 0xff) == break_checking;
+    // DOS sets the vector from the ended program's segment prefix: FEED's
+    // own return address when the program left its prefix's copy alone.
+    terminate_vector_restored = (dos_get_vector(0x22) >> 16) == segment;
     script_done = 1;
     if (error) {
         if (mouse_hidden_by_us)
