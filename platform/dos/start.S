@@ -2,8 +2,9 @@
 // segment, loaded at offset 100h after the program segment prefix), and the
 // few routines that must be written in assembly: the software-interrupt
 // call, the program load (EXEC), the Ctrl+Break, Ctrl+C and critical-error
-// handlers and the end-of-process handler.  The compiled code is 32-bit code with operand-size prefixes: it
-// needs a 386, and the upper halves of ESP must be zero.
+// handlers and the end-of-process handler.  The compiled code is 32-bit
+// code with operand-size prefixes: it needs a 386, and the upper halves of
+// ESP must be zero.
 
     .code16
     .section .text.start, "ax"
