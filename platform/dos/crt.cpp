@@ -157,3 +157,23 @@ extern "C" [[noreturn]] void dos_start(void)
     arguments[argc] = 0;
     dos_terminate(dos_program_main(argc, arguments));
 }
+
+int dos_prepare_exec(const char *const *argv, DosExecRequest *request)
+{
+    int length = rt_build_tail(argv, request->tail);
+    memset(request->fcb1, 0, sizeof request->fcb1);
+    memset(request->fcb2, 0, sizeof request->fcb2);
+    DosRegs p = dos_call(0x2901, 0, 0, 0, dos_offset(request->tail + 1),
+                         dos_offset(request->fcb1));
+    dos_call(0x2901, 0, 0, 0, p.si, dos_offset(request->fcb2));
+    uint16_t segment = dos_segment();
+    DosExecBlock &b = request->block;
+    b.environment = dos_environment_segment;
+    b.tail_offset = dos_offset(request->tail);
+    b.tail_segment = segment;
+    b.fcb1_offset = dos_offset(request->fcb1);
+    b.fcb1_segment = segment;
+    b.fcb2_offset = dos_offset(request->fcb2);
+    b.fcb2_segment = segment;
+    return length;
+}

@@ -79,6 +79,10 @@ set(KORVEN_COM ${DOS_OUT}/KORVEN.COM)
 dos_link(${KORVEN_COM} 0x1000 ${DOS_RUNTIME_OBJECTS} ${DOS_KORVEN_OBJECTS})
 add_custom_target(korven_com ALL DEPENDS ${KORVEN_COM})
 add_dependencies(korven_com korven_dos_runtime)
+# Prints the program's size: cmake --build build --target korven_com_size
+add_custom_target(korven_com_size
+  COMMAND ${CMAKE_COMMAND} -DFILE=${KORVEN_COM} -P ${DOS_DIR}/size.cmake VERBATIM)
+add_dependencies(korven_com_size korven_com)
 
 # The stand-ins for the demonstration programs: one MS-DOS executable under
 # both names.

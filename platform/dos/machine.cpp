@@ -329,18 +329,8 @@ void process_exit(int status)
     dos_terminate(status);
 }
 
-// The EXEC parameter block.
-struct ExecBlock {
-    uint16_t environment;
-    uint16_t tail_offset, tail_segment;
-    uint16_t fcb1_offset, fcb1_segment;
-    uint16_t fcb2_offset, fcb2_segment;
-} __attribute__((packed));
-
-static char exec_tail[RT_TAIL_SIZE];
-static uint8_t exec_fcb1[37];
-static uint8_t exec_fcb2[37];
-static ExecBlock exec_block;
+// The program to start, kept apart from the stack.
+static DosExecRequest exec_request;
 
 // The length of the program's full path, as DOS adds it to the copy of the
 // environment: drive, current directory and the name.
@@ -378,8 +368,7 @@ static int check_program_file(const char *path)
 
 int replace_process(const char *path, const char *const *argv)
 {
-    int length = rt_build_tail(argv, exec_tail);
-    if (length < 0)
+    if (dos_prepare_exec(argv, &exec_request) < 0)
         return 8;
     if (dos_environment_size + 2 + full_path_length(path) + 1 >= 8192)
         return 8;
@@ -390,26 +379,10 @@ int replace_process(const char *path, const char *const *argv)
     if (m.flags & DOS_CARRY)
         return 8;
 
-    // The first two arguments as file control blocks, as the command
-    // interpreter fills them.
-    memset(exec_fcb1, 0, sizeof exec_fcb1);
-    memset(exec_fcb2, 0, sizeof exec_fcb2);
-    DosRegs p = dos_call(0x2901, 0, 0, 0, dos_offset(exec_tail + 1), dos_offset(exec_fcb1));
-    dos_call(0x2901, 0, 0, 0, p.si, dos_offset(exec_fcb2));
-
-    uint16_t segment = dos_segment();
-    exec_block.environment = dos_environment_segment;
-    exec_block.tail_offset = dos_offset(exec_tail);
-    exec_block.tail_segment = segment;
-    exec_block.fcb1_offset = dos_offset(exec_fcb1);
-    exec_block.fcb1_segment = segment;
-    exec_block.fcb2_offset = dos_offset(exec_fcb2);
-    exec_block.fcb2_segment = segment;
-
     // The program runs with the vectors and the Ctrl+C checking as they were
     // before this program took them over.
     remove_handlers();
-    error = dos_exec(path, &exec_block);
+    error = dos_exec(path, &exec_request.block);
     if (error) {
         install_handlers();
         return rt_exec_error(error);

@@ -501,6 +501,36 @@ TEST(DosBox, CtrlCIsAnOrdinaryKey)
     expect_quit_screen(result, 6, 7);
 }
 
+TEST(DosBox, CtrlCWhileADocumentIsReadWithBreakCheckingOn)
+{
+    // With DOS's checking on (BREAK ON, here FEED's /B), DOS looks for
+    // Ctrl+C in the keyboard buffer at each of its calls.  The program turns
+    // it off while it runs, so Ctrl+C typed with PgDn, waiting in the buffer
+    // while the next page is read, stays a key for the viewer, answered with
+    // the bell, and nothing is written over the page.  (DOSBox looks for it
+    // at no file call, so the state of the checking is also read.)
+    Dosbox box("breakon");
+    box.put_korven();
+    box.put_documents();
+    box.feed("Enter checking:RUNNING.TXT snap:PAGE1.SCR PgDn+CtrlC snap:PAGE2.SCR PgDn "
+             "snap:PAGE3.SCR PgUp PgUp snap:BACK.SCR Esc Esc Enter",
+             "KORVEN.COM M", "/B");
+    Screen result = box.run();
+    EXPECT_EQ("off\r\n", read_text(box.path("RUNNING.TXT")));
+    Screen page1 = box.snap("PAGE1.SCR");
+    Screen page2 = box.snap("PAGE2.SCR");
+    Screen page3 = box.snap("PAGE3.SCR");
+    Screen back = box.snap("BACK.SCR");
+    ASSERT_TRUE(page1.valid && page2.valid && page3.valid && back.valid);
+    EXPECT_EQ("Page    1", page1.row_text(23).substr(2, 9)) << page1.text();
+    EXPECT_EQ("Page    2", page2.row_text(23).substr(2, 9)) << page2.text();
+    EXPECT_EQ(page1.bells + 1, page2.bells);
+    EXPECT_FALSE(page2.contains("^C")) << page2.text();
+    EXPECT_EQ("Page    3", page3.row_text(23).substr(2, 9)) << page3.text();
+    EXPECT_EQ(page1.text(), back.text());
+    expect_quit_screen(result, 6, 7);
+}
+
 TEST(DosBox, CtrlBreakEndsTheProgramWithTheScreenRestored)
 {
     Dosbox box("break");
@@ -754,11 +784,11 @@ TEST(DosBox, TheCriticalErrorHandlerAnswersByWhatTheErrorAllows)
 {
     struct Case {
         const char *version;
-        const char *answers;  // for AH 00h, 08h, ... 38h
+        const char *answers;  // for AH 00h, 08h, ... 38h (0 Ignore, 2 Abort, 3 Fail)
     };
     const Case cases[] = {
-        {"5 0", "02 03 02 03 00 03 00 03"},
-        {"2 11", "00 00 00 00 00 00 00 00"},
+        {"5 0", "2 3 2 3 0 3 0 3"},
+        {"2 11", "0 0 0 0 0 0 0 0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
@@ -773,7 +803,7 @@ TEST(DosBox, TheCriticalErrorHandlerAnswersByWhatTheErrorAllows)
         for (int ah = 0; ah < 0x40; ah += 8) {
             std::string al;
             answers >> al;
-            expected += "AH=" + hex(ah) + " AL=" + al + "\r\n";
+            expected += "AH=" + std::to_string(ah) + " AL=" + al + "\r\n";
         }
         EXPECT_EQ(expected, read_text(box.path("ANSWERS.TXT")));
         expect_quit_screen(result, 6, 7);

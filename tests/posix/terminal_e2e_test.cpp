@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/pc/cp437.h"
-#include "platform/pc/sim.h"
+#include "harness/sim.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {
