@@ -70,7 +70,7 @@ dos_compile(DOS_RUNTIME_OBJECTS ${DOS_RUNTIME_SOURCES})
 add_custom_target(korven_dos_runtime ALL DEPENDS ${DOS_RUNTIME_OBJECTS})
 
 set(DOS_KORVEN_OBJECTS)
-set(korven_sources ${DOS_DIR}/machine.cpp)
+set(korven_sources ${DOS_DIR}/machine.cpp ${DOS_DIR}/critical_error.cpp)
 foreach(source ${KORVEN_PROGRAM_SOURCES})
   list(APPEND korven_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
 endforeach()
@@ -117,6 +117,9 @@ include(GoogleTest)
 add_executable(korven_dos_runtime_tests tests/dos/runtime_test.cpp ${DOS_DIR}/rtlib.cpp)
 target_include_directories(korven_dos_runtime_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(korven_dos_runtime_tests PRIVATE GTest::gtest GTest::gtest_main)
+# The answers to DOS's critical errors, by the same rules.
+target_sources(korven_dos_runtime_tests PRIVATE tests/dos/critical_error_test.cpp
+  ${DOS_DIR}/critical_error.cpp)
 gtest_discover_tests(korven_dos_runtime_tests DISCOVERY_TIMEOUT 60)
 
 # The program in DOSBox (Debian's dosbox package), headless, driven by

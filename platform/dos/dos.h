@@ -30,6 +30,13 @@ int dos_exec(const char *path, void *parameter_block);
 void dos_break_handler(void);
 void dos_control_c_handler(void);
 void dos_critical_error_handler(void);
+// The critical-error handler's answers, by AH bits 3 to 5 of the error.
+extern uint8_t dos_critical_error_answers[8];
+// The end-of-process handler (the terminate address in the program segment
+// prefix), the address it goes on to afterwards, and what it calls first.
+void dos_end_handler(void);
+extern uint32_t dos_parent_end;
+void dos_end_of_process(void);
 extern volatile uint8_t dos_break_flag;
 }
 
@@ -56,6 +63,7 @@ extern const char *dos_environment;     // a copy of the environment block
 extern size_t dos_environment_size;     // its strings and the empty one ending them
 extern uint16_t dos_environment_segment;  // the block DOS gave the program
 extern uint16_t dos_paragraphs;         // the memory the program keeps
+extern uint8_t dos_major_version;       // 2 for DOS 2.x, and so on
 
 // The program's own entry point, called with the command-line arguments.
 int dos_program_main(int argc, char **argv);
