@@ -35,6 +35,7 @@ const NamedKey named_keys[] = {
     {"Del", 0x5300}, {"F1", 0x3B00}, {"F2", 0x3C00}, {"F3", 0x3D00},
     {"F4", 0x3E00}, {"F5", 0x3F00}, {"F6", 0x4000}, {"F7", 0x4100},
     {"F8", 0x4200}, {"F9", 0x4300}, {"F10", 0x4400}, {"AltF1", 0x6800},
+    {"AltEnter", 0x1C00},
 };
 
 bool parse_token(const std::string &t, Action *out, std::string *error)

@@ -3,7 +3,8 @@
 // waits for input, and the terminal's keys and mouse reports become the BIOS
 // keyboard and the INT 33h driver.  While the program waits, the process
 // sleeps in poll() on the terminal and a signal pipe, with no timer, except
-// for the short wait that tells a lone Esc from the start of a sequence.
+// for the short wait that tells a lone Esc from the start of a sequence
+// (ESCDELAY).
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +13,10 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -48,16 +53,36 @@ int notice_shown = 0;      // the terminal is too small and says so
 
 InputDecoder decoder;
 struct timespec last_byte_time;
-enum { QUEUE_SIZE = 1024, READ_SIZE = 128 };
+enum {
+    QUEUE_SIZE = 1024,
+    READ_SIZE = 128,
+    // The wait for the rest of a key's sequence after an Esc when ESCDELAY
+    // does not say, and the most it may say.
+    ESCAPE_DELAY_MS = 100,
+    ESCAPE_DELAY_MAX_MS = 10000,
+    // A bracketed paste whose end mark does not come is over after this.
+    PASTE_PAUSE_MS = 1000
+};
+int escape_delay_ms = ESCAPE_DELAY_MS;
 InputEvent queue[QUEUE_SIZE];
 int queue_head = 0, queue_count = 0;
-// The program has read the buttons since they last changed.
-int buttons_seen = 1;
+// Bells of our own (one for each paste dropped), not yet sent.
+int own_bells = 0;
 
-const char enter_sequence[] = "\033[?1049h\033[?1003h\033[?1006h";
+// Mouse reports reach the driver as the PC's own driver would have shown
+// them to the program.  A change of the buttons waits until the program has
+// read the pointer where it happens (answered_cell), and is then answered
+// by two reads of the buttons before the next change may come.
+int answered_cell = -1;      // the pointer's cell in the program's last read
+int answers_left = 0;        // reads the last change of the buttons still needs
+int waits_since_poll = 0;    // waits for input since the program last read the mouse
+int input_held = 0;          // the queue's first report waits for the program's read
+int ignored_buttons = 0;     // pressed outside the pointer's range: never given
+
+const char enter_sequence[] = "\033[?1049h\033[?1003h\033[?1006h\033[?2004h";
 // CAN first: it ends any sequence a write cut off.
 const char leave_modes_sequence[] =
-    "\030\033[0m\033[?1006l\033[?1003l\033[?1002l\033[?1000l\033[?25h";
+    "\030\033[0m\033[?2004l\033[?1006l\033[?1003l\033[?1002l\033[?1000l\033[?25h";
 const char leave_screen_sequence[] = "\033[?1049l";
 
 void write_all(const char *data, size_t size)
@@ -185,6 +210,9 @@ void flush_frame(void)
         bells_sent++;
     }
     bells_sent = pc.bells;
+    for (int i = 0; own_bells > 0 && i < 8; i++, own_bells--)
+        *p++ = '\a';
+    own_bells = 0;
     if (p != frame)
         write_all(frame, (size_t)(p - frame));
 }
@@ -302,6 +330,103 @@ int clamp(int value, int low, int high)
     return value < low ? low : value > high ? high : value;
 }
 
+// The cell of the PC's screen shown at a terminal cell: column and row from
+// 1 in the terminal, from 0 on the PC.  0 when the terminal cell shows none.
+int pc_cell_at(int terminal_column, int terminal_row, int *column, int *row)
+{
+    *column = clamp(terminal_column - 1, 0, VIDEO_COLUMNS - 1);
+    *row = clamp(terminal_row - 1, 0, VIDEO_ROWS - 1);
+    return 1;
+}
+
+// Where the driver puts its pointer for the user's pointer on a PC cell: the
+// cell's top-left pixel, or the nearest pixel of the cell inside the range
+// the program set (INT 33h functions 7 and 8).  0 when no pixel of the cell
+// lies inside that range: on the PC the pointer cannot be there.
+int pointer_target(int column, int row, int *x, int *y)
+{
+    const PcMouse &m = pc.mouse;
+    int left = column * 8, top = row * 8;
+    if (left + 7 < m.x_min || left > m.x_max || top + 7 < m.y_min || top > m.y_max)
+        return 0;
+    *x = clamp(left, m.x_min, m.x_max);
+    *y = clamp(top, m.y_min, m.y_max);
+    return 1;
+}
+
+// The index of the screen cell under a driver pixel.
+int cell_of(int x, int y)
+{
+    return y / 8 * VIDEO_COLUMNS + x / 8;
+}
+
+// What one step does with the report at the head of the queue.
+enum { REPORT_DONE, REPORT_STOP, REPORT_MOVED_FIRST, REPORT_BUTTONS };
+
+// The program must have read the pointer at (x, y) before a button or the
+// wheel acts there, as on the PC, where the pointer is always there first.
+// REPORT_DONE when it has; else the pointer is moved there (when nothing
+// else was handed over in this step) or the report waits for the read.  A
+// program that waits for keys twice without reading the mouse gets the
+// report all the same.
+int pointer_ready(int x, int y, int applied)
+{
+    if (cell_of(pc.mouse.x, pc.mouse.y) != cell_of(x, y)) {
+        if (applied)
+            return REPORT_STOP;
+        pc_mouse_move(x, y);
+        return REPORT_MOVED_FIRST;
+    }
+    if (answered_cell != cell_of(x, y) && waits_since_poll < 2) {
+        input_held = 1;
+        return REPORT_STOP;
+    }
+    return REPORT_DONE;
+}
+
+// Hands one mouse or wheel report to the driver.  Outside the pointer's
+// range motion leaves the pointer where it is, and a press there is never
+// given (nor the rest of that button's hold); a release there lets go of
+// the buttons the driver holds.  A wheel notch there is its arrow key.
+int apply_report(const InputEvent &e, int applied)
+{
+    int column, row, x = pc.mouse.x, y = pc.mouse.y;
+    int inside = pc_cell_at(e.column, e.row, &column, &row) && pointer_target(column, row, &x, &y);
+    if (e.kind == INPUT_WHEEL) {
+        if (inside) {
+            int ready = pointer_ready(x, y, applied);
+            if (ready != REPORT_DONE)
+                return ready;
+        }
+        return pc_push_key(e.key) ? REPORT_DONE : REPORT_STOP;
+    }
+    ignored_buttons &= e.buttons;
+    if (!inside)
+        ignored_buttons |= e.buttons & ~pc.mouse.buttons;
+    int buttons = e.buttons & ~ignored_buttons;
+    if (buttons == pc.mouse.buttons) {
+        if (inside)
+            pc_mouse_move(x, y);
+        return REPORT_DONE;
+    }
+    if (answers_left > 0 && waits_since_poll < 2) {
+        input_held = 1;
+        return REPORT_STOP;
+    }
+    if (!inside) {
+        x = pc.mouse.x;
+        y = pc.mouse.y;
+    }
+    int ready = pointer_ready(x, y, applied);
+    if (ready != REPORT_DONE)
+        return ready;
+    if (applied)
+        return REPORT_STOP;
+    pc_mouse_set_buttons(buttons);
+    answers_left = 2;
+    return REPORT_BUTTONS;
+}
+
 // Hands the queued input to the emulated PC, one step at a time: keys and
 // motion as they come, and a change of the buttons only as the first thing
 // of a step, and then alone, so that the program sees every press and every
@@ -310,24 +435,32 @@ int clamp(int value, int low, int high)
 int apply_events(void)
 {
     int applied = 0;
+    input_held = 0;
     while (queue_count > 0) {
         const InputEvent &e = queue[queue_head];
         if (e.kind == INPUT_KEY) {
             if (!pc_push_key(e.key))
                 break;
+        } else if (e.kind == INPUT_REDRAW || e.kind == INPUT_PASTE) {
+            // The terminal's own business: the program never sees it.
+            if (e.kind == INPUT_REDRAW)
+                redraw_all();
+            else
+                own_bells++;
+            queue_head = (queue_head + 1) % QUEUE_SIZE;
+            queue_count--;
+            continue;
         } else {
-            int x = clamp(e.column - 1, 0, VIDEO_COLUMNS - 1) * 8;
-            int y = clamp(e.row - 1, 0, VIDEO_ROWS - 1) * 8;
-            if (e.buttons != pc.mouse.buttons) {
-                if (applied)
-                    break;
-                pc_mouse_move(x, y);
-                pc_mouse_set_buttons(e.buttons);
+            int step = apply_report(e, applied);
+            if (step == REPORT_STOP)
+                break;
+            if (step == REPORT_MOVED_FIRST)
+                return 1;
+            if (step == REPORT_BUTTONS) {
                 queue_head = (queue_head + 1) % QUEUE_SIZE;
                 queue_count--;
                 return 2;
             }
-            pc_mouse_move(x, y);
         }
         queue_head = (queue_head + 1) % QUEUE_SIZE;
         queue_count--;
@@ -340,15 +473,22 @@ int apply_events(void)
 // apply_events returned.
 int wait_until_input(void)
 {
+    waits_since_poll++;
     for (;;) {
         int applied = apply_events();
         if (applied)
             return applied;
         flush_frame();
+        if (input_held)
+            return 1;   // the program reads the pointer first
         struct pollfd fds[2] = {{tty_in, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
         int timeout = -1;
-        if (decoder_waiting(&decoder)) {
-            double left = DECODER_ESC_TIMEOUT_MS / 1000.0 - seconds_since(last_byte_time);
+        int wait = decoder_waiting(&decoder);
+        if (wait != DECODER_WAIT_NONE) {
+            int ms = wait == DECODER_WAIT_PASTE        ? PASTE_PAUSE_MS
+                     : wait == DECODER_WAIT_LATE_REST ? 2 * escape_delay_ms
+                                                      : escape_delay_ms;
+            double left = ms / 1000.0 - seconds_since(last_byte_time);
             timeout = left > 0 ? (int)(left * 1000.0) + 1 : 0;
         }
         int ready = poll(fds, queue_count < QUEUE_SIZE - READ_SIZE * DECODER_MAX_EVENTS ? 2 : 1,
@@ -381,28 +521,29 @@ int wait_until_input(void)
 // The program waits for input from the keyboard.
 void on_wait_for_input(void)
 {
-    if (wait_until_input() == 2)
-        buttons_seen = 0;
+    wait_until_input();
 }
 
-// The driver is asked for the buttons.  A change the program has not read
-// yet is left to this read; after it, queued input goes on.  While the
-// program only waits for a button's release, sleep until the user does
+// The driver is asked for the buttons and the pointer (function 3).  The
+// last change of the buttons is answered by two reads before queued input
+// goes on.  While the program only waits for a button's release, sleep
+// until the user does
 // something.
 void on_mouse_polled(int function)
 {
     if (function != 3)
         return;
-    if (!buttons_seen) {
-        buttons_seen = 1;
-        return;
+    waits_since_poll = 0;
+    if (answers_left > 0) {
+        answers_left--;
+    } else if (queue_count > 0) {
+        if (apply_events() == 2)
+            answers_left--;
+    } else if (pc_program_awaits_release()) {
+        if (wait_until_input() == 2)
+            answers_left--;
     }
-    if (queue_count > 0) {
-        apply_events();
-        return;
-    }
-    if (pc_program_awaits_release())
-        wait_until_input();
+    answered_cell = cell_of(pc.mouse.x, pc.mouse.y);
 }
 
 // Video mode 2, the monochrome colours, when NO_COLOR asks for it or the
@@ -413,6 +554,73 @@ int choose_video_mode(void)
     if (no_color && *no_color)
         return 2;
     return terminal_colours(getenv("TERM")) < 8 ? 2 : 3;
+}
+
+// The wait for the rest of a key after an Esc: ESCDELAY in milliseconds,
+// as terminal programs read it, when it is a number; else the default.
+int read_escape_delay(void)
+{
+    const char *text = getenv("ESCDELAY");
+    if (!text || *text < '0' || *text > '9')
+        return ESCAPE_DELAY_MS;
+    char *end;
+    long value = strtol(text, &end, 10);
+    if (*end)
+        return ESCAPE_DELAY_MS;
+    return value > ESCAPE_DELAY_MAX_MS ? ESCAPE_DELAY_MAX_MS : (int)value;
+}
+
+// Whether execve would take the file: a child of ours runs it traced, so
+// that the kernel stops the child as soon as the new program is loaded,
+// before any of it runs, and the child is then killed.  Returns 0 when it
+// would, the error number when it would not, -1 when this cannot be told
+// (tracing not allowed here).
+int try_exec(const char *path, const char *const *argv)
+{
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return -1;
+    pid_t parent = getpid();
+    pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return -1;
+    }
+    if (child == 0) {
+        set_up = 0;   // the terminal is not the child's to put back
+        // Should korven end meanwhile, the child ends too, never running on.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int error = -1;
+        if (getppid() != parent) {
+            (void)!write(report[1], &error, sizeof error);
+            _exit(127);
+        }
+        if (ptrace(PTRACE_TRACEME, 0, 0, 0) == 0) {
+            execve(path, (char *const *)argv, environ);
+            error = errno;
+        }
+        (void)!write(report[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(report[1]);
+    int error = 0;
+    ssize_t n;
+    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (n == (ssize_t)sizeof error)
+        return error;
+    // The pipe closed with the exec: the child stopped in the new program.
+    if (!WIFSTOPPED(status))
+        return -1;   // ended some other way: already gone
+    kill(child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return 0;
 }
 
 }  // namespace
@@ -434,8 +642,19 @@ int replace_process(const char *path, const char *const *argv)
     char resolved[4096];
     if (!resolve_dos_name(path, resolved, sizeof resolved))
         return ENOENT;
+    // The terminal's main screen is touched only for a file that can be
+    // run: a regular file with leave to execute it, that execve takes.  The
+    // error numbers are those execve gives.
+    struct stat file;
+    if (stat(resolved, &file) != 0)
+        return errno;
+    if (!S_ISREG(file.st_mode))
+        return EACCES;
     if (access(resolved, X_OK) != 0)
         return errno;
+    int refused = try_exec(resolved, argv);
+    if (refused > 0)
+        return refused;
     flush_frame();
     // The next program gets the terminal as it was found, on its main
     // screen, with the last screen copied there, so that it stays in view.
@@ -445,6 +664,11 @@ int replace_process(const char *path, const char *const *argv)
     write_all(frame, (size_t)(p - frame));
     execve(resolved, (char *const *)argv, environ);
     int error = errno;
+    // Refused after all (the file changed meanwhile, or tracing was not
+    // allowed): take the copy off the main screen again, as far as it is
+    // on it, and go back to the alternate screen.
+    static const char take_back[] = "\033[25A\r\033[J";
+    write_all(take_back, sizeof take_back - 1);
     enter_terminal();
     return error;
 }
@@ -464,6 +688,7 @@ int main(int argc, char **argv)
     pc.wait_for_input = on_wait_for_input;
     pc.mouse_polled = on_mouse_polled;
     decoder_start(&decoder);
+    escape_delay_ms = read_escape_delay();
     if (pipe(signal_pipe) != 0) {
         perror("korven");
         return 1;

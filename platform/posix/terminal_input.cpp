@@ -10,7 +10,11 @@ enum {
     CSI,           // Esc [
     SS3,           // Esc O
     LINUX_FUNCTION,  // Esc [ [, the Linux console's F1 to F5
-    UTF8
+    UTF8,
+    STRING,        // Esc ], P, _, ^ or X: a string up to ST (Esc \) or BEL
+    STRING_ESCAPE, // Esc inside such a string
+    PASTE,         // between the marks of a bracketed paste
+    LATE_REST      // a lone Esc was delivered; the rest of its sequence may follow
 };
 
 enum { SHIFT = 1, ALT = 2, CTRL = 4, META = 8 };
@@ -89,13 +93,30 @@ static uint16_t special_word(int key, int modifiers)
     return (uint16_t)(scan << 8);
 }
 
-// The BIOS word of Alt with a letter or a digit: scan code, no character.
+// The BIOS word of Alt with the key that types c, as the PC keyboard gives
+// it: the key's own scan code and no character (Alt+Space keeps its space);
+// -1 for a byte no key types with Alt.  Shifted characters are their key's.
 static int alt_word(uint8_t c)
 {
     static const char rows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
     static const uint8_t first[3] = {0x10, 0x1E, 0x2C};
+    static const char shifted[] = "!@#$%^&*()_+{}:\"~|<>?";
+    static const char unshifted[] = "1234567890-=[];'`\\,./";
+    struct Punctuation {
+        char c;
+        uint16_t word;
+    };
+    static const Punctuation punctuation[] = {
+        {'-', 0x8200}, {'=', 0x8300}, {'[', 0x1A00}, {']', 0x1B00}, {';', 0x2700},
+        {'\'', 0x2800}, {'`', 0x2900}, {'\\', 0x2B00}, {',', 0x3300}, {'.', 0x3400},
+        {'/', 0x3500}, {' ', 0x3920}, {'\r', 0x1C00}, {'\t', 0xA500}, {0x7F, 0x0E00},
+        {'\b', 0x0E00},
+    };
     if (c >= 'A' && c <= 'Z')
         c = (uint8_t)(c - 'A' + 'a');
+    const char *shift = c ? strchr(shifted, c) : 0;
+    if (shift)
+        c = (uint8_t)unshifted[shift - shifted];
     for (int r = 0; r < 3; r++) {
         const char *at = strchr(rows[r], c);
         if (c && at)
@@ -105,10 +126,9 @@ static int alt_word(uint8_t c)
         return (0x78 + c - '1') << 8;
     if (c == '0')
         return 0x8100;
-    if (c == '-')
-        return 0x8200;
-    if (c == '=')
-        return 0x8300;
+    for (const Punctuation &p : punctuation)
+        if (p.c == (char)c)
+            return p.word;
     return -1;
 }
 
@@ -168,12 +188,14 @@ static int mouse_report(InputDecoder *d, char final, InputEvent *out)
         return 0;
     int code = v[0];
     if (code & 64) {
-        // A wheel turn: one arrow key per notch.
-        if (final == 'M' && (code & 3) == 0)
-            return key_event(out, special_word(KEY_UP, 0));
-        if (final == 'M' && (code & 3) == 1)
-            return key_event(out, special_word(KEY_DOWN, 0));
-        return 0;
+        // A wheel turn: one arrow key per notch, where the pointer is.
+        if (final != 'M' || (code & 3) > 1)
+            return 0;
+        key_event(out, special_word((code & 3) == 0 ? KEY_UP : KEY_DOWN, 0));
+        out->kind = INPUT_WHEEL;
+        out->column = v[1];
+        out->row = v[2];
+        return 1;
     }
     if (code & 128)
         return 0;
@@ -214,6 +236,14 @@ static int finish_csi(InputDecoder *d, char final, InputEvent *out)
         if (d->sequence[0] == '<' && (final == 'M' || final == 'm'))
             return mouse_report(d, final, out);
         return 0;
+    }
+    if (final == '~' && count == 1 && v[0] == 200) {
+        // A bracketed paste begins: everything up to its end mark is dropped.
+        d->state = PASTE;
+        d->paste_matched = 0;
+        memset(out, 0, sizeof *out);
+        out->kind = INPUT_PASTE;
+        return 1;
     }
     int key = KEY_NONE, modifiers = 0;
     switch (final) {
@@ -287,15 +317,29 @@ static int ground_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
         d->escapes = 1;
         return 0;
     }
+    if (byte == 0x0C) {
+        // Ctrl+L: the terminal's own key for drawing the screen again.
+        memset(out, 0, sizeof *out);
+        out->kind = INPUT_REDRAW;
+        return 1;
+    }
     if (byte < 0x80)
         return key_event(out, ascii_word(byte));
     if (byte >= 0xC2 && byte <= 0xF4) {
         d->state = UTF8;
+        d->drop_character = 0;
         d->continuation_left = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
         d->code_point = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
         return 0;
     }
     return 0;   // not the start of a UTF-8 character: dropped
+}
+
+// Esc and one of these bytes begins a string the terminal sends: OSC, DCS,
+// APC, PM and SOS.
+static int begins_string(uint8_t byte)
+{
+    return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
 }
 
 static int escape_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
@@ -310,18 +354,83 @@ static int escape_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
     if (byte == '[' || byte == 'O') {
         d->state = byte == '[' ? CSI : SS3;
         d->length = 0;
+        d->late = 0;
         return 0;
     }
-    // Esc and a character: Alt with it when the PC has such a key,
-    // else the Esc key and then the character.
+    if (begins_string(byte)) {
+        // A string has no Alt form: an Esc before its own is the Esc key.
+        if (d->escapes == 2)
+            n += key_event(out + n, 0x011B);
+        d->escapes = 1;
+        d->state = STRING;
+        d->introducer = byte;
+        d->string_length = 0;
+        return n;
+    }
+    // Esc and any other byte is Alt with that key, as the PC keyboard gives
+    // it; a byte no key types with Alt is dropped with its Esc.
     if (d->escapes == 2)
         n += key_event(out + n, 0x011B);
     d->state = GROUND;
     int alt = alt_word(byte);
     if (alt >= 0)
         return n + key_event(out + n, (uint16_t)alt);
-    n += key_event(out + n, 0x011B);
-    return n + ground_byte(d, byte, out + n);
+    if (byte >= 0xC2 && byte <= 0xF4) {
+        ground_byte(d, byte, out + n);
+        d->drop_character = 1;
+    }
+    return n;
+}
+
+// A byte of a string from the terminal: the string ends at BEL or ST, is
+// cancelled by CAN or SUB, and given up when it grows too long.
+static int string_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
+{
+    if (d->state == STRING_ESCAPE) {
+        d->state = GROUND;
+        if (byte == '\\')
+            return 0;
+        // Esc and another byte ends the string and begins what follows.
+        d->state = ESCAPE;
+        d->escapes = 1;
+        return escape_byte(d, byte, out);
+    }
+    if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+        d->state = GROUND;
+        return 0;
+    }
+    if (byte == 0x1B) {
+        d->state = STRING_ESCAPE;
+        return 0;
+    }
+    if (++d->string_length > DECODER_STRING_MAX)
+        d->state = GROUND;
+    return 0;
+}
+
+// A byte of a bracketed paste: dropped; the end mark ends the paste.
+static void paste_byte(InputDecoder *d, uint8_t byte)
+{
+    static const char end_mark[] = "\033[201~";
+    if (byte == (uint8_t)end_mark[d->paste_matched])
+        d->paste_matched++;
+    else
+        d->paste_matched = byte == 0x1B ? 1 : 0;
+    if (end_mark[d->paste_matched] == 0)
+        d->state = GROUND;
+}
+
+// Finishes a sequence whose Esc came late, after it had been delivered as
+// the Esc key: what it stands for is dropped, except the start of a paste.
+static int finish_late(InputDecoder *d, char final, InputEvent *out)
+{
+    int buttons = d->buttons;
+    int n = d->state == CSI ? finish_csi(d, final, out) : finish_ss3(d, final, out);
+    d->buttons = buttons;
+    d->late = d->state == LINUX_FUNCTION;
+    if (n == 1 && out[0].kind == INPUT_PASTE)
+        return 1;
+    return 0;
 }
 
 int decoder_byte(InputDecoder *d, uint8_t byte, InputEvent out[DECODER_MAX_EVENTS])
@@ -329,12 +438,31 @@ int decoder_byte(InputDecoder *d, uint8_t byte, InputEvent out[DECODER_MAX_EVENT
     switch (d->state) {
     case ESCAPE:
         return escape_byte(d, byte, out);
+    case LATE_REST:
+        d->state = GROUND;
+        if (byte == '[' || byte == 'O') {
+            d->state = byte == '[' ? CSI : SS3;
+            d->length = 0;
+            d->escapes = 1;
+            d->late = 1;
+            return 0;
+        }
+        return ground_byte(d, byte, out);
+    case STRING:
+    case STRING_ESCAPE:
+        return string_byte(d, byte, out);
+    case PASTE:
+        paste_byte(d, byte);
+        return 0;
     case CSI:
     case SS3:
-        if (byte >= 0x40 && byte <= 0x7E)
+        if (byte >= 0x40 && byte <= 0x7E) {
+            if (d->late)
+                return finish_late(d, (char)byte, out);
             return d->state == CSI ? finish_csi(d, (char)byte, out) : finish_ss3(d, (char)byte, out);
+        }
         if (byte == '$' && d->state == CSI)
-            return finish_csi(d, '$', out);
+            return d->late ? finish_late(d, '$', out) : finish_csi(d, '$', out);
         if (byte >= 0x20 && byte <= 0x3F) {
             if (d->length < DECODER_SEQUENCE_MAX)
                 d->sequence[d->length] = (char)byte;
@@ -344,11 +472,16 @@ int decoder_byte(InputDecoder *d, uint8_t byte, InputEvent out[DECODER_MAX_EVENT
         }
         // A control byte breaks the sequence off; it counts on its own.
         d->state = GROUND;
+        d->late = 0;
         if (byte == 0x18 || byte == 0x1A)
             return 0;
         return ground_byte(d, byte, out);
     case LINUX_FUNCTION:
         d->state = GROUND;
+        if (d->late) {
+            d->late = 0;
+            return 0;
+        }
         if (byte >= 'A' && byte <= 'E')
             return key_event(out, special_word(KEY_F1 + byte - 'A', modifiers_of(0, d->escapes)));
         return 0;
@@ -359,8 +492,8 @@ int decoder_byte(InputDecoder *d, uint8_t byte, InputEvent out[DECODER_MAX_EVENT
                 return 0;
             d->state = GROUND;
             int code = cp437_from_unicode(d->code_point);
-            if (code < 0)
-                return 0;    // no such character on the PC: dropped
+            if (code < 0 || d->drop_character)
+                return 0;    // no such character on the PC, or Alt with it: dropped
             return key_event(out, ascii_word((uint8_t)code));
         }
         d->state = GROUND;   // a broken character is dropped
@@ -372,26 +505,40 @@ int decoder_byte(InputDecoder *d, uint8_t byte, InputEvent out[DECODER_MAX_EVENT
 
 int decoder_waiting(const InputDecoder *d)
 {
-    return d->state == ESCAPE || d->state == CSI || d->state == SS3 || d->state == LINUX_FUNCTION;
+    switch (d->state) {
+    case ESCAPE: case CSI: case SS3: case LINUX_FUNCTION: case STRING: case STRING_ESCAPE:
+        return DECODER_WAIT_KEY;
+    case LATE_REST:
+        return DECODER_WAIT_LATE_REST;
+    case PASTE:
+        return DECODER_WAIT_PASTE;
+    default:
+        return DECODER_WAIT_NONE;
+    }
 }
 
 int decoder_timeout(InputDecoder *d, InputEvent out[DECODER_MAX_EVENTS])
 {
     int n = 0;
     int state = d->state;
+    int late = d->late;
     d->state = GROUND;
+    d->late = 0;
     if (state == ESCAPE) {
         for (int i = 0; i < d->escapes; i++)
             n += key_event(out + n, 0x011B);
+        d->state = LATE_REST;
     } else if ((state == CSI || state == SS3) && d->length == 0) {
-        // Esc and then [ or O, typed, or Alt with them.
+        uint8_t byte = state == CSI ? '[' : 'O';
+        if (late)
+            return key_event(out, ascii_word(byte));   // typed after the Esc
+        // Esc and then [ or O: Alt with them.
         if (d->escapes == 2)
             n += key_event(out + n, 0x011B);
-        int alt = alt_word(state == CSI ? '[' : 'O');
-        if (alt >= 0)
-            return n + key_event(out + n, (uint16_t)alt);
-        n += key_event(out + n, 0x011B);
-        n += key_event(out + n, state == CSI ? '[' : 'O');
+        n += key_event(out + n, (uint16_t)alt_word(byte));
+    } else if (state == STRING && d->string_length == 0) {
+        // Esc and the byte that would begin a string: Alt with its key.
+        n += key_event(out + n, (uint16_t)alt_word(d->introducer));
     }
     return n;
 }

@@ -9,15 +9,21 @@
 // Checked:
 // - pieces that follow one another at once decode to exactly the events of
 //   the whole stream read in one go, however the stream is cut;
-// - after a pause the decoder is never left waiting: once its timeout has
-//   been handled it waits for no further byte, and when it was not waiting
-//   at any pause, the pauses change nothing;
+// - after a pause the decoder is never left waiting: once its timeouts (a
+//   lone Esc, then the time for the rest of its sequence) have been
+//   handled it waits for no further byte, and when it was not waiting at
+//   any pause, the pauses change nothing;
 // - at the end of the stream nothing stays pending, and every event is
-//   well formed.
+//   well formed;
+// - the stream inside a bracketed paste gives the paste and nothing else,
+//   and inside a string from the terminal (OSC) nothing at all: a key
+//   after either is that key;
+// - Esc and the stream's first byte, with no pause, never give the Esc key.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/posix/terminal_input.h"
@@ -36,17 +42,24 @@ bool same_event(const InputEvent &a, const InputEvent &b)
         return false;
     if (a.kind == INPUT_KEY)
         return a.key == b.key;
-    return a.column == b.column && a.row == b.row && a.buttons == b.buttons;
+    if (a.kind == INPUT_WHEEL)
+        return a.key == b.key && a.column == b.column && a.row == b.row;
+    if (a.kind == INPUT_MOUSE)
+        return a.column == b.column && a.row == b.row && a.buttons == b.buttons;
+    return true;
 }
 
 void check_event(const InputEvent &e)
 {
-    if (e.kind != INPUT_KEY && e.kind != INPUT_MOUSE)
+    if (e.kind != INPUT_KEY && e.kind != INPUT_MOUSE && e.kind != INPUT_WHEEL &&
+        e.kind != INPUT_REDRAW && e.kind != INPUT_PASTE)
         fuzz_finding("an event of no known kind");
     if (e.kind == INPUT_MOUSE && (e.buttons < 0 || e.buttons > 7))
         fuzz_finding("a mouse report with buttons that do not exist");
-    if (e.kind == INPUT_MOUSE && (e.column < 0 || e.row < 0))
+    if ((e.kind == INPUT_MOUSE || e.kind == INPUT_WHEEL) && (e.column < 0 || e.row < 0))
         fuzz_finding("a mouse report at a negative cell");
+    if (e.kind == INPUT_WHEEL && e.key != 0x4800 && e.key != 0x5000)
+        fuzz_finding("a wheel notch that is no arrow key");
 }
 
 void collect(std::vector<InputEvent> &events, const InputEvent *out, int n)
@@ -66,9 +79,11 @@ bool pause(InputDecoder &d, std::vector<InputEvent> &events)
     if (!decoder_waiting(&d))
         return false;
     InputEvent out[DECODER_MAX_EVENTS];
-    collect(events, out, decoder_timeout(&d, out));
+    // A lone Esc, then the time for the rest of its sequence: two at most.
+    for (int i = 0; i < 2 && decoder_waiting(&d); i++)
+        collect(events, out, decoder_timeout(&d, out));
     if (decoder_waiting(&d))
-        fuzz_finding("the decoder still waits for more input after its timeout");
+        fuzz_finding("the decoder still waits for more input after its timeouts");
     return true;
 }
 
@@ -99,6 +114,43 @@ std::vector<InputEvent> decode(const uint8_t *data, size_t size, const std::vect
     if (decoder_waiting(&d))
         fuzz_finding("input is left pending at the end");
     return events;
+}
+
+// The events of bytes read in one go, with the timeouts at the end.
+std::vector<InputEvent> decode_whole(const std::string &bytes)
+{
+    std::vector<Piece> whole;
+    bool unused = false;
+    return decode((const uint8_t *)bytes.data(), bytes.size(), whole, false, &unused);
+}
+
+bool is_key(const InputEvent &e, uint16_t key)
+{
+    return e.kind == INPUT_KEY && e.key == key;
+}
+
+// What the stream gives inside a paste, inside a string, and after Esc.
+void check_forms(const uint8_t *data, size_t size)
+{
+    std::string stream((const char *)data, size);
+    if (stream.find("\033[201~") == std::string::npos) {
+        std::vector<InputEvent> e = decode_whole("\033[200~" + stream + "\033[201~a");
+        if (e.size() != 2 || e[0].kind != INPUT_PASTE || !is_key(e[1], 0x0061))
+            fuzz_finding("a paste gave more than the paste, or swallowed the key after it");
+    }
+    std::string text;
+    for (char c : stream)
+        if (c != 0x07 && c != 0x18 && c != 0x1A && c != 0x1B && text.size() < DECODER_STRING_MAX)
+            text += c;
+    std::vector<InputEvent> e = decode_whole("\033]" + text + "\007a");
+    if (e.size() != 1 || !is_key(e[0], 0x0061))
+        fuzz_finding("a string from the terminal gave events, or swallowed the key after it");
+    if (size > 0) {
+        std::vector<InputEvent> alt = decode_whole(std::string("\033") + stream.substr(0, 1));
+        for (const InputEvent &a : alt)
+            if (is_key(a, 0x011B) && data[0] != 0x1B)
+                fuzz_finding("Esc and a byte at once gave the Esc key");
+    }
 }
 
 void expect_same(const std::vector<InputEvent> &a, const std::vector<InputEvent> &b, const char *what)
@@ -138,5 +190,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<InputEvent> paused = decode(data, size, pieces, true, &waited);
     if (!waited)
         expect_same(reference, paused, "a pause between complete keys changed the events");
+    check_forms(data, size);
     return 0;
 }

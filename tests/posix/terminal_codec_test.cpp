@@ -18,15 +18,23 @@ namespace {
 
 // ---------------------------------------------------------------- decoder
 
-const char TIMEOUT = '\xFF';   // in the test input: no byte for 30 ms
+const char TIMEOUT = '\xFF';   // in the test input: no byte for the wait the decoder asks for
 
 std::string describe(const InputEvent &e)
 {
     char text[32];
     if (e.kind == INPUT_KEY)
         snprintf(text, sizeof text, "%04X", e.key);
-    else
+    else if (e.kind == INPUT_MOUSE)
         snprintf(text, sizeof text, "m%d,%d,%d", e.column, e.row, e.buttons);
+    else if (e.kind == INPUT_WHEEL)
+        snprintf(text, sizeof text, "w%04X@%d,%d", e.key, e.column, e.row);
+    else if (e.kind == INPUT_REDRAW)
+        snprintf(text, sizeof text, "redraw");
+    else if (e.kind == INPUT_PASTE)
+        snprintf(text, sizeof text, "paste");
+    else
+        snprintf(text, sizeof text, "kind%d", e.kind);
     return text;
 }
 
@@ -89,13 +97,41 @@ const DecoderCase decoder_cases[] = {
     {"a lone Esc after the timeout", "\033\xFF", "011B"},
     {"two Esc keys", "\033\033\xFF", "011B 011B"},
     {"three Esc keys", "\033\033\033\xFF", "011B 011B 011B"},
-    {"Esc, a pause, then [A typed", "\033\xFF[A", "011B 005B 0041"},
-    {"Esc then [ with a pause", "\033[\xFF", "011B 005B"},
+    {"the rest of an arrow just after a lone Esc is dropped", "\033\xFF[A", "011B"},
+    {"the rest of an SS3 arrow just after a lone Esc is dropped", "\033\xFFOB", "011B"},
+    {"the rest of a mouse report just after a lone Esc is dropped", "\033\xFF[<0;3;4M", "011B"},
+    {"[ alone just after a lone Esc is typed", "\033\xFF[\xFF", "011B 005B"},
+    {"a key just after a lone Esc is typed", "\033\xFFx", "011B 0078"},
+    {"an arrow just after a lone Esc is the arrow", "\033\xFF\033[B", "011B 5000"},
+    {"Esc, a longer pause, then [A typed", "\033\xFF\xFF[A", "011B 005B 0041"},
+    {"Alt+[, told from CSI by the timeout", "\033[\xFF", "1A00"},
     {"Alt+x", "\033x", "2D00"},
+    {"Alt+Shift+x is Alt+x", "\033X\xFF", "2D00"},
     {"Alt+O, told from SS3 by the timeout", "\033O\xFF", "1800"},
-    {"Alt+1", "\0331", "7800"},
-    {"Esc and a character with no Alt key", "\033,", "011B 002C"},
+    {"Alt+P and Alt+], told from a string by the timeout", "\033P\xFF\033]\xFF", "1900 1B00"},
+    {"Alt+1, Alt+0, Alt+-, Alt+=", "\0331\0330\033-\033=", "7800 8100 8200 8300"},
+    {"Alt+Shift+1 is Alt+1", "\033!", "7800"},
+    {"Alt with punctuation", "\033,\033.\033/\033;\033'\033`\033\\\033]\xFF",
+     "3300 3400 3500 2700 2800 2900 2B00 1B00"},
+    {"Alt+Enter, Alt+Tab, Alt+Backspace, Alt+Space", "\033\r\033\t\033\x7F\033 ",
+     "1C00 A500 0E00 3920"},
+    {"Esc and a byte no key types with Alt: both dropped", "\033\x01\033\xC3\xA9" "a", "0061"},
     {"Esc, Esc and a letter", "\033\033q", "011B 1000"},
+    {"Ctrl+L redraws", "\x0C", "redraw"},
+    {"an OSC colour reply ended by BEL", "\033]11;rgb:0000/0000/0000\x07" "a", "0061"},
+    {"an OSC reply ended by ST", "\033]10;rgb:ffff/ffff/ffff\033\\" "a", "0061"},
+    {"a DCS reply", "\033P1$r0m\033\\" "a", "0061"},
+    {"APC, PM and SOS strings", "\033_x\x07\033^y\x07\033Xz\033\\" "a", "0061"},
+    {"Esc, then a string", "\033\033]11;x\x07" "a", "011B 0061"},
+    {"a string cut off by a key's Esc", "\033]11;rgb\033[B", "5000"},
+    {"a string cancelled by CAN", "\033]11\x18" "a", "0061"},
+    {"a string cut short by a pause is dropped", "\033]11;rg\xFF" "a", "0061"},
+    {"a string too long is given up",
+     "\033]" + std::string(DECODER_STRING_MAX, '1') + "ab", "0062"},
+    {"a bracketed paste is dropped, the bell once", "\033[200~ls\r\033[Bx\033[201~" "a",
+     "paste 0061"},
+    {"a paste's end mark after an Esc in it", "\033[200~\033\033[201~" "a", "paste 0061"},
+    {"a paste without its end is over after a pause", "\033[200~ab\xFF" "c", "paste 0063"},
     {"nothing pending after a whole sequence", "\033[A\xFF", "4800"},
     {"UTF-8 e acute is 130", "\xC3\xA9", "0082"},
     {"UTF-8 medium shade is 177", "\xE2\x96\x92", "00B1"},
@@ -112,8 +148,9 @@ const DecoderCase decoder_cases[] = {
     {"mouse: dragging with the left button", "\033[<0;3;4M\033[<32;4;4M", "m3,4,1 m4,4,1"},
     {"mouse: modifiers do not change the button", "\033[<16;7;8M", "m7,8,1"},
     {"mouse: big coordinates", "\033[<35;200;100M", "m200,100,0"},
-    {"wheel up and down act as arrows", "\033[<64;1;1M\033[<65;1;1M", "4800 5000"},
-    {"unknown sequences are dropped", "\033[200~x\033[I\033[O\033[?1;2cy", "0078 0079"},
+    {"wheel up and down act as arrows where the pointer is", "\033[<64;1;2M\033[<65;3;4M",
+     "w4800@1,2 w5000@3,4"},
+    {"unknown sequences are dropped", "\033[210~x\033[I\033[O\033[?1;2cy", "0078 0079"},
     {"an over-long sequence is dropped whole",
      "\033[" + std::string(60, '1') + "~a", "0061"},
     {"Esc breaks a sequence off and starts another", "\033[1\033[B", "5000"},
@@ -152,20 +189,45 @@ TEST(TerminalDecoder, GivesTheSameWhereverTheInputIsSplitBetweenReads)
     }
 }
 
-TEST(TerminalDecoder, WaitsForTheTimeoutOnlyInsideAnEscape)
+TEST(TerminalDecoder, WaitsOnlyWhereTheNextByteMayChangeWhatCame)
 {
+    // Each row: the bytes so far, and the wait the decoder then asks for.
+    const struct {
+        const char *what;
+        std::string input;
+        int wait;
+    } cases[] = {
+        {"nothing", "", DECODER_WAIT_NONE},
+        {"Esc", "\033", DECODER_WAIT_KEY},
+        {"Esc [", "\033[", DECODER_WAIT_KEY},
+        {"half an arrow", "\033[1;", DECODER_WAIT_KEY},
+        {"a whole arrow", "\033[A", DECODER_WAIT_NONE},
+        {"half a UTF-8 character", "\xC3", DECODER_WAIT_NONE},
+        {"an OSC string", "\033]11;", DECODER_WAIT_KEY},
+        {"a whole OSC string", "\033]11;x\x07", DECODER_WAIT_NONE},
+        {"a lone Esc delivered", "\033\xFF", DECODER_WAIT_LATE_REST},
+        {"the rest's [ after a lone Esc", "\033\xFF[", DECODER_WAIT_KEY},
+        {"the time for the rest gone", "\033\xFF\xFF", DECODER_WAIT_NONE},
+        {"inside a paste", "\033[200~abc", DECODER_WAIT_PASTE},
+        {"a whole paste", "\033[200~abc\033[201~", DECODER_WAIT_NONE},
+    };
+    for (const auto &c : cases) {
+        InputDecoder decoder;
+        decoder_start(&decoder);
+        InputEvent events[DECODER_MAX_EVENTS];
+        for (char b : c.input) {
+            if (b == TIMEOUT)
+                decoder_timeout(&decoder, events);
+            else
+                decoder_byte(&decoder, (uint8_t)b, events);
+        }
+        EXPECT_EQ(decoder_waiting(&decoder), c.wait) << c.what;
+    }
+    // A timeout where nothing waits gives nothing.
     InputDecoder decoder;
     decoder_start(&decoder);
     InputEvent events[DECODER_MAX_EVENTS];
-    EXPECT_FALSE(decoder_waiting(&decoder));
-    decoder_byte(&decoder, 0x1B, events);
-    EXPECT_TRUE(decoder_waiting(&decoder));
-    decoder_byte(&decoder, '[', events);
-    EXPECT_TRUE(decoder_waiting(&decoder));
-    EXPECT_EQ(decoder_byte(&decoder, 'A', events), 1);
-    EXPECT_FALSE(decoder_waiting(&decoder));
-    decoder_byte(&decoder, 0xC3, events);   // half a UTF-8 character
-    EXPECT_FALSE(decoder_waiting(&decoder));
+    decoder_byte(&decoder, 0xC3, events);
     EXPECT_EQ(decoder_timeout(&decoder, events), 0);
 }
 

@@ -218,7 +218,8 @@ std::string play(Tmux &terminal, const std::string &directory, const std::vector
             terminal.keys(a.tmux_keys);
         else
             terminal.literal(a.bytes);
-        script += (script.empty() ? "" : " ") + a.sim;
+        if (!a.sim.empty())   // empty: the action changes nothing on the PC
+            script += (script.empty() ? "" : " ") + a.sim;
         expected = simulate(directory, script, mode);
         difference = terminal.wait_screen(expected, mode == 3);
         if (!difference.empty())
@@ -289,19 +290,231 @@ TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
          {key("Enter", "Enter"), bytes("\033[<35;10;12M", "mouse:10,12"),
           bytes("\033[<35;30;9M", "mouse:30,9"),
           bytes("\033[<0;30;9M\033[<0;30;9m", "click:left")}},
-        {"a right click backs out, a wheel turn moves",
-         joined(to_main_menu(), {bytes("\033[<65;5;5M", "Down"), bytes("\033[<64;5;5M", "Up"),
-                                 bytes("\033[<65;5;5M", "Down"),
-                                 bytes("\033[<2;20;10M\033[<2;20;10m", "click:right")})},
-        {"a click in the viewer pages, pointer beyond the body is held at its edge",
-         joined(to_main_menu(), {key("Enter", "Enter"), bytes("\033[<35;80;25M", "mouse:80,25"),
-                                 bytes("\033[<0;80;25M\033[<0;80;25m", "click:left")})},
+        {"a wheel turn moves the pointer there and then the bar, a right click backs out",
+         joined(to_main_menu(), {bytes("\033[<65;5;5M", "mouse:5,5 Down"),
+                                 bytes("\033[<64;5;5M", "mouse:5,5 Up"),
+                                 bytes("\033[<65;5;5M", "mouse:5,5 Down"),
+                                 bytes("\033[<2;20;10M\033[<2;20;10m",
+                                       "mouse:20,10 click:right")})},
+        {"in the viewer, a click beyond the body does nothing, one in it pages",
+         joined(to_main_menu(), {key("Enter", "Enter"), bytes("\033[<35;80;25M", ""),
+                                 bytes("\033[<0;80;25M\033[<0;80;25m", ""),
+                                 bytes("\033[<0;40;10M\033[<0;40;10m", "mouse:40,10 click:left")})},
     };
     for (const Road &road : roads) {
         Diskette diskette;
         Tmux terminal;
         ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
         EXPECT_EQ(play(terminal, diskette.path, road.actions), "") << road.what;
+    }
+}
+
+TEST(TerminalEndToEnd, AClickActsOnTheCellUnderItAndNotBeyondThePointersRange)
+{
+    // The mouse is confined to columns 2 to 79 and rows 4 to 21.  A click
+    // with no motion before it goes where it is; reports beyond the range
+    // leave the pointer and the buttons alone.
+    struct Road {
+        const char *what;
+        std::vector<Action> actions;
+    } roads[] = {
+        {"a click on a row of the main menu with no motion first chooses that row",
+         joined(to_main_menu(), {bytes("\033[<0;10;8M\033[<0;10;8m", "mouse:10,8 click:left")})},
+        {"a click on a row of the adapter list with no motion first chooses that row",
+         {key("Enter", "Enter"), bytes("\033[<0;30;12M\033[<0;30;12m", "mouse:30,12 click:left")}},
+        {"motion along the status, legend and title rows turns no page",
+         {key("Enter", "Enter"), bytes("\033[<35;10;23M\033[<35;40;23M\033[<35;70;23M", ""),
+          bytes("\033[<35;10;25M\033[<35;40;25M", ""), bytes("\033[<35;10;2M\033[<35;50;2M", ""),
+          key("Down", "Down")}},
+        {"a click on the key legend chooses nothing",
+         {key("Enter", "Enter"), key("PageDown", "PgDn"), bytes("\033[<0;20;25M\033[<0;20;25m", ""),
+          key("Down", "Down")}},
+        {"a press in the list let go beyond it still lets go",
+         {key("Enter", "Enter"),
+          bytes("\033[<0;30;12M\033[<32;30;24M\033[<0;30;24m", "mouse:30,12 click:left")}},
+        {"a press beyond the list dragged into it is no press",
+         {key("Enter", "Enter"), bytes("\033[<0;30;23M\033[<32;30;12M", "mouse:30,12"),
+          bytes("\033[<0;30;12m", ""), key("Down", "Down")}},
+    };
+    for (const Road &road : roads) {
+        Diskette diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+        EXPECT_EQ(play(terminal, diskette.path, road.actions), "") << road.what;
+    }
+    // A press and its release in reads of their own, the program waiting
+    // for the release in between.
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
+    terminal.literal("\033[<0;10;11M");
+    usleep(300000);
+    terminal.literal("\033[<0;10;11m");
+    SimResult expected = simulate(diskette.path, "Enter Enter mouse:10,11 click:left");
+    EXPECT_EQ(terminal.wait_screen(expected), "");
+}
+
+TEST(TerminalEndToEnd, StringsAndPastesFromTheTerminalAreNotTyped)
+{
+    struct Road {
+        const char *what;
+        std::vector<Action> actions;
+    } roads[] = {
+        {"an OSC colour reply and a DCS reply at the adapter list",
+         {key("Enter", "Enter"), bytes("\033]11;rgb:0000/0000/0000\007", ""),
+          bytes("\033P1$r0m\033\\", ""), bytes("\033]10;rgb:ffff/ffff/ffff\033\\", ""),
+          key("Down", "Down")}},
+        {"Alt+Enter in the main menu neither quits nor chooses",
+         joined(to_main_menu(),
+                {key("Down", "Down"), bytes("\033\r", "AltEnter"), key("Down", "Down")})},
+    };
+    for (const Road &road : roads) {
+        Diskette diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+        EXPECT_EQ(play(terminal, diskette.path, road.actions), "") << road.what;
+    }
+    // A paste meant for the shell, in the main menu: not one of its line
+    // ends chooses a row.
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
+    // Another window in front, so that tmux marks korven's on its bell.
+    terminal.tmux({"new-window", "sleep 600"});
+    terminal.tmux({"set-buffer", "ls -l\rcd /tmp\r\033[B\r\r"});
+    terminal.tmux({"paste-buffer", "-p", "-t", ":0"});
+    EXPECT_TRUE(terminal.wait_for([&] {
+        return terminal.tmux({"display", "-p", "-t", ":0", "#{window_bell_flag}"}) == "1\n";
+    }, 5)) << "no bell for the paste";
+    terminal.tmux({"kill-window", "-t", ":1"});
+    terminal.keys({"Down"});
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down")), "");
+}
+
+TEST(TerminalEndToEnd, CtrlLDrawsTheWholeScreenAgain)
+{
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    ASSERT_EQ(play(terminal, diskette.path, joined(to_main_menu(), {key("Down", "Down")})), "");
+    // Another program writes over the screen.
+    std::string tty = terminal.format("#{pane_tty}");
+    tty = tty.substr(0, tty.find('\n'));
+    FILE *f = fopen(tty.c_str(), "w");
+    ASSERT_TRUE(f) << tty;
+    fputs("\033[H\033[44mMessage from another program\033[10;5H\033[2K\033[0m", f);
+    fclose(f);
+    ASSERT_TRUE(terminal.wait_text("Message from another program"));
+    // The key is not the program's: no bell (the menu's answer to a
+    // control character), with another window in front so that tmux would
+    // mark one; and the next key acts as without it.
+    terminal.tmux({"new-window", "sleep 600"});
+    terminal.tmux({"send-keys", "-t", ":0", "C-l"});
+    usleep(500000);
+    EXPECT_EQ(terminal.tmux({"display", "-p", "-t", ":0", "#{window_bell_flag}"}), "0\n");
+    terminal.tmux({"kill-window", "-t", ":1"});
+    SimResult expected = simulate(diskette.path, "Enter Enter Down");
+    EXPECT_EQ(terminal.wait_screen(expected), "");
+    terminal.keys({"Down"});
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down Down")), "");
+}
+
+TEST(TerminalEndToEnd, CtrlZAndFgLeaveAndRestoreTheScreen)
+{
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, "PS1='$ ' exec bash --norc --noprofile -i"));
+    ASSERT_TRUE(terminal.wait_text("$"));
+    terminal.literal(std::string(korven) + "\r");
+    ASSERT_EQ(play(terminal, diskette.path, joined(to_main_menu(), {key("Down", "Down")})), "");
+    terminal.keys({"C-z"});
+    EXPECT_TRUE(terminal.wait_for([&] {
+        return terminal.format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}") == "0 0 1\n";
+    })) << terminal.capture(false);
+    EXPECT_TRUE(terminal.wait_text("Stopped"));
+    terminal.literal("fg\r");
+    EXPECT_TRUE(terminal.wait_for([&] {
+        return terminal.format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}") == "1 1 0\n";
+    }));
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down")), "");
+    // Keys and clicks work again.
+    terminal.keys({"Down"});
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down Down")), "");
+}
+
+TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
+{
+    struct Case {
+        const char *what;
+        const char *escdelay;
+        const char *sim;   // after Enter Enter, and Esc and "[B" 450 ms apart
+    } cases[] = {
+        // The Down arrow's bytes arrive within the wait: a Down arrow.
+        {"within ESCDELAY", "1000", "Down"},
+        // Esc counts after its wait; the rest arriving within the same time
+        // again is dropped.
+        {"after ESCDELAY", "300", "Esc"},
+    };
+    for (const Case &c : cases) {
+        Diskette diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path,
+                                   std::string("ESCDELAY=") + c.escdelay + " exec " + korven));
+        ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "") << c.what;
+        // Another window in front, so that tmux would mark a bell: the rest
+        // typed as keys would ring it.
+        terminal.tmux({"new-window", "sleep 600"});
+        terminal.tmux({"send-keys", "-t", ":0", "-l", "\033"});
+        usleep(450000);
+        terminal.tmux({"send-keys", "-t", ":0", "-l", "[B"});
+        usleep(300000);
+        EXPECT_EQ(terminal.tmux({"display", "-p", "-t", ":0", "#{window_bell_flag}"}), "0\n")
+            << c.what;
+        terminal.tmux({"kill-window", "-t", ":1"});
+        SimResult expected = simulate(diskette.path, std::string("Enter Enter ") + c.sim);
+        EXPECT_EQ(terminal.wait_screen(expected), "")
+            << c.what;
+    }
+}
+
+TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
+{
+    struct Case {
+        const char *what;
+        const char *contents;
+        int mode;
+    } cases[] = {
+        {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755},
+        {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644},
+    };
+    for (const Case &c : cases) {
+        Diskette diskette;
+        write_file(diskette.file("PLAYBACK.EXE"), c.contents, c.mode);
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path, "echo before; " + std::string(korven) +
+                                                      "; echo \"status $?\"; sleep 60"));
+        ASSERT_TRUE(terminal.wait_text("Press any key"));
+        std::vector<std::string> road = {"Enter", "Enter", "Down", "Enter", "Enter"};
+        for (const std::string &k : road) {
+            terminal.keys({k});
+            usleep(150000);
+        }
+        ASSERT_TRUE(terminal.wait_text("call failed")) << c.what << "\n" << terminal.capture(false);
+        // Acknowledge, then QUIT from the main menu.
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_text("MAIN MENU"));
+        usleep(200000);
+        terminal.keys({"Escape"});
+        usleep(500000);
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_text("status 0")) << c.what;
+        std::string main_screen = terminal.capture(false);
+        EXPECT_EQ(main_screen.substr(0, main_screen.find_last_not_of('\n') + 1), "before\nstatus 0")
+            << c.what;
+        std::string history = terminal.tmux({"capture-pane", "-p", "-S", "-", "-E", "-"});
+        EXPECT_EQ(history.find("\u2592"), std::string::npos) << c.what << "\n" << history;
     }
 }
 
@@ -443,7 +656,14 @@ pid_t child_of(pid_t parent)
 TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
 {
     WayOut ways[] = {
-        {"QUIT", [](Tmux &t, pid_t) { t.keys({"Escape"}); t.keys({"Enter"}); }, "status 0"},
+        {"QUIT",
+         [](Tmux &t, pid_t) {
+             // Apart, as typed: Esc and Enter at once are Alt+Enter.
+             t.keys({"Escape"});
+             usleep(500000);
+             t.keys({"Enter"});
+         },
+         "status 0"},
         {"SIGTERM", [](Tmux &, pid_t p) { kill(p, SIGTERM); }, "status 143"},
         {"SIGHUP", [](Tmux &, pid_t p) { kill(p, SIGHUP); }, "status 129"},
         {"SIGINT from Ctrl+C", [](Tmux &t, pid_t) { t.keys({"C-c"}); }, "status 130"},
@@ -470,6 +690,12 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
             << way.what;
         EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}"),
                   "0 0 0 1\n") << way.what;
+        // Bracketed paste is off: a paste reaches the terminal's echo as
+        // it is, without its marks.
+        terminal.tmux({"set-buffer", "pasted-text"});
+        terminal.tmux({"paste-buffer", "-p"});
+        EXPECT_TRUE(terminal.wait_text("pasted-text")) << way.what;
+        EXPECT_EQ(terminal.capture(false).find("[200~"), std::string::npos) << way.what;
     }
 }
 
