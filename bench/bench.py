@@ -1,25 +1,39 @@
 #!/usr/bin/env python3
 """Runs korven, dialog --menu, whiptail --menu and less side by side, each on
-an 80x25 pseudo-terminal of its own, and prints what each writes for the same
+an 80x25 pseudo-terminal of its own (TERM given by --term, xterm-256color by
+default; UTF-8), and prints what each writes for the same
 steps, how fast it starts, how much memory it takes, what it does while idle
 and how long it takes to act on Esc.  For korven it also prints the lower
 bound of every step, twice: the fewest bytes that show the change as the
 changed cells' glyphs with the shortest cursor moves and colour changes
 between them (from the cursor and colours the first change needs), and the same where a run of like cells on a row may be sent as
-one glyph and a repeat of it (CSI count b, which korven uses where the
-terminal's terminfo entry lists "rep", as xterm-256color's does); worked out
-from the emulated PC's screens (korven-sim).  Neither counts the terminal
+one glyph and a repeat of it (CSI count b, which korven uses for ASCII
+glyphs where the terminal's terminfo entry lists "rep", as xterm-256color's
+does); worked out from the emulated PC's screens (korven-sim) for the
+terminal's description (eight colours: bright as bold; no bce: the blanks
+written).  Then korven alone for each common kind of terminal, at 80x25,
+at 80x24 and in the C locale (7-bit output: line drawing through the
+terminal's alternate set, ASCII stand-ins): the bytes of the first screen
+and of one Down against their bounds.  Neither counts the terminal
 set-up korven sends with its first screen.  Keys are sent as a terminal
 sends them: the arrows in their SS3 form once a program asks for application
 cursor keys.  The time from an Esc to its effect is taken to korven's next
 frame, and to the moment dialog and whiptail leave their screen.
 
-    python3 bench/bench.py [BUILD_DIR]      (default: build)
+    python3 bench/bench.py [--term TERM] [BUILD_DIR]      (default: build)
+
+It first installs, with apt-get, the peers of bench/packages the machine
+lacks, and prints its progress on standard error.
 """
-import fcntl, os, pty, re, select, signal, struct, subprocess, sys, termios, time
+import argparse, fcntl, os, pty, re, select, signal, struct, subprocess, sys, termios, time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
+PARSER = argparse.ArgumentParser(description="korven against dialog, whiptail and less")
+PARSER.add_argument("--term", default="xterm-256color", help="TERM for every program (default %(default)s)")
+PARSER.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"), help="the build directory")
+ARGS = PARSER.parse_args()
+BUILD = os.path.abspath(ARGS.build)
+TERM = ARGS.term
 DISKETTE = os.path.join(ROOT, "diskette")
 QUIET = 0.3      # seconds without output that end a step
 IDLE = 10.0      # seconds of idleness measured
@@ -33,16 +47,20 @@ PRIVATE_MODES = re.compile(rb"\033\[\?([0-9;]*)([hl])")
 LEAVE_ALTERNATE = b"\033[?1049l"
 
 
+def progress(text):
+    print("bench: " + text, file=sys.stderr, flush=True)
+
+
 class Run:
-    def __init__(self, argv, cwd, env=None):
+    def __init__(self, argv, cwd, env=None, rows=25):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(cwd)
-            e = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+            e = dict(os.environ, TERM=TERM, LC_ALL="C.UTF-8")
             e.pop("NO_COLOR", None)
             e.update(env or {})
             os.execvpe(argv[0], argv, e)
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
         self.start = time.monotonic()
         self.status = None
         self.application_keys = False
@@ -150,10 +168,13 @@ def menu_program(name, items):
     return argv
 
 
-def measure(argv, cwd, steps, idle_after=None, esc_effect=None):
+def measure(argv, cwd, steps, idle_after=None, esc_effect=None, env=None, rows=25, idle=True):
     """steps: list of (label or None, key or None); the first is the start.
     esc_effect(bytes) says when what an Esc does has been shown."""
-    run = Run(argv, cwd)
+    shown = dict({"TERM": TERM}, **(env or {}))
+    progress("%s (%d rows, %s)" % (os.path.basename(argv[0]), rows,
+                                   " ".join("%s=%s" % i for i in sorted(shown.items()))))
+    run = Run(argv, cwd, env, rows)
     figures = {}
     for n, (label, key) in enumerate(steps):
         if n == len(steps) - 1:
@@ -172,9 +193,11 @@ def measure(argv, cwd, steps, idle_after=None, esc_effect=None):
             figures[label] = len(data)
         if key is None:
             figures["start_ms"] = ((last or run.start) - run.start) * 1000
-            if idle_after is None:
+            if idle_after is None and idle:
+                progress("  idle for %d s" % IDLE)
                 figures["idle"] = run.idle()
-        if label == idle_after:
+        if label == idle_after and idle:
+            progress("  idle for %d s" % IDLE)
             figures["idle"] = run.idle()
     run.finish()
     return figures
@@ -205,6 +228,57 @@ def sim_screen(keys):
     return cells
 
 
+def describe(term):
+    """What the terminal's description says, as korven reads it: colours,
+    rep, bce, and the alternate set's strings."""
+    out = subprocess.run(["infocmp", "-1", "-x", term], capture_output=True, text=True).stdout
+    caps = {}
+    for line in out.splitlines()[1:]:
+        item = line.strip().rstrip(",")
+        if "=" in item:
+            name, value = item.split("=", 1)
+            caps[name] = value.replace("\\E", "\033").replace("^N", "\016").replace("^O", "\017")
+        elif "#" in item:
+            name, value = item.split("#", 1)
+            caps[name] = int(value, 0)
+        else:
+            caps[item] = True
+    strip = lambda v: re.sub(r"\$<[^>]*>", "", v or "")
+    return {"known": bool(out), "colours": caps.get("colors", 0) if out else 8,
+            "bold": bool(out) and caps.get("colors", 0) < 16,
+            "rep": "rep" in caps and caps["rep"].endswith("b") and "\033[" in caps["rep"],
+            "bce": "bce" in caps or not out,
+            "smacs": strip(caps.get("smacs")), "rmacs": strip(caps.get("rmacs")),
+            "acsc": caps.get("acsc", "") if caps.get("smacs") and caps.get("rmacs") else ""}
+
+
+# The screens' glyphs that the VT100 line-drawing set stands for in a 7-bit
+# locale (every shade is its checkerboard).
+LINE_DRAWING = dict(zip("░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌",
+                        "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl"))
+
+
+class Style:
+    """How korven writes for a terminal in a locale."""
+    def __init__(self, term, utf8=True):
+        self.d = describe(term)
+        self.utf8 = utf8
+        acsc = self.d["acsc"]
+        self.acs = set(acsc[0::2]) if not utf8 and self.d["smacs"] else set()
+
+    def alternate(self, glyph):
+        return LINE_DRAWING.get(glyph) in self.acs
+
+    def glyph_bytes(self, glyph):
+        return len(glyph.encode("utf-8")) if self.utf8 else 1
+
+    def repeatable(self, glyph):
+        return ord(glyph) < 0x80 if self.utf8 else not self.alternate(glyph)
+
+
+STYLE = None   # the Style the bound is worked out for
+
+
 def ansi(c):
     return ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2)
 
@@ -212,9 +286,18 @@ def ansi(c):
 def sgr_cost(old, new, blank):
     """Fewest bytes of an SGR that gives `new` (for a blank: its background)."""
     params = []
+    bold = STYLE.d["bold"]
     if old is None:
+        if bold:
+            return len("\033[0;%d;%dm" % (30 + ansi(new & 7), 40 + ansi((new >> 4) & 7))) + \
+                (2 if new & 8 else 0) + (2 if new & 0x80 else 0)
         return len("\033[0;%d;%dm" % (30 + ansi(new & 7) + (60 if new & 8 else 0), 40 + ansi((new >> 4) & 7))) + (2 if new & 0x80 else 0)
-    if not blank and (old & 15) != (new & 15):
+    if bold and not blank:
+        if (old & 7) != (new & 7):
+            params.append(str(30 + ansi(new & 7)))
+        if (old & 8) != (new & 8):
+            params.append("1" if new & 8 else "22")
+    elif not blank and (old & 15) != (new & 15):
         params.append(str((90 if new & 8 else 30) + ansi(new & 7)))
     if (old & 0x70) != (new & 0x70):
         params.append(str(40 + ansi((new >> 4) & 7)))
@@ -230,7 +313,7 @@ def num(n):
 def looks_same(shown, wanted):
     """A cell written as `shown` shows `wanted`: the same glyph and colours
     (a blank: the same background)."""
-    if shown[0] != wanted[0]:
+    if shown[0] is None or shown[0] != wanted[0]:
         return False
     if wanted[0] == " ":
         return (shown[1] & 0x70) == (wanted[1] & 0x70)
@@ -238,7 +321,7 @@ def looks_same(shown, wanted):
 
 
 def glyph_bytes(cell):
-    return len(cell[0].encode("utf-8"))
+    return STYLE.glyph_bytes(cell[0])
 
 
 def move_cost(pos, r, c, row, attr):
@@ -277,7 +360,7 @@ def move_cost(pos, r, c, row, attr):
     return min(cup, prefix + vertical + horizontal)
 
 
-def lower_bound(before, after, repeat=False):
+def lower_bound(before, after, repeat=False, rows=25):
     """The fewest bytes that bring the terminal from `before` to `after`
     (None: an erase to blanks on black first): every changed cell's glyph,
     with the shortest cursor moves and colour changes between them.  With
@@ -285,14 +368,25 @@ def lower_bound(before, after, repeat=False):
     repeat of it (CSI count b) instead, where that is shorter.  After a
     step before it, the cursor and the colours are taken to be already where
     the first changed cell needs them, as they may be."""
+    # At 24 rows the PC's first row is not shown.
+    after = after[(25 - rows) * 80:]
+    cells = len(after)
     total, pos, attr = 0, None, None
     first = before is not None
     if before is None:
-        total += len("\033[0;37;40m\033[2J")
-        attr = 0x07
-        before = [(" ", 0x07)] * 2000
+        if STYLE.d["bce"]:
+            total += len("\033[0;37;40m\033[2J")
+            attr = 0x07
+            before = [(" ", 0x07)] * cells
+        else:
+            # An erase paints the terminal's own colour: every cell written.
+            total += len("\033[m\033[2J")
+            before = [(None, None)] * cells
+    else:
+        before = before[(25 - rows) * 80:]
+    alternate = False
     i = 0
-    while i < 2000:
+    while i < cells:
         new, old = after[i], before[i]
         if looks_same(old, new):
             i += 1
@@ -302,10 +396,13 @@ def lower_bound(before, after, repeat=False):
         blank = new[0] == " "
         if first:
             pos, attr, first = (r, c), new[1], False
+        if STYLE.alternate(new[0]) != alternate:
+            alternate = not alternate
+            total += len(STYLE.d["smacs"] if alternate else STYLE.d["rmacs"])
         total += move_cost(pos, r, c, row, attr) + sgr_cost(attr, new[1], blank) + glyph_bytes(new)
         attr = new[1] if not blank or attr is None else (attr & ~0x70) | (new[1] & 0x70)
         last = i
-        if repeat:
+        if repeat and STYLE.repeatable(new[0]):
             # The run: like cells after it on the row; the changed ones
             # written the usual way, or all of them by one repeat.
             written, k = (new[0], attr), i + 1
@@ -326,13 +423,25 @@ def lower_bound(before, after, repeat=False):
         c = last % 80
         pos = (r, c + 1) if c < 79 else (r, None)
         i = last + 1
+    if alternate:
+        total += len(STYLE.d["rmacs"])
     return total
 
 
+def install_peers():
+    """The peers of bench/packages, installed as the build's own packages are."""
+    progress("peers: installing what bench/packages lists and this machine lacks")
+    subprocess.run(["sh", os.path.join(ROOT, ".ci", "install-packages"), os.path.join(ROOT, "bench", "packages")],
+                   check=True)
+
+
 def main():
+    global STYLE
     korven = os.path.join(BUILD, "korven")
     if not os.path.exists(korven):
         sys.exit("build korven first: cmake --build %s --target korven korven-sim" % BUILD)
+    install_peers()
+    STYLE = Style(TERM)
     # korven: intro, adapter list, PgDn, main menu, Down, viewer page, Esc, QUIT.
     k_steps = [("first", None), (None, "Enter"), ("PgDn", "PgDn"), (None, "Enter"),
                ("Down", "Down"), (None, "Up"), (None, "Enter"), ("page", "Enter"),
@@ -344,6 +453,7 @@ def main():
              "Down": (screens[3], screens[4]), "page": (screens[5], screens[6])}
     bounds = {key: lower_bound(*screens) for key, screens in steps.items()}
     repeat_bounds = {key: lower_bound(*screens, repeat=True) for key, screens in steps.items()}
+    repeats = STYLE.d["rep"]
     results = {"korven": measure([korven], DISKETTE, k_steps, esc_effect=any_output)}
     d11 = measure(menu_program("dialog", 11), ROOT, [("first", None), ("Down", "Down"), ("esc", "Esc")],
                   esc_effect=left_screen)
@@ -373,10 +483,12 @@ def main():
             text += " (%.2fx)" % (v / base)
         return text
 
-    def bound(table, key):
+    def bound(table, key, figures=None):
         b = table.get(key)
-        return "%d (%.2f)" % (b, k[key] / b) if b else "-"
+        return "%d (%.2f)" % (b, (figures or k)[key] / b) if b else "-"
 
+    print("TERM=%s (%s), 80 x 25, UTF-8" % (TERM, "repeats" if repeats else "no repeats"))
+    print()
     print("| figure | korven | bound, glyphs (korven / bound) | bound, with repeats (korven / bound) "
           "| dialog | whiptail | less |")
     print("| --- | --- | --- | --- | --- | --- | --- |")
@@ -398,6 +510,27 @@ def main():
         print("| %s | %s | - | - | %s |" % (what, row[0], " | ".join(row[1:])))
     print("| ms from Esc to its effect | %s | - | - | %s |" % (cell("korven", "esc_ms", "%.0f"),
           " | ".join(cell(n, "esc_ms", "%.0f") for n in names[1:])))
+
+    # korven alone for each kind of terminal, at 80 x 25 and 80 x 24 and in
+    # the C locale: the first screen and one Down, against the bound of that
+    # terminal in that case.
+    short_steps = [("first", None), (None, "Enter"), (None, "PgDn"), (None, "Enter"), ("Down", "Down"),
+                   (None, "Esc"), (None, "Enter")]
+    print()
+    print("| korven | case | bytes, first screen | bound (korven / bound) | bytes, one Down "
+          "| bound (korven / bound) |")
+    print("| --- | --- | --- | --- | --- | --- |")
+    terms = [TERM] + [t for t in ("xterm-256color", "xterm", "tmux-256color", "screen", "linux") if t != TERM]
+    for term in terms:
+        for what, rows, locale in [("80 x 25, UTF-8", 25, "C.UTF-8"), ("80 x 24, UTF-8", 24, "C.UTF-8"),
+                                   ("80 x 25, C locale", 25, "C")]:
+            STYLE = Style(term, utf8=locale != "C")
+            figures = measure([korven], DISKETTE, short_steps, env={"LC_ALL": locale, "TERM": term},
+                              rows=rows, idle=False)
+            table = {key: lower_bound(*steps[key], repeat=STYLE.d["rep"], rows=rows) for key in ("first", "Down")}
+            print("| TERM=%s | %s | %d | %s | %d | %s |" % (term, what, figures["first"],
+                                                         bound(table, "first", figures),
+                                                         figures["Down"], bound(table, "Down", figures)))
 
 
 if __name__ == "__main__":

@@ -210,8 +210,9 @@ static int16_t choose_bar_row(void)
     return 0;
 }
 
-int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int column,
-                         int initial)
+// Takes on a list: its rows, where it shows and the row the bar starts on.
+// Returns the number of pages, 0 when the list fits on one.
+static int start_menu(const MenuRow *rows, int n, const char *heading, int column, int initial)
 {
     MenuState &m = menu_state;
     m.needs_redraw = 1;
@@ -234,50 +235,73 @@ int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int co
         m.page_size = 16;
     }
     m.text_width = (int16_t)(78 - column);
-    int page_count = n <= m.page_size ? 0 : (n + m.page_size - 1) / m.page_size;
+    return n <= m.page_size ? 0 : (n + m.page_size - 1) / m.page_size;
+}
 
+// Acts on one key the user has typed.  Returns the menu's result, or 0 while
+// it goes on.
+static int16_t menu_key_step(void)
+{
+    int key = console_read_key();
+    if (key == KEY_ENTER || key == KEY_LINE_FEED)
+        return choose_bar_row();
+    if (key == KEY_ESCAPE)
+        return MENU_BACK_OUT;
+    if (key == 0) {
+        int extended = console_read_key();
+        if (extended == KEY_UP)
+            menu_move_up();
+        else if (extended == KEY_DOWN)
+            menu_move_down();
+        else if (extended == KEY_PAGE_UP)
+            menu_page_up();
+        else if (extended == KEY_PAGE_DOWN)
+            menu_page_down();
+        else if (extended == KEY_ALT_F1)
+            return MENU_ALT_F1;
+        return 0;
+    }
+    console_put_char(CHAR_BELL);
+    return 0;
+}
+
+// Acts on the mouse: a press of the left button chooses, of the right one
+// backs out, once every button is let go; without a press the bar follows the
+// pointer.  Returns the menu's result, or 0 while it goes on.
+static int16_t menu_mouse_step(void)
+{
     int16_t result = 0;
+    if (mouse_buttons()) {
+        int16_t button = mouse_click_button();
+        if (button == MOUSE_LEFT)
+            result = choose_bar_row();
+        else if (button == MOUSE_RIGHT)
+            result = MENU_BACK_OUT;
+        mouse_wait_release();
+    } else {
+        menu_track_pointer();
+    }
+    return result;
+}
+
+int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int column,
+                         int initial)
+{
+    int page_count = start_menu(rows, n, heading, column, initial);
+    int16_t result = 0;
+    // Each pass: what is pending drawn, one key, then the mouse.
     while (result == 0) {
-        if (m.needs_redraw)
+        if (menu_state.needs_redraw)
             draw_menu_page(page_count);
         if (console_key_available()) {
-            int key = console_read_key();
-            if (key == KEY_ENTER || key == KEY_LINE_FEED) {
-                int16_t chosen = choose_bar_row();
-                if (chosen)
-                    result = chosen;
-            } else if (key == KEY_ESCAPE) {
-                result = MENU_BACK_OUT;
-            } else if (key == 0) {
-                int extended = console_read_key();
-                if (extended == KEY_UP)
-                    menu_move_up();
-                else if (extended == KEY_DOWN)
-                    menu_move_down();
-                else if (extended == KEY_PAGE_UP)
-                    menu_page_up();
-                else if (extended == KEY_PAGE_DOWN)
-                    menu_page_down();
-                else if (extended == KEY_ALT_F1)
-                    return MENU_ALT_F1;
-            } else {
-                console_put_char(CHAR_BELL);
-            }
+            result = menu_key_step();
+            if (result == MENU_ALT_F1)
+                return result;
         }
         if (mouse_present) {
-            if (mouse_buttons()) {
-                int16_t button = mouse_click_button();
-                if (button == MOUSE_LEFT) {
-                    int16_t chosen = choose_bar_row();
-                    if (chosen)
-                        result = chosen;
-                } else if (button == MOUSE_RIGHT) {
-                    result = MENU_BACK_OUT;
-                }
-                mouse_wait_release();
-            } else {
-                menu_track_pointer();
-            }
+            int16_t clicked = menu_mouse_step();
+            if (clicked)
+                result = clicked;
         }
     }
     return result;

@@ -6,7 +6,7 @@
 //     KORVEN.COM:         platform/dos/machine.cpp
 //   the operating system: files, the environment, the end and the
 //   replacement of the process
-//     korven-sim:         platform/pc/disk.cpp (files), platform/pc/sim.cpp
+//     korven-sim:         platform/pc/disk.cpp (files), harness/sim.cpp
 //     korven:             platform/pc/disk.cpp (files), platform/posix/terminal.cpp
 //     KORVEN.COM:         platform/dos/machine.cpp
 //

@@ -5,7 +5,8 @@ file(GLOB KORVEN_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/console/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/interaction/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/config/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/platform/*.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/platform/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/harness/*.cpp)
 add_executable(korven_tests tests/support/screen_test.cpp tests/support/key_script.cpp
   tests/support/program_reset.cpp ${KORVEN_TEST_SOURCES})
 target_link_libraries(korven_tests PRIVATE korven_simulator korven_screenshot GTest::gtest GTest::gtest_main)

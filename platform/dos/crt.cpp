@@ -13,6 +13,7 @@ const char *dos_environment;
 size_t dos_environment_size;
 uint16_t dos_environment_segment;
 uint16_t dos_paragraphs;
+uint8_t dos_major_version;
 
 enum { MAX_ARGUMENTS = 64 };
 static char command_text[RT_TAIL_SIZE + 1];
@@ -118,8 +119,9 @@ static uint32_t copy_environment(uint32_t at)
         to[i] = (char)far_peek8(segment, (uint16_t)i);
     dos_environment_size = rt_env_length(to, block);
     size_t end = dos_environment_size;
-    // After the strings: a count word, then the program's full path.
-    if (end + 2 < block && far_peek16(segment, (uint16_t)end) >= 1) {
+    // After the strings, from DOS 3 on: a count word, then the program's
+    // full path.  DOS 2 puts nothing there.
+    if (dos_major_version >= 3 && end + 2 < block && far_peek16(segment, (uint16_t)end) >= 1) {
         const char *path = to + end + 2;
         size_t i = 0;
         while (end + 2 + i < block && path[i] && i < sizeof program_name - 1) {
@@ -134,6 +136,7 @@ static uint32_t copy_environment(uint32_t at)
 extern "C" [[noreturn]] void dos_start(void)
 {
     dos_psp = dos_segment();
+    dos_major_version = (uint8_t)dos_call(0x3000).ax;
     uint32_t end = copy_environment((uint32_t)(uintptr_t)__heap_start);
     dos_paragraphs = (uint16_t)((end + 15) >> 4);
     // Hand back the memory past the program, so that a program it starts
@@ -153,4 +156,24 @@ extern "C" [[noreturn]] void dos_start(void)
     int argc = 1 + rt_split_words(command_text, arguments + 1, MAX_ARGUMENTS);
     arguments[argc] = 0;
     dos_terminate(dos_program_main(argc, arguments));
+}
+
+int dos_prepare_exec(const char *const *argv, DosExecRequest *request)
+{
+    int length = rt_build_tail(argv, request->tail);
+    memset(request->fcb1, 0, sizeof request->fcb1);
+    memset(request->fcb2, 0, sizeof request->fcb2);
+    DosRegs p = dos_call(0x2901, 0, 0, 0, dos_offset(request->tail + 1),
+                         dos_offset(request->fcb1));
+    dos_call(0x2901, 0, 0, 0, p.si, dos_offset(request->fcb2));
+    uint16_t segment = dos_segment();
+    DosExecBlock &b = request->block;
+    b.environment = dos_environment_segment;
+    b.tail_offset = dos_offset(request->tail);
+    b.tail_segment = segment;
+    b.fcb1_offset = dos_offset(request->fcb1);
+    b.fcb1_segment = segment;
+    b.fcb2_offset = dos_offset(request->fcb2);
+    b.fcb2_segment = segment;
+    return length;
 }

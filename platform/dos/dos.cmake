@@ -70,7 +70,7 @@ dos_compile(DOS_RUNTIME_OBJECTS ${DOS_RUNTIME_SOURCES})
 add_custom_target(korven_dos_runtime ALL DEPENDS ${DOS_RUNTIME_OBJECTS})
 
 set(DOS_KORVEN_OBJECTS)
-set(korven_sources ${DOS_DIR}/machine.cpp)
+set(korven_sources ${DOS_DIR}/machine.cpp ${DOS_DIR}/critical_error.cpp)
 foreach(source ${KORVEN_PROGRAM_SOURCES})
   list(APPEND korven_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
 endforeach()
@@ -79,6 +79,10 @@ set(KORVEN_COM ${DOS_OUT}/KORVEN.COM)
 dos_link(${KORVEN_COM} 0x1000 ${DOS_RUNTIME_OBJECTS} ${DOS_KORVEN_OBJECTS})
 add_custom_target(korven_com ALL DEPENDS ${KORVEN_COM})
 add_dependencies(korven_com korven_dos_runtime)
+# Prints the program's size: cmake --build build --target korven_com_size
+add_custom_target(korven_com_size
+  COMMAND ${CMAKE_COMMAND} -DFILE=${KORVEN_COM} -P ${DOS_DIR}/size.cmake VERBATIM)
+add_dependencies(korven_com_size korven_com)
 
 # The stand-ins for the demonstration programs: one MS-DOS executable under
 # both names.
@@ -113,6 +117,9 @@ include(GoogleTest)
 add_executable(korven_dos_runtime_tests tests/dos/runtime_test.cpp ${DOS_DIR}/rtlib.cpp)
 target_include_directories(korven_dos_runtime_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(korven_dos_runtime_tests PRIVATE GTest::gtest GTest::gtest_main)
+# The answers to DOS's critical errors, by the same rules.
+target_sources(korven_dos_runtime_tests PRIVATE tests/dos/critical_error_test.cpp
+  ${DOS_DIR}/critical_error.cpp)
 gtest_discover_tests(korven_dos_runtime_tests DISCOVERY_TIMEOUT 60)
 
 # The program in DOSBox (Debian's dosbox package), headless, driven by

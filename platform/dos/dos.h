@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/dos/rtlib.h"
+
 struct DosRegs {
     uint16_t ax;
     uint16_t bx;
@@ -28,6 +30,13 @@ int dos_exec(const char *path, void *parameter_block);
 void dos_break_handler(void);
 void dos_control_c_handler(void);
 void dos_critical_error_handler(void);
+// The critical-error handler's answers, by AH bits 3 to 5 of the error.
+extern uint8_t dos_critical_error_answers[8];
+// The end-of-process handler (the terminate address in the program segment
+// prefix), the address it goes on to afterwards, and what it calls first.
+void dos_end_handler(void);
+extern uint32_t dos_parent_end;
+void dos_end_of_process(void);
 extern volatile uint8_t dos_break_flag;
 }
 
@@ -54,9 +63,33 @@ extern const char *dos_environment;     // a copy of the environment block
 extern size_t dos_environment_size;     // its strings and the empty one ending them
 extern uint16_t dos_environment_segment;  // the block DOS gave the program
 extern uint16_t dos_paragraphs;         // the memory the program keeps
+extern uint8_t dos_major_version;       // 2 for DOS 2.x, and so on
 
 // The program's own entry point, called with the command-line arguments.
 int dos_program_main(int argc, char **argv);
+
+// The EXEC parameter block for a program to start.
+struct DosExecBlock {
+    uint16_t environment;
+    uint16_t tail_offset, tail_segment;
+    uint16_t fcb1_offset, fcb1_segment;
+    uint16_t fcb2_offset, fcb2_segment;
+} __attribute__((packed));
+
+// A program to start: its command tail, the two file control blocks made
+// from its first two arguments, and the parameter block that points at them
+// and at this program's environment block.
+struct DosExecRequest {
+    char tail[RT_TAIL_SIZE];
+    uint8_t fcb1[37];
+    uint8_t fcb2[37];
+    DosExecBlock block;
+};
+
+// Fills the request for a program started with `argv` (argv[0] is its name):
+// the tail, and the file control blocks as the command interpreter fills
+// them.  Returns the tail's length, or -1 when the arguments do not fit.
+int dos_prepare_exec(const char *const *argv, DosExecRequest *request);
 
 // Ends the process at once (INT 21h AH=4Ch).
 [[noreturn]] void dos_terminate(int status);

@@ -5,7 +5,8 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_SIZE = DEFINED(STACK_SIZE) ? STACK_SIZE : 0x1800;
+/* STACK_SIZE, the bytes of the stack, is given by the build for each
+   program (--defsym). */
 
 SECTIONS
 {

@@ -3,6 +3,7 @@
 // environment, and the end or hand-over of the process.
 #include <string.h>
 
+#include "platform/dos/critical_error.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/rtlib.h"
 #include "platform/platform.h"
@@ -27,8 +28,8 @@ void set_break_handler(void (*action)(void))
 // Ctrl+Break is taken over: the keyboard interrupt only notes it, and the
 // program's break action (its QUIT) runs when it next asks for a key.  DOS's own check
 // for Ctrl+C is switched off and its handler ignores the key, so Ctrl+C
-// reaches the program as an ordinary key.  Critical errors fail the call
-// instead of prompting over the screen.
+// reaches the program as an ordinary key.  Critical errors are answered
+// without a prompt over the screen (critical_error_answer).
 static void install_handlers(void)
 {
     if (handlers_installed)
@@ -38,6 +39,7 @@ static void install_handlers(void)
     saved_critical_error_vector = dos_get_vector(0x24);
     saved_break_checking = (uint8_t)dos_call(0x3300).dx;
     dos_break_flag = 0;
+    fill_critical_error_answers(dos_major_version, dos_critical_error_answers);
     uint32_t segment = (uint32_t)dos_segment() << 16;
     dos_set_vector(0x1b, segment | dos_offset((const void *)dos_break_handler));
     dos_set_vector(0x23, segment | dos_offset((const void *)dos_control_c_handler));
@@ -140,6 +142,131 @@ void sound_bell(void)
     dos_interrupt(0x10, &r);
 }
 
+// ---- the video mode at start and end ----------------------------------------------
+
+// The text mode found at start, to be set again at the end: its number and
+// the character height that gives its row count.
+static uint8_t found_mode;
+static uint8_t found_rows;
+static uint8_t found_character_height;
+static int restore_video_mode;
+
+static DosRegs video_call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
+{
+    DosRegs r = {ax, bx, cx, dx, 0, 0, dos_segment(), 0};
+    dos_interrupt(0x10, &r);
+    return r;
+}
+
+// The program draws on an 80 x 25 text screen on display page 0.  Any other
+// screen found at start (40 columns, a graphics mode, another page, more
+// rows) is replaced by the nearest 80 x 25 text mode: 7 on a monochrome
+// adapter, 2 for the black-and-white text modes, else 3.
+static void set_up_video_mode(void)
+{
+    DosRegs r = video_call(0x0f00);
+    uint8_t mode = (uint8_t)(r.ax & 0x7f);
+    uint8_t columns = (uint8_t)(r.ax >> 8);
+    uint8_t page = (uint8_t)(r.bx >> 8);
+    // The row count and character height are kept by the EGA and later
+    // BIOSes only; the older ones have 25 rows in every text mode.
+    uint8_t last_row = far_peek8(0x40, 0x84);
+    uint8_t rows = last_row ? (uint8_t)(last_row + 1) : 25;
+    if ((mode == 2 || mode == 3 || mode == 7) && columns == 80 && rows == 25 && page == 0)
+        return;
+    int monochrome_adapter = mode == 7 || mode == 0x0f || (far_peek16(0x40, 0x10) & 0x30) == 0x30;
+    uint8_t wanted = monochrome_adapter ? 7 : (mode == 0 || mode == 2) ? 2 : 3;
+    found_mode = mode;
+    found_rows = rows;
+    found_character_height = far_peek8(0x40, 0x85);
+    video_call(wanted);
+    video_call(0x0500);
+    // The standard text modes are set again at the end; a graphics mode is
+    // not (the DOS prompt needs a text mode), nor a mode the BIOS names only.
+    int text_mode = mode <= 3 || mode == 7;
+    restore_video_mode = text_mode && (mode != wanted || rows != 25);
+}
+
+static void put_back_video_mode(void)
+{
+    if (!restore_video_mode)
+        return;
+    restore_video_mode = 0;
+    video_call(found_mode);
+    if (found_rows == 25)
+        return;
+    // The font of the height the rows had gives their count back.
+    if (found_character_height == 8)
+        video_call(0x1112);
+    else if (found_character_height == 14)
+        video_call(0x1111);
+    else if (found_character_height == 16)
+        video_call(0x1114);
+}
+
+// ---- the end of the process -------------------------------------------------------
+
+// The program's frame is on the screen: from the start of its own code to
+// QUIT's clearing of the screen or the hand-over to a demonstration program.
+static int screen_in_use;
+
+// A Ctrl+Break leaves the key word 0000h in the BIOS keyboard buffer; it is
+// taken out, so that the next program does not read it as a key.
+static void drop_break_keys(void)
+{
+    uint16_t start = far_peek16(0x40, 0x80);
+    uint16_t end = far_peek16(0x40, 0x82);
+    if (start == 0 || end <= start) {
+        start = 0x1e;
+        end = 0x3e;
+    }
+    asm volatile("cli");
+    for (;;) {
+        uint16_t head = far_peek16(0x40, 0x1a);
+        if (head == far_peek16(0x40, 0x1c) || far_peek16(0x40, head) != 0)
+            break;
+        head = (uint16_t)(head + 2);
+        far_poke16(0x40, 0x1a, head >= end ? start : head);
+    }
+    asm volatile("sti");
+}
+
+// The normal underline cursor of the current video mode.
+static void show_normal_cursor(void)
+{
+    int mode = video_call(0x0f00).ax & 0x7f;
+    video_call(0x0100, 0, mode == 7 ? 0x0b0c : 0x0607);
+}
+
+// The screen as QUIT leaves it: the mouse driver reset, every cell a blank
+// in attribute 7, the normal cursor at the top left.
+static void clear_screen_as_quit(void)
+{
+    if (find_mouse_driver() > 0) {
+        DosRegs r = {0, 0, 0, 0, 0, 0, dos_segment(), 0};
+        dos_interrupt(0x33, &r);
+    }
+    for (uint16_t i = 0; i < VIDEO_CELLS; i++)
+        video_poke(i, 0x0720);
+    video_call(0x0200);
+    show_normal_cursor();
+}
+
+// Puts back what the program changed, once, on every way out: the screen
+// cleared as QUIT clears it (when the program's frame is still there), the
+// text mode found at start, the interrupt vectors and DOS's Ctrl+C checking,
+// and no Ctrl+Break key left waiting.
+static void restore_machine(void)
+{
+    if (screen_in_use) {
+        screen_in_use = 0;
+        clear_screen_as_quit();
+    }
+    put_back_video_mode();
+    remove_handlers();
+    drop_break_keys();
+}
+
 // ---- files ----------------------------------------------------------------------
 
 int file_open_read(const char *name)
@@ -197,22 +324,13 @@ const char *environment_lookup(const char *name)
 
 void process_exit(int status)
 {
-    remove_handlers();
+    screen_in_use = 0;  // the program has given its screen back
+    restore_machine();
     dos_terminate(status);
 }
 
-// The EXEC parameter block.
-struct ExecBlock {
-    uint16_t environment;
-    uint16_t tail_offset, tail_segment;
-    uint16_t fcb1_offset, fcb1_segment;
-    uint16_t fcb2_offset, fcb2_segment;
-} __attribute__((packed));
-
-static char exec_tail[RT_TAIL_SIZE];
-static uint8_t exec_fcb1[37];
-static uint8_t exec_fcb2[37];
-static ExecBlock exec_block;
+// The program to start, kept apart from the stack.
+static DosExecRequest exec_request;
 
 // The length of the program's full path, as DOS adds it to the copy of the
 // environment: drive, current directory and the name.
@@ -250,8 +368,7 @@ static int check_program_file(const char *path)
 
 int replace_process(const char *path, const char *const *argv)
 {
-    int length = rt_build_tail(argv, exec_tail);
-    if (length < 0)
+    if (dos_prepare_exec(argv, &exec_request) < 0)
         return 8;
     if (dos_environment_size + 2 + full_path_length(path) + 1 >= 8192)
         return 8;
@@ -262,37 +379,50 @@ int replace_process(const char *path, const char *const *argv)
     if (m.flags & DOS_CARRY)
         return 8;
 
-    // The first two arguments as file control blocks, as the command
-    // interpreter fills them.
-    memset(exec_fcb1, 0, sizeof exec_fcb1);
-    memset(exec_fcb2, 0, sizeof exec_fcb2);
-    DosRegs p = dos_call(0x2901, 0, 0, 0, dos_offset(exec_tail + 1), dos_offset(exec_fcb1));
-    dos_call(0x2901, 0, 0, 0, p.si, dos_offset(exec_fcb2));
-
-    uint16_t segment = dos_segment();
-    exec_block.environment = dos_environment_segment;
-    exec_block.tail_offset = dos_offset(exec_tail);
-    exec_block.tail_segment = segment;
-    exec_block.fcb1_offset = dos_offset(exec_fcb1);
-    exec_block.fcb1_segment = segment;
-    exec_block.fcb2_offset = dos_offset(exec_fcb2);
-    exec_block.fcb2_segment = segment;
-
     // The program runs with the vectors and the Ctrl+C checking as they were
     // before this program took them over.
     remove_handlers();
-    error = dos_exec(path, &exec_block);
+    error = dos_exec(path, &exec_request.block);
     if (error) {
         install_handlers();
         return rt_exec_error(error);
     }
     // DOS has no replacement of a process: once the program has ended, this
-    // one ends at once with its exit status.
+    // one ends at once with its exit status, leaving its screen as it is,
+    // with the normal cursor.
+    screen_in_use = 0;
+    restore_video_mode = 0;
+    show_normal_cursor();
+    restore_machine();
     dos_terminate(dos_call(0x4d00).ax & 0xff);
+}
+
+// ---- start and end of the process ----------------------------------------------
+
+// Takes the end of the process over: DOS goes through dos_end_handler
+// however the process ends.
+static void take_end_of_process(void)
+{
+    dos_parent_end = ((uint32_t)far_peek16(dos_psp, 0x0c) << 16) | far_peek16(dos_psp, 0x0a);
+    far_poke16(dos_psp, 0x0a, dos_offset((const void *)dos_end_handler));
+    far_poke16(dos_psp, 0x0c, dos_segment());
+}
+
+// Called by dos_end_handler at the end of the process: whatever the program
+// had not yet put back is put back now, as QUIT would.  DOS has set the
+// terminate vector (INT 22h) from the program segment prefix, so it points
+// here: it gets the parent's address back, as after any other program.
+extern "C" void dos_end_of_process(void)
+{
+    restore_machine();
+    dos_set_vector(0x22, dos_parent_end);
 }
 
 int dos_program_main(int argc, char **argv)
 {
+    take_end_of_process();
+    set_up_video_mode();
     install_handlers();
+    screen_in_use = 1;
     korven_main(argc, argv);
 }

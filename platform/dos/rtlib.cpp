@@ -1,6 +1,10 @@
 #include "platform/dos/rtlib.h"
 
 // ---- formatting -----------------------------------------------------------
+//
+// The conversions the program and its tools use: %s, %c, %d and %u (with l
+// for long), %%, with the flag '-', a width and a precision, each of them
+// also as '*'.  Anything else is shown as written.
 
 namespace {
 
@@ -23,76 +27,138 @@ void put_repeated(Output &o, char c, int count)
         put(o, c);
 }
 
-enum {
-    FLAG_LEFT = 1,
-    FLAG_ZERO = 2,
-    FLAG_PLUS = 4,
-    FLAG_BLANK = 8,
-    FLAG_ALTERNATE = 16
-};
+// The largest width or precision taken; a larger one is cut to it.
+const int MAX_FIELD = 100000;
 
+// One conversion as the format gives it.
 struct Conversion {
-    int flags;
+    int left;       // the '-' flag: padded on the right
     int width;      // 0 when none
     int precision;  // -1 when none
+    int is_long;    // the 'l' length
+    char kind;      // the conversion character; 0 when the format ended
 };
 
-// Pads `body` (of `length` characters, after a sign or prefix of
-// `prefix_length`) to the width.
-void emit_padded(Output &o, const Conversion &c, const char *prefix, int prefix_length,
-                 int zeros, const char *body, int length)
+// Reads a width or precision: digits, or '*' taking the next argument.
+const char *parse_field(const char *p, va_list *args, int *value, int *from_argument)
 {
-    int total = prefix_length + zeros + length;
+    *from_argument = 0;
+    if (*p == '*') {
+        *value = va_arg(*args, int);
+        *from_argument = 1;
+        return p + 1;
+    }
+    int v = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (v < MAX_FIELD)
+            v = v * 10 + (*p - '0');
+        p++;
+    }
+    *value = v;
+    return p;
+}
+
+// Reads one conversion after its '%'; returns where the format goes on,
+// just past the conversion character.
+const char *parse_conversion(const char *p, va_list *args, Conversion *c)
+{
+    *c = {0, 0, -1, 0, 0};
+    while (*p == '-') {
+        c->left = 1;
+        p++;
+    }
+    int value = 0, from_argument = 0;
+    p = parse_field(p, args, &value, &from_argument);
+    if (value < 0) {
+        // A negative width from an argument is the '-' flag and its size.
+        c->left = 1;
+        unsigned u = 0u - (unsigned)value;
+        value = u > (unsigned)MAX_FIELD ? MAX_FIELD : (int)u;
+    }
+    c->width = value;
+    if (*p == '.') {
+        p = parse_field(p + 1, args, &value, &from_argument);
+        c->precision = value < 0 ? -1 : value;
+    }
+    if (*p == 'l') {
+        c->is_long = 1;
+        p++;
+    }
+    c->kind = *p;
+    return *p ? p + 1 : p;
+}
+
+// Writes `body` (of `length` characters, after a sign when not 0 and
+// `zeros` zeros) padded with blanks to the width.
+void emit_padded(Output &o, const Conversion &c, char sign, int zeros, const char *body,
+                 int length)
+{
+    int total = (sign ? 1 : 0) + zeros + length;
     int padding = c.width > total ? c.width - total : 0;
-    if (!(c.flags & FLAG_LEFT) && !(c.flags & FLAG_ZERO))
+    if (!c.left)
         put_repeated(o, ' ', padding);
-    for (int i = 0; i < prefix_length; i++)
-        put(o, prefix[i]);
-    if (!(c.flags & FLAG_LEFT) && (c.flags & FLAG_ZERO))
-        put_repeated(o, '0', padding);
+    if (sign)
+        put(o, sign);
     put_repeated(o, '0', zeros);
     for (int i = 0; i < length; i++)
         put(o, body[i]);
-    if (c.flags & FLAG_LEFT)
+    if (c.left)
         put_repeated(o, ' ', padding);
 }
 
-void emit_number(Output &o, Conversion c, unsigned long magnitude, int negative, int is_signed,
-                 unsigned base, int upper, int is_pointer)
+// Writes a number in decimal, with its minus sign when negative.
+void emit_number(Output &o, const Conversion &c, unsigned long magnitude, int negative)
 {
     char digits[24];
     int length = 0;
-    const char *symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     if (!(magnitude == 0 && c.precision == 0)) {
         do {
-            digits[sizeof digits - 1 - length] = symbols[magnitude % base];
-            magnitude /= base;
+            digits[sizeof digits - 1 - length] = (char)('0' + magnitude % 10);
+            magnitude /= 10;
             length++;
         } while (magnitude != 0);
     }
-    const char *body = digits + sizeof digits - length;
-    char prefix[2];
-    int prefix_length = 0;
-    if (is_signed) {
-        if (negative)
-            prefix[prefix_length++] = '-';
-        else if (c.flags & FLAG_PLUS)
-            prefix[prefix_length++] = '+';
-        else if (c.flags & FLAG_BLANK)
-            prefix[prefix_length++] = ' ';
-    }
     int zeros = c.precision > length ? c.precision - length : 0;
-    if ((c.flags & FLAG_ALTERNATE) || is_pointer) {
-        if (base == 8 && zeros == 0 && (length == 0 || body[0] != '0'))
-            zeros = 1;
-        if (base == 16 && (length > 0 && !(length == 1 && body[0] == '0' && !is_pointer))) {
-            prefix[prefix_length++] = '0';
-            prefix[prefix_length++] = upper ? 'X' : 'x';
-        }
+    emit_padded(o, c, negative ? '-' : 0, zeros, digits + sizeof digits - length, length);
+}
+
+// Writes one conversion with its argument; false when it is none of the
+// conversions above.
+bool emit_conversion(Output &o, const Conversion &c, va_list *args)
+{
+    switch (c.kind) {
+    case 'd': {
+        long v = c.is_long ? va_arg(*args, long) : (long)va_arg(*args, int);
+        emit_number(o, c, v < 0 ? 0ul - (unsigned long)v : (unsigned long)v, v < 0);
+        return true;
     }
-    if (c.precision >= 0)
-        c.flags &= ~FLAG_ZERO;
-    emit_padded(o, c, prefix, prefix_length, zeros, body, length);
+    case 'u': {
+        unsigned long v = c.is_long ? va_arg(*args, unsigned long)
+                                    : (unsigned long)va_arg(*args, unsigned);
+        emit_number(o, c, v, 0);
+        return true;
+    }
+    case 'c': {
+        char ch = (char)va_arg(*args, int);
+        emit_padded(o, c, 0, 0, &ch, 1);
+        return true;
+    }
+    case 's': {
+        const char *s = va_arg(*args, const char *);
+        if (!s)
+            s = "(null)";
+        int length = 0;
+        while (s[length] && (c.precision < 0 || length < c.precision))
+            length++;
+        emit_padded(o, c, 0, 0, s, length);
+        return true;
+    }
+    case '%':
+        put(o, '%');
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -100,139 +166,24 @@ void emit_number(Output &o, Conversion c, unsigned long magnitude, int negative,
 int rt_vsnprintf(char *out, size_t size, const char *format, va_list args)
 {
     Output o = {out, size, 0};
+    va_list rest;
+    va_copy(rest, args);
     const char *p = format;
     while (*p) {
         if (*p != '%') {
             put(o, *p++);
             continue;
         }
-        const char *start = p++;
-        Conversion c = {0, 0, -1};
-        for (;;) {
-            if (*p == '-')
-                c.flags |= FLAG_LEFT;
-            else if (*p == '0')
-                c.flags |= FLAG_ZERO;
-            else if (*p == '+')
-                c.flags |= FLAG_PLUS;
-            else if (*p == ' ')
-                c.flags |= FLAG_BLANK;
-            else if (*p == '#')
-                c.flags |= FLAG_ALTERNATE;
-            else
-                break;
-            p++;
-        }
-        if (*p == '*') {
-            int w = va_arg(args, int);
-            if (w < 0) {
-                c.flags |= FLAG_LEFT;
-                unsigned u = 0u - (unsigned)w;
-                w = u > 100000u ? 100000 : (int)u;
-            }
-            c.width = w;
-            p++;
-        } else {
-            while (*p >= '0' && *p <= '9') {
-                if (c.width < 100000)
-                    c.width = c.width * 10 + (*p - '0');
-                p++;
-            }
-        }
-        if (*p == '.') {
-            p++;
-            c.precision = 0;
-            if (*p == '*') {
-                int q = va_arg(args, int);
-                c.precision = q < 0 ? -1 : q;
-                p++;
-            } else {
-                while (*p >= '0' && *p <= '9') {
-                    if (c.precision < 100000)
-                        c.precision = c.precision * 10 + (*p - '0');
-                    p++;
-                }
-            }
-        }
-        int size_modifier = 0;  // -2 hh, -1 h, 1 l
-        if (*p == 'h') {
-            size_modifier = -1;
-            p++;
-            if (*p == 'h') {
-                size_modifier = -2;
-                p++;
-            }
-        } else if (*p == 'l') {
-            size_modifier = 1;
-            p++;
-        }
-        if (c.flags & FLAG_LEFT)
-            c.flags &= ~FLAG_ZERO;
-        if (c.flags & FLAG_PLUS)
-            c.flags &= ~FLAG_BLANK;
-        switch (*p) {
-        case 'd':
-        case 'i': {
-            long v = size_modifier == 1 ? va_arg(args, long) : (long)va_arg(args, int);
-            if (size_modifier == -1)
-                v = (short)v;
-            else if (size_modifier == -2)
-                v = (signed char)v;
-            unsigned long m = v < 0 ? 0ul - (unsigned long)v : (unsigned long)v;
-            emit_number(o, c, m, v < 0, 1, 10, 0, 0);
-            break;
-        }
-        case 'u':
-        case 'x':
-        case 'X':
-        case 'o': {
-            unsigned long v = size_modifier == 1 ? va_arg(args, unsigned long)
-                                                 : (unsigned long)va_arg(args, unsigned);
-            if (size_modifier == -1)
-                v = (unsigned short)v;
-            else if (size_modifier == -2)
-                v = (unsigned char)v;
-            unsigned base = *p == 'o' ? 8 : *p == 'u' ? 10 : 16;
-            emit_number(o, c, v, 0, 0, base, *p == 'X', 0);
-            break;
-        }
-        case 'p': {
-            void *v = va_arg(args, void *);
-            c.flags &= ~(FLAG_PLUS | FLAG_BLANK);
-            emit_number(o, c, (unsigned long)(uintptr_t)v, 0, 0, 16, 0, 1);
-            break;
-        }
-        case 'c': {
-            char ch = (char)va_arg(args, int);
-            c.flags &= ~FLAG_ZERO;
-            emit_padded(o, c, 0, 0, 0, &ch, 1);
-            break;
-        }
-        case 's': {
-            const char *s = va_arg(args, const char *);
-            if (!s)
-                s = "(null)";
-            int length = 0;
-            while (s[length] && (c.precision < 0 || length < c.precision))
-                length++;
-            c.flags &= ~FLAG_ZERO;
-            emit_padded(o, c, 0, 0, 0, s, length);
-            break;
-        }
-        case '%':
-            put(o, '%');
-            break;
-        default:
+        const char *start = p;
+        Conversion c;
+        p = parse_conversion(p + 1, &rest, &c);
+        if (!emit_conversion(o, c, &rest)) {
             // Not a conversion: shown as written.
             for (const char *q = start; q < p; q++)
                 put(o, *q);
-            if (!*p)
-                continue;
-            put(o, *p);
-            break;
         }
-        p++;
     }
+    va_end(rest);
     if (size > 0)
         out[o.length < size ? o.length : size - 1] = 0;
     return (int)o.length;

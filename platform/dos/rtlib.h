@@ -10,8 +10,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// vsnprintf: conversions d i u x X o c s p % with the flags - 0 + blank #,
-// a width and a precision (digits or *), and the length modifiers h, hh, l.
+// vsnprintf: the conversions the program and its tools use, d u c s %, with
+// the flag -, a width and a precision (digits or *), and the length l for d
+// and u; any other conversion is shown as written.
 // Writes at most size - 1 characters and a NUL (nothing when size is 0);
 // returns the length the whole text would have.
 int rt_vsnprintf(char *out, size_t size, const char *format, va_list args);

@@ -1,14 +1,27 @@
 // Start-up of a tiny-model MS-DOS program (code, data and stack in one
 // segment, loaded at offset 100h after the program segment prefix), and the
 // few routines that must be written in assembly: the software-interrupt
-// call, the program load (EXEC) and the Ctrl+Break, Ctrl+C and critical-error
-// handlers.  The compiled code is 32-bit code with operand-size prefixes: it
-// needs a 386, and the upper halves of ESP must be zero.
+// call, the program load (EXEC), the Ctrl+Break, Ctrl+C and critical-error
+// handlers and the end-of-process handler.  The compiled code is 32-bit
+// code with operand-size prefixes: it needs a 386, and the upper halves of
+// ESP must be zero.
 
     .code16
     .section .text.start, "ax"
     .globl _start
 _start:
+    // DOS 1 has neither handles nor the end of a process with a status: it
+    // answers the version call with 0 and is left through INT 20h.
+    mov     $0x30, %ah
+    int     $0x21
+    cmp     $2, %al
+    jae     dos_2_or_later
+    mov     $old_dos_message, %dx
+    mov     $0x09, %ah
+    int     $0x21
+    int     $0x20
+
+dos_2_or_later:
     // 8086-safe processor check.  On an 8086 or 8088 the flag bits 12 to 15
     // always read as set; on a 286 in real mode bits 12 to 14 always read as
     // clear.
@@ -70,6 +83,8 @@ no_memory:
     mov     $0x4c08, %ax
     int     $0x21
 
+old_dos_message:
+    .ascii  "This program needs MS-DOS 2.0 or later.\r\n$"
 old_processor_message:
     .ascii  "This program needs a 386 or later processor.\r\n$"
 no_memory_message:
@@ -169,17 +184,82 @@ dos_break_handler:
 dos_control_c_handler:
     iret
 
-// Critical error (INT 24h): the failing call fails, with no prompt over the
-// program's screen.
+// Critical error (INT 24h): answered without a prompt over the program's
+// screen.  The answer for each set of answers the error allows (AH bits 3
+// to 5: Fail, Retry, Ignore) is looked up in dos_critical_error_answers.
     .globl dos_critical_error_handler
 dos_critical_error_handler:
-    movb    $3, %al
+    pushw   %bx
+    movb    %ah, %bl
+    shrb    $3, %bl
+    andw    $7, %bx
+    movb    %cs:dos_critical_error_answers(%bx), %al
+    popw    %bx
     iret
+
+// The end of the process, reached through the terminate address in the
+// program segment prefix however the process ends (its own exit, DOS's
+// Abort after a critical error, any other end through DOS).  DOS has given
+// the program's memory back, but nothing has been loaded there yet, and it
+// runs this on the parent's stack with the parent's registers.  The
+// program's own dos_end_of_process runs on the program's stack; then the
+// parent goes on at the address DOS would have sent it to.  (A section of
+// its own: only a program that takes the end of its process over links it.)
+    .section .text.dos_end_handler, "ax"
+    .globl dos_end_handler
+dos_end_handler:
+    pushfw
+    popw    %cs:end_flags
+    cli
+    movl    %eax, %cs:end_eax
+    movw    %ss, %cs:end_ss
+    movl    %esp, %cs:end_esp
+    movw    %cs, %ax
+    movw    %ax, %ss
+    movl    $__stack_top, %esp
+    movl    %cs:end_eax, %eax
+    pushal
+    pushw   %ds
+    pushw   %es
+    pushw   %fs
+    pushw   %gs
+    movw    %cs, %ax
+    movw    %ax, %ds
+    movw    %ax, %es
+    sti
+    cld
+    xorl    %ebp, %ebp
+    calll   dos_end_of_process
+    cli
+    popw    %gs
+    popw    %fs
+    popw    %es
+    popw    %ds
+    popal
+    movw    %cs:end_ss, %ss
+    movl    %cs:end_esp, %esp
+    pushw   %cs:end_flags
+    popfw
+    ljmp    *%cs:dos_parent_end
 
     .data
     .globl dos_break_flag
 dos_break_flag:
     .byte   0
+    .globl dos_critical_error_answers
+dos_critical_error_answers:
+    .byte   3, 3, 3, 3, 3, 3, 3, 3
     .balign 4
 saved_esp:
     .long   0
+    .globl dos_parent_end
+dos_parent_end:
+    .long   0
+end_eax:
+    .long   0
+end_esp:
+    .long   0
+end_ss:
+    .word   0
+end_flags:
+    .word   0

@@ -26,11 +26,21 @@ static void reset_mouse_driver(void)
     m.resets++;
 }
 
+// What the screen shows when the program starts: the command that started
+// it on the row above the last, typed after the DOS prompt.
+static const char STARTING_COMMAND[] = "A:\\>KORVEN";
+
 void pc_power_on(int video_mode, int mouse_installed)
 {
     memset(&pc, 0, sizeof pc);
+    // The machine is left as a DOS prompt leaves it: blanks in the prompt's
+    // attribute, the command on row 24, the cursor at the start of row 25.
     for (int i = 0; i < VIDEO_CELLS; i++)
         pc.video[i] = 0x0720;
+    for (int i = 0; STARTING_COMMAND[i]; i++)
+        pc.video[23 * 80 + i] = (uint16_t)(0x0700 | (uint8_t)STARTING_COMMAND[i]);
+    pc.cursor_column = 0;
+    pc.cursor_row = 24;
     pc.video_mode = video_mode;
     pc.cursor_start = video_mode == 7 ? 11 : 6;
     pc.cursor_end = video_mode == 7 ? 12 : 7;

@@ -50,8 +50,10 @@ struct PcMachine {
 
 extern PcMachine pc;
 
-// Powers the machine on: blank screen in attribute 7, video mode, empty
-// keyboard, mouse driver present or not.
+// Powers the machine on as a DOS prompt hands it to the program: blanks in
+// attribute 7 with the starting command "A:\>KORVEN" on row 24, the cursor
+// at the start of row 25; the video mode, an empty keyboard, a mouse driver
+// present or not.
 void pc_power_on(int video_mode, int mouse_installed);
 
 // Puts a BIOS key word (scan code in the high byte, character in the low

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/pc/render.h"
-#include "platform/pc/sim.h"
+#include "harness/sim.h"
 
 // The screen a run ended on, as the user sees it: video memory, the mouse
 // pointer where the driver shows it, and the text cursor.  `machine` must

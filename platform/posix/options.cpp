@@ -31,7 +31,7 @@ const char USAGE[] =
     "       korven --help | --version\n"
     "\n"
     "The front program of the KORVEN III demonstration diskette, in a terminal\n"
-    "of at least 80 x 25: read the documents, browse the sample post-processor\n"
+    "of at least 80 x 24: read the documents, browse the sample post-processor\n"
     "outputs, pick a graphics adapter and a speed, and start the demonstration.\n"
     "\n"
     "  ADAPTER           the graphics adapter as its letter (A to Z, [ \\ ] ^, as\n"

@@ -13,6 +13,23 @@ target_sources(korven PRIVATE ${CMAKE_CURRENT_LIST_DIR}/options.cpp)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/options.cpp PROPERTIES
   COMPILE_DEFINITIONS "KORVEN_VERSION=\"${PROJECT_VERSION}\";KORVEN_DISKETTE_TEXTS=${KORVEN_DISKETTE_TEXTS_CXX}")
 
+# The terminal descriptions come from the terminfo library (Debian's
+# libtinfo, from libncurses-dev).
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(TINFO QUIET IMPORTED_TARGET tinfo)
+endif()
+if(TINFO_FOUND)
+  add_library(korven_tinfo ALIAS PkgConfig::TINFO)
+else()
+  find_library(TINFO_LIBRARY NAMES tinfo ncurses REQUIRED)
+  find_path(TINFO_INCLUDE_DIR term.h REQUIRED)
+  add_library(korven_tinfo INTERFACE)
+  target_link_libraries(korven_tinfo INTERFACE ${TINFO_LIBRARY})
+  target_include_directories(korven_tinfo INTERFACE ${TINFO_INCLUDE_DIR})
+endif()
+target_link_libraries(korven PRIVATE korven_tinfo)
+
 # Tests: the decoder, the glyph table and the renderer as tables, and the
 # built korven in a real terminal emulator (tmux).
 enable_testing()
@@ -22,7 +39,7 @@ include(GoogleTest)
 add_executable(korven_posix_tests ${CMAKE_SOURCE_DIR}/tests/posix/terminal_codec_test.cpp
   ${KORVEN_POSIX_CODEC} $<TARGET_OBJECTS:korven_pc>)
 target_include_directories(korven_posix_tests PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(korven_posix_tests PRIVATE GTest::gtest GTest::gtest_main)
+target_link_libraries(korven_posix_tests PRIVATE korven_tinfo GTest::gtest GTest::gtest_main)
 gtest_discover_tests(korven_posix_tests DISCOVERY_TIMEOUT 60)
 
 # End to end: tmux runs the built korven; the emulated PC, driven by the same

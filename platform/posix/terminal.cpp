@@ -7,6 +7,8 @@
 // (ESCDELAY).
 #include <errno.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -44,6 +46,7 @@ volatile sig_atomic_t set_up = 0;
 
 int signal_pipe[2] = {-1, -1};
 
+TerminalDescription description;
 TerminalView view;
 char frame[VIEW_FRAME_MAX + 512];
 long bells_sent = 0;
@@ -79,11 +82,16 @@ int waits_since_poll = 0;    // waits for input since the program last read the 
 int input_held = 0;          // the queue's first report waits for the program's read
 int ignored_buttons = 0;     // pressed outside the pointer's range: never given
 
-const char enter_sequence[] = "\033[?1049h\033[?1003h\033[?1006h\033[?2004h";
+const char enter_screen_sequence[] = "\033[?1049h";
+const char enter_modes_sequence[] = "\033[?1003h\033[?1006h\033[?2004h";
 // CAN first: it ends any sequence a write cut off.
 const char leave_modes_sequence[] =
     "\030\033[0m\033[?2004l\033[?1006l\033[?1003l\033[?1002l\033[?1000l\033[?25h";
 const char leave_screen_sequence[] = "\033[?1049l";
+// Without an alternate screen: the screen cleared and the cursor at the
+// bottom-left (a row past the last is taken as the last), as the program's
+// own finish leaves the PC's screen.
+const char clear_screen_sequence[] = "\033[H\033[2J\033[9999H";
 
 void write_all(const char *data, size_t size)
 {
@@ -119,17 +127,42 @@ void read_size(void)
     }
 }
 
+// The terminal cannot show the screen: narrower than 80 columns or shorter
+// than 24 rows (at 24 the screen's first row, a row of frame, is left out).
 int terminal_small(void)
 {
-    return columns < VIDEO_COLUMNS || rows < VIDEO_ROWS;
+    return columns < VIDEO_COLUMNS || rows < VIDEO_ROWS - 1;
 }
 
-// Everything the terminal shows must be drawn again.
+// Everything the terminal shows must be drawn again, for its present size.
 void redraw_all(void)
 {
-    view_start(&view, view.monochrome, columns, view.repeat);
+    view_place(&view, columns, rows);
     erase_first = 1;
     notice_shown = 0;
+}
+
+// Sets up the terminal: its alternate screen where it has one, and mouse
+// reporting.
+void write_enter_sequences(void)
+{
+    if (description.alternate_screen)
+        write_all(enter_screen_sequence, sizeof enter_screen_sequence - 1);
+    write_all(enter_modes_sequence, sizeof enter_modes_sequence - 1);
+    // The line-drawing set made ready, where it is used and needs it.
+    if (view.style.glyphs == GLYPHS_7BIT && view.style.enter_alternate[0])
+        write_all(description.enable_alternate, strlen(description.enable_alternate));
+}
+
+// The PC cell (from 0) under a terminal position (from 1, as mouse reports
+// give it): the screen is centred in a larger terminal and loses its first
+// row at 24 rows.  Returns 0 for a position outside the screen, and while
+// the terminal is too small to show it.
+int terminal_to_screen(int term_column, int term_row, int *pc_column, int *pc_row)
+{
+    if (terminal_small())
+        return 0;
+    return view_to_screen(&view, term_column, term_row, pc_column, pc_row);
 }
 
 void enter_terminal(void)
@@ -151,7 +184,7 @@ void enter_terminal(void)
     raw_modes.c_cc[VTIME] = 0;
     set_up = 1;
     tcsetattr(tty_in, TCSADRAIN, &raw_modes);
-    write_all(enter_sequence, sizeof enter_sequence - 1);
+    write_enter_sequences();
     redraw_all();
 }
 
@@ -165,12 +198,57 @@ void leave_terminal(int keep_screen)
     if (!set_up)
         return;
     int saved_errno = errno;
+    const char *usual_set = view.style.leave_alternate;
+    write_all(usual_set, strlen(usual_set));
     write_all(leave_modes_sequence, sizeof leave_modes_sequence - 1);
-    if (!keep_screen)
+    if (!keep_screen && description.alternate_screen)
         write_all(leave_screen_sequence, sizeof leave_screen_sequence - 1);
+    else if (!keep_screen)
+        write_all(clear_screen_sequence, sizeof clear_screen_sequence - 1);
     tcsetattr(tty_in, TCSADRAIN, &found_modes);
     set_up = 0;
     errno = saved_errno;
+}
+
+// Writes the notice that the terminal is too small, wrapped at its width
+// (at word ends where it can) and cut at its height, on a cleared screen
+// with the cursor hidden.  Returns the end of what was written.
+char *write_notice(char *p)
+{
+    char notice[200];
+    int length = snprintf(notice, sizeof notice,
+                          "This screen needs %d x %d; the terminal is %d x %d. "
+                          "Enlarge the window, or press Ctrl+C to quit.",
+                          VIDEO_COLUMNS, VIDEO_ROWS - 1, columns, rows);
+    if (length < 0)
+        length = 0;
+    if (length >= (int)sizeof notice)
+        length = (int)sizeof notice - 1;
+    p += snprintf(p, 32, "\033[0m\033[?25l\033[2J\033[H");
+    int width = columns > 0 ? columns : 1;
+    int start = 0;
+    for (int line = 0; start < length && line < rows; line++) {
+        while (start < length && notice[start] == ' ')
+            start++;
+        int end = start + width < length ? start + width : length;
+        if (end < length) {
+            // Back to the last blank inside the line, unless the word is
+            // longer than the line.
+            int blank = end;
+            while (blank > start && notice[blank] != ' ')
+                blank--;
+            if (blank > start)
+                end = blank;
+        }
+        if (line > 0) {
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+        memcpy(p, notice + start, (size_t)(end - start));
+        p += end - start;
+        start = end;
+    }
+    return p;
 }
 
 // Sends what changed since the last frame, as one write.
@@ -181,17 +259,9 @@ void flush_frame(void)
     char *p = frame;
     if (terminal_small()) {
         if (!notice_shown) {
-            char notice[160];
-            int n = snprintf(notice, sizeof notice,
-                             "This screen needs %d x %d; the terminal is %d x %d.",
-                             VIDEO_COLUMNS, VIDEO_ROWS, columns, rows);
-            if (n > columns)
-                n = columns;
-            p += snprintf(p, 32, "\033[0m\033[2J\033[H");
-            memcpy(p, notice, (size_t)n);
-            p += n;
+            p = write_notice(p);
             notice_shown = 1;
-            view_start(&view, view.monochrome, VIDEO_COLUMNS, view.repeat);
+            view_forget(&view);
             erase_first = 1;
         }
     } else {
@@ -201,7 +271,7 @@ void flush_frame(void)
         }
         uint16_t cells[VIDEO_CELLS];
         for (int i = 0; i < VIDEO_CELLS; i++)
-            cells[i] = pc_visible_cell(i);
+            cells[i] = pc.video[i];   // a terminal shows its own pointer
         int cursor_on = pc.cursor_start <= pc.cursor_end && !(pc.cursor_start & 0x20);
         p += view_render(&view, cells, cursor_on, pc.cursor_row, pc.cursor_column, p);
     }
@@ -295,7 +365,7 @@ void handle_signals(void)
                 // been used meanwhile.
                 if (set_up) {
                     tcsetattr(tty_in, TCSADRAIN, &raw_modes);
-                    write_all(enter_sequence, sizeof enter_sequence - 1);
+                    write_enter_sequences();
                 }
                 read_size();
                 redraw_all();
@@ -317,8 +387,12 @@ void hang_up(void)
     _exit(129);
 }
 
+// Queues what the terminal sent; while the terminal is too small for the
+// screen, nothing reaches the program (Ctrl+C still raises its signal).
 void enqueue(const InputEvent *events, int n)
 {
+    if (terminal_small())
+        return;
     for (int i = 0; i < n && queue_count < QUEUE_SIZE; i++) {
         queue[(queue_head + queue_count) % QUEUE_SIZE] = events[i];
         queue_count++;
@@ -331,12 +405,11 @@ int clamp(int value, int low, int high)
 }
 
 // The cell of the PC's screen shown at a terminal cell: column and row from
-// 1 in the terminal, from 0 on the PC.  0 when the terminal cell shows none.
+// 1 in the terminal, from 0 on the PC.  0 when the terminal cell shows none
+// (a margin, or while the terminal is too small).
 int pc_cell_at(int terminal_column, int terminal_row, int *column, int *row)
 {
-    *column = clamp(terminal_column - 1, 0, VIDEO_COLUMNS - 1);
-    *row = clamp(terminal_row - 1, 0, VIDEO_ROWS - 1);
-    return 1;
+    return terminal_to_screen(terminal_column, terminal_row, column, row);
 }
 
 // Where the driver puts its pointer for the user's pointer on a PC cell: the
@@ -548,12 +621,12 @@ void on_mouse_polled(int function)
 
 // Video mode 2, the monochrome colours, when NO_COLOR asks for it or the
 // terminal cannot show eight colours.
-int choose_video_mode(void)
+int choose_video_mode(const TerminalDescription &terminal)
 {
     const char *no_color = getenv("NO_COLOR");
     if (no_color && *no_color)
         return 2;
-    return terminal_colours(getenv("TERM")) < 8 ? 2 : 3;
+    return terminal.colours < 8 ? 2 : 3;
 }
 
 // The wait for the rest of a key after an Esc: ESCDELAY in milliseconds,
@@ -660,7 +733,7 @@ int replace_process(const char *path, const char *const *argv)
     // screen, with the last screen copied there, so that it stays in view.
     leave_terminal(0);
     char *p = frame;
-    p += view_print(pc.video, view.monochrome, p);
+    p += view_print(&view, pc.video, p);
     write_all(frame, (size_t)(p - frame));
     execve(resolved, (char *const *)argv, environ);
     int error = errno;
@@ -683,7 +756,28 @@ int main(int argc, char **argv)
         fputs("korven: standard input and output must be a terminal\n", stderr);
         return 1;
     }
-    int mode = choose_video_mode();
+    const char *term = getenv("TERM");
+    describe_terminal(term, &description);
+    if (const char *reason = terminal_refusal(description.kind)) {
+        if (term && *term)
+            fprintf(stderr, "korven: %s (TERM=%s)\n", reason, term);
+        else
+            fprintf(stderr, "korven: %s\n", reason);
+        return 1;
+    }
+    int mode = choose_video_mode(description);
+    // The glyphs follow the locale's character set: UTF-8, or 7-bit only.
+    setlocale(LC_CTYPE, "");
+    ViewStyle style;
+    memset(&style, 0, sizeof style);
+    style.bright_as_bold = description.bright_as_bold;
+    style.erases_in_colour = description.erases_in_colour;
+    style.glyphs = strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GLYPHS_UTF8 : GLYPHS_7BIT;
+    if (style.glyphs == GLYPHS_7BIT) {
+        memcpy(style.line_drawing, description.line_drawing, sizeof style.line_drawing);
+        memcpy(style.enter_alternate, description.enter_alternate, sizeof style.enter_alternate);
+        memcpy(style.leave_alternate, description.leave_alternate, sizeof style.leave_alternate);
+    }
     pc_power_on(mode, 1);
     pc.wait_for_input = on_wait_for_input;
     pc.mouse_polled = on_mouse_polled;
@@ -699,7 +793,8 @@ int main(int argc, char **argv)
     }
     install_signals();
     read_size();
-    view_start(&view, mode == 2, columns, terminal_repeats(getenv("TERM")));
+    view_start(&view, mode == 2, columns, description.repeats);
+    view_set_style(&view, &style);
     enter_terminal();
     if (!set_up) {
         fputs("korven: the terminal's modes cannot be read\n", stderr);

@@ -48,6 +48,100 @@ static int is_blank(int cell)
     return cp437_unicode[cell & 0xFF] == 0x20;
 }
 
+// In a 7-bit locale: for each PC character, the VT100 line-drawing
+// character that stands for it in the terminal's alternate set (a blank:
+// none).  Double lines are drawn as single ones, every shade as the
+// checkerboard.
+static const char LINE_DRAWING[257] =
+    "       ~        "   // 00
+    "                "   // 10
+    "                "   // 20
+    "                "   // 30
+    "                "   // 40
+    "                "   // 50
+    "                "   // 60
+    "                "   // 70
+    "                "   // 80
+    "            }   "   // 90
+    "                "   // A0
+    "aaaxuuukkuxkjjjk"   // B0
+    "mvwtqnttmlvwtqnv"   // C0
+    "vwwmmllnnjl0    "   // D0
+    "   {            "   // E0
+    " gzy    f~~     ";  // F0
+
+// In a 7-bit locale: the plain ASCII character that stands for each PC
+// character the terminal cannot draw; the ASCII ones stand for themselves.
+static const char ASCII_STAND_IN[257] =
+    " oo****.#o#++***"   // 00
+    "><|!PS_|^v><L-^v"   // 10
+    " !\"#$%&'()*+,-./"   // 20
+    "0123456789:;<=>?"   // 30
+    "@ABCDEFGHIJKLMNO"   // 40
+    "PQRSTUVWXYZ[\\]^_"   // 50
+    "`abcdefghijklmno"   // 60
+    "pqrstuvwxyz{|}~^"   // 70
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--//!<>"   // A0
+    "###|++++++|+++++"   // B0
+    "++++-++++++++=++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFOOd8fen"   // E0
+    "=+><()/~o..vn2# ";  // F0
+
+char view_line_drawing_of(int code)
+{
+    char c = LINE_DRAWING[code & 0xFF];
+    return c == ' ' ? 0 : c;
+}
+
+char view_ascii_of(int code)
+{
+    return ASCII_STAND_IN[code & 0xFF];
+}
+
+// The byte a PC character is sent as in a 7-bit locale, and whether it is
+// sent in the terminal's alternate set.
+static char seven_bit_glyph(const ViewStyle *style, int code, int *alternate)
+{
+    char vt100 = view_line_drawing_of(code);
+    if (vt100 && style->enter_alternate[0] && style->line_drawing[(unsigned char)vt100]) {
+        *alternate = 1;
+        return style->line_drawing[(unsigned char)vt100];
+    }
+    *alternate = 0;
+    return view_ascii_of(code);
+}
+
+// Writes a PC character's glyph as the terminal takes it, switching its
+// character set where needed (*alternate_on tracks it).
+static char *put_glyph(const ViewStyle *style, int *alternate_on, int code, char *p)
+{
+    if (style->glyphs == GLYPHS_UTF8)
+        return p + cp437_to_utf8((uint8_t)code, p);
+    int alternate;
+    char byte = seven_bit_glyph(style, code & 0xFF, &alternate);
+    if (alternate != *alternate_on) {
+        p = put_text(p, alternate ? style->enter_alternate : style->leave_alternate);
+        *alternate_on = alternate;
+    }
+    *p++ = byte;
+    return p;
+}
+
+// True when the glyph is one 7-bit ASCII character in the terminal's usual
+// set: the only ones a repeat is sent for, as some terminals repeat no
+// other.
+static int plain_ascii(const ViewStyle *style, int code)
+{
+    if (style->glyphs == GLYPHS_UTF8)
+        return cp437_unicode[code & 0xFF] < 0x80;
+    int alternate;
+    seven_bit_glyph(style, code & 0xFF, &alternate);
+    return !alternate;
+}
+
 int view_effective_attribute(int attribute, int monochrome)
 {
     if (!monochrome)
@@ -70,7 +164,7 @@ static int same_look(int32_t shown, int wanted)
     return a == b;
 }
 
-static size_t sgr_parameters(int from, int to, int monochrome, char *out)
+static size_t sgr_parameters(int from, int to, int monochrome, int bright_as_bold, char *out)
 {
     char *p = out;
     // Separates the parameters written so far from the next one.
@@ -83,6 +177,19 @@ static size_t sgr_parameters(int from, int to, int monochrome, char *out)
         if ((from & BACKGROUND_BITS) != (to & BACKGROUND_BITS)) {
             NEXT();
             p = put_text(p, (to & BACKGROUND_BITS) ? "7" : "27");
+        }
+    } else if (bright_as_bold) {
+        if ((from & 7) != (to & 7)) {
+            NEXT();
+            p = put_number(p, 30 + ansi_colour(to & 7));
+        }
+        if ((from & BRIGHT_BIT) != (to & BRIGHT_BIT)) {
+            NEXT();
+            p = put_text(p, (to & BRIGHT_BIT) ? "1" : "22");
+        }
+        if ((from & BACKGROUND_BITS) != (to & BACKGROUND_BITS)) {
+            NEXT();
+            p = put_number(p, 40 + ansi_colour((to >> 4) & 7));
         }
     } else {
         if ((from & 0x0F) != (to & 0x0F)) {
@@ -102,20 +209,23 @@ static size_t sgr_parameters(int from, int to, int monochrome, char *out)
     return (size_t)(p - out);
 }
 
-size_t view_sgr(int from, int to, int monochrome, char *out)
+// The shortest SGR sequence from one attribute to another, with bright
+// foregrounds as bold where the terminal has only eight colours.
+static size_t sgr_sequence(int from, int to, int monochrome, int bright_as_bold, char *out)
 {
     if (from == to)
         return 0;
     // From a reset: everything that differs from the terminal's defaults.
-    // In colour the defaults are not PC colours, so both are always set.
+    // In colour the defaults are not PC colours, so both are always set;
+    // a reset turns bold and blink off.
     char reset[32];
-    int reset_from = monochrome ? 0x07 : (~to & 0x7F);
-    size_t reset_length = sgr_parameters(reset_from, to, monochrome, reset);
+    int reset_from = monochrome ? 0x07 : (~to & 0x77);
+    size_t reset_length = sgr_parameters(reset_from, to, monochrome, bright_as_bold, reset);
     char step[32];
     size_t step_length = 0;
     int use_step = 0;
     if (from != VIEW_UNKNOWN) {
-        step_length = sgr_parameters(from, to, monochrome, step);
+        step_length = sgr_parameters(from, to, monochrome, bright_as_bold, step);
         // "0;" costs two more bytes, or one when nothing follows it.
         use_step = step_length <= reset_length + (reset_length ? 2 : 1);
     }
@@ -135,10 +245,62 @@ size_t view_sgr(int from, int to, int monochrome, char *out)
     return (size_t)(p - out);
 }
 
-static size_t glyph_length(int cell)
+size_t view_sgr(int from, int to, int monochrome, char *out)
 {
-    char glyph[4];
-    return (size_t)cp437_to_utf8((uint8_t)(cell & 0xFF), glyph);
+    return sgr_sequence(from, to, monochrome, 0, out);
+}
+
+static size_t view_sgr_styled(const TerminalView *view, int from, int to, char *out)
+{
+    return sgr_sequence(from, to, view->monochrome, view->style.bright_as_bold, out);
+}
+
+// The bytes of a glyph written in the character set the terminal is in;
+// more than any move when it would need a switch of the set.
+static size_t glyph_length(const TerminalView *view, int cell)
+{
+    char glyph[VIEW_STRING_MAX * 2 + 4];
+    int alternate_on = view->alternate_on;
+    size_t length = (size_t)(put_glyph(&view->style, &alternate_on, cell & 0xFF, glyph) - glyph);
+    return alternate_on == view->alternate_on ? length : 1000;
+}
+
+// The PC cell shown at a terminal position (from 0); -1 outside the screen.
+static int cell_at(const TerminalView *view, int row, int column)
+{
+    int pc_row = row - view->top + view->first_row, pc_column = column - view->left;
+    if (pc_row < view->first_row || pc_row >= VIDEO_ROWS || pc_column < 0 || pc_column >= VIDEO_COLUMNS)
+        return -1;
+    return pc_row * VIDEO_COLUMNS + pc_column;
+}
+
+// The terminal row and column (from 0) of a PC cell.
+static int terminal_row(const TerminalView *view, int index)
+{
+    return index / VIDEO_COLUMNS - view->first_row + view->top;
+}
+
+static int terminal_column(const TerminalView *view, int index)
+{
+    return index % VIDEO_COLUMNS + view->left;
+}
+
+// Where the cursor stands after a glyph at terminal column `column`: after
+// the last column it waits to wrap, and its column is not to be relied on.
+static int column_after(const TerminalView *view, int column)
+{
+    return column + 1 < view->width ? column + 1 : VIEW_UNKNOWN;
+}
+
+int view_to_screen(const TerminalView *view, int term_column, int term_row, int *pc_column,
+                   int *pc_row)
+{
+    int index = cell_at(view, term_row - 1, term_column - 1);
+    if (index < 0)
+        return 0;
+    *pc_column = index % VIDEO_COLUMNS;
+    *pc_row = index / VIDEO_COLUMNS;
+    return 1;
 }
 
 // Takes the candidate move when it is shorter than the best one so far.
@@ -188,18 +350,20 @@ static size_t horizontal_move(const TerminalView *view, int row, int from, int t
     if (to > from && view->attribute != VIEW_UNKNOWN) {
         size_t rewrite = 0;
         for (int c = from; c < to && rewrite < best_length; c++) {
-            int32_t cell = view->shown[row * VIDEO_COLUMNS + c];
+            int index = cell_at(view, row, c);
+            int32_t cell = index < 0 ? VIEW_UNKNOWN : view->shown[index];
             int wanted = (cell & 0xFF) | (view->attribute << 8);
-            if (!same_look(cell, wanted) || !same_look(wanted, (int)cell)) {
+            if (index < 0 || !same_look(cell, wanted) || !same_look(wanted, (int)cell)) {
                 rewrite = best_length;
                 break;
             }
-            rewrite += glyph_length((int)cell);
+            rewrite += glyph_length(view, (int)cell);
         }
         if (rewrite < best_length) {
             char *q = out;
+            int alternate_on = view->alternate_on;
             for (int c = from; c < to; c++)
-                q += cp437_to_utf8((uint8_t)(view->shown[row * VIDEO_COLUMNS + c] & 0xFF), q);
+                q = put_glyph(&view->style, &alternate_on, view->shown[cell_at(view, row, c)] & 0xFF, q);
             return (size_t)(q - out);
         }
     }
@@ -296,18 +460,47 @@ void view_start(TerminalView *view, int monochrome, int width, int repeat)
 {
     view->monochrome = monochrome;
     view->repeat = repeat;
+    memset(&view->style, 0, sizeof view->style);
+    view->style.erases_in_colour = 1;
+    view->style.glyphs = GLYPHS_UTF8;
+    view->alternate_on = 0;
+    view_place(view, width, VIDEO_ROWS);
+}
+
+void view_set_style(TerminalView *view, const ViewStyle *style)
+{
+    view->style = *style;
+    view_forget(view);
+}
+
+void view_place(TerminalView *view, int width, int height)
+{
     view->width = width < VIDEO_COLUMNS ? VIDEO_COLUMNS : width;
+    view->height = height < VIDEO_ROWS - 1 ? VIDEO_ROWS - 1 : height;
+    view->first_row = view->height == VIDEO_ROWS - 1 ? 1 : 0;
+    view->top = view->height > VIDEO_ROWS ? (view->height - VIDEO_ROWS) / 2 : 0;
+    view->left = (view->width - VIDEO_COLUMNS) / 2;
     view_forget(view);
 }
 
 size_t view_erase(TerminalView *view, char *out)
 {
-    int blank = view_effective_attribute(0x07, view->monochrome);
-    char *p = out + view_sgr(view->attribute, blank, view->monochrome, out);
-    p = put_text(p, "\033[2J");
-    view->attribute = blank;
-    for (int i = 0; i < VIDEO_CELLS; i++)
-        view->shown[i] = ' ' | (blank << 8);
+    char *p = out;
+    int fills = view->width == VIDEO_COLUMNS && view->height <= VIDEO_ROWS;
+    if (fills && view->style.erases_in_colour) {
+        int blank = view_effective_attribute(0x07, view->monochrome);
+        p += view_sgr_styled(view, view->attribute, blank, p);
+        p = put_text(p, "\033[2J");
+        view->attribute = blank;
+        for (int i = 0; i < VIDEO_CELLS; i++)
+            view->shown[i] = ' ' | (blank << 8);
+    } else {
+        // The terminal's default colours, which no PC attribute names.
+        p = put_text(p, "\033[m\033[2J");
+        view->attribute = VIEW_UNKNOWN;
+        for (int i = 0; i < VIDEO_CELLS; i++)
+            view->shown[i] = VIEW_UNKNOWN;
+    }
     return (size_t)(p - out);
 }
 
@@ -322,16 +515,19 @@ static int wanted_cell(uint16_t cell, int monochrome)
 // on its row are to show that same glyph in the same colours, and the
 // terminal repeats characters, they may be drawn by one repeat (CSI count
 // b) of it, which the terminal writes as so many more of the glyph from the
-// cursor.  Unchanged cells between are covered too.  The repeat is sent
-// only where it is shorter than drawing the changed ones the usual way,
-// with moves over the unchanged ones.  It never goes past the row's last
-// column, so it never wraps; ending there leaves the terminal waiting to
-// wrap, as a glyph written there does.  Returns the last cell drawn.
+// cursor.  Only a plain ASCII glyph is repeated: terminals that claim the
+// repeat may honour it for no other.  Unchanged cells between are covered
+// too.  The repeat is sent only where it is shorter than drawing the
+// changed ones the usual way, with moves over the unchanged ones.  It never
+// goes past the row's last column, so it never wraps.  Returns the last
+// cell drawn.
 static int repeat_run(TerminalView *view, const uint16_t *cells, int first, char **out)
 {
     int row = first / VIDEO_COLUMNS;
     int row_end = (row + 1) * VIDEO_COLUMNS;
     int32_t written = view->shown[first];
+    if (!plain_ascii(&view->style, written & 0xFF))
+        return first;
     int last = first;
     for (int k = first + 1; k < row_end; k++) {
         int wanted = wanted_cell(cells[k], view->monochrome);
@@ -347,23 +543,23 @@ static int repeat_run(TerminalView *view, const uint16_t *cells, int first, char
     // What the usual way costs, from the cursor just after `first`.
     char scratch[VIDEO_COLUMNS * 3 + 32];
     size_t usual = 0;
-    int column_after = view->column;
+    int column_before = view->column;
+    int term_row = terminal_row(view, first);
     for (int k = first + 1; k <= last && usual <= repeat_length; k++) {
         int wanted = wanted_cell(cells[k], view->monochrome);
         if (same_look(view->shown[k], wanted))
             continue;
-        usual += view_move(view, row, k % VIDEO_COLUMNS, scratch) + glyph_length(wanted);
-        view->column = k % VIDEO_COLUMNS + 1;
+        usual += view_move(view, term_row, terminal_column(view, k), scratch) + glyph_length(view, wanted);
+        view->column = terminal_column(view, k) + 1;
     }
-    view->column = column_after;
+    view->column = column_before;
     if (repeat_length >= usual)
         return first;
     memcpy(*out, repeat, repeat_length);
     *out += repeat_length;
     for (int k = first + 1; k <= last; k++)
         view->shown[k] = written;
-    int column = last % VIDEO_COLUMNS;
-    view->column = column + 1 < view->width ? column + 1 : VIEW_UNKNOWN;
+    view->column = column_after(view, terminal_column(view, last));
     return last;
 }
 
@@ -371,34 +567,42 @@ size_t view_render(TerminalView *view, const uint16_t *cells, int cursor_on, int
                    int cursor_column, char *out)
 {
     char *p = out;
+    if (cursor_row < view->first_row)
+        cursor_on = 0;
     if (!cursor_on && view->cursor_shown != 0) {
         p = put_text(p, "\033[?25l");
         view->cursor_shown = 0;
     }
-    for (int i = 0; i < VIDEO_CELLS; i++) {
+    for (int i = view->first_row * VIDEO_COLUMNS; i < VIDEO_CELLS; i++) {
         int wanted = wanted_cell(cells[i], view->monochrome);
         int attribute = wanted >> 8;
         if (same_look(view->shown[i], wanted))
             continue;
-        int row = i / VIDEO_COLUMNS, column = i % VIDEO_COLUMNS;
+        int row = terminal_row(view, i), column = terminal_column(view, i);
         p += view_move(view, row, column, p);
         // A blank shows only its background: keep the foreground and blink
         // the terminal has, when it has a known one.
         if (is_blank(wanted) && view->attribute != VIEW_UNKNOWN)
             attribute = (view->attribute & ~BACKGROUND_BITS) | (attribute & BACKGROUND_BITS);
-        p += view_sgr(view->attribute, attribute, view->monochrome, p);
+        p += view_sgr_styled(view, view->attribute, attribute, p);
         view->attribute = attribute;
-        p += cp437_to_utf8((uint8_t)(wanted & 0xFF), p);
+        p = put_glyph(&view->style, &view->alternate_on, wanted & 0xFF, p);
         view->shown[i] = (wanted & 0xFF) | (attribute << 8);
         view->row = row;
-        view->column = column + 1 < view->width ? column + 1 : VIEW_UNKNOWN;
+        view->column = column_after(view, column);
         if (view->repeat)
             i = repeat_run(view, cells, i, &p);
     }
+    // Back to the usual set, so that anything written later shows as text.
+    if (view->alternate_on) {
+        p = put_text(p, view->style.leave_alternate);
+        view->alternate_on = 0;
+    }
     if (cursor_on) {
-        p += view_move(view, cursor_row, cursor_column, p);
-        view->row = cursor_row;
-        view->column = cursor_column;
+        int row = cursor_row - view->first_row + view->top, column = cursor_column + view->left;
+        p += view_move(view, row, column, p);
+        view->row = row;
+        view->column = column;
         if (view->cursor_shown != 1) {
             p = put_text(p, "\033[?25h");
             view->cursor_shown = 1;
@@ -407,19 +611,24 @@ size_t view_render(TerminalView *view, const uint16_t *cells, int cursor_on, int
     return (size_t)(p - out);
 }
 
-size_t view_print(const uint16_t *cells, int monochrome, char *out)
+size_t view_print(const TerminalView *view, const uint16_t *cells, char *out)
 {
     char *p = out;
-    for (int row = 0; row < VIDEO_ROWS; row++) {
+    int alternate_on = 0;
+    for (int row = view->first_row; row < VIDEO_ROWS; row++) {
         int attribute = VIEW_UNKNOWN;
         for (int column = 0; column < VIDEO_COLUMNS; column++) {
             uint16_t cell = cells[row * VIDEO_COLUMNS + column];
-            int wanted = view_effective_attribute(cell >> 8, monochrome);
+            int wanted = view_effective_attribute(cell >> 8, view->monochrome);
             if (is_blank(cell) && attribute != VIEW_UNKNOWN)
                 wanted = (attribute & ~BACKGROUND_BITS) | (wanted & BACKGROUND_BITS);
-            p += view_sgr(attribute, wanted, monochrome, p);
+            p += view_sgr_styled(view, attribute, wanted, p);
             attribute = wanted;
-            p += cp437_to_utf8((uint8_t)(cell & 0xFF), p);
+            p = put_glyph(&view->style, &alternate_on, cell & 0xFF, p);
+        }
+        if (alternate_on) {
+            p = put_text(p, view->style.leave_alternate);
+            alternate_on = 0;
         }
         p = put_text(p, "\033[m\r\n");
     }

@@ -1,6 +1,9 @@
 // Drawing the PC's text screen on a terminal: each frame sends only the cells
 // whose look changed since the previous one, with the shortest cursor moves
-// and colour changes between them, as ECMA-48 / xterm sequences and UTF-8.
+// and colour changes between them, as ECMA-48 / xterm sequences, and the
+// glyphs in UTF-8 or, in a 7-bit locale, through the terminal's line-drawing
+// set and plain ASCII stand-ins.  The 80 x 25 screen is centred in a larger
+// terminal; a terminal of 24 rows shows it without its first row.
 #ifndef PLATFORM_POSIX_TERMINAL_OUTPUT_H
 #define PLATFORM_POSIX_TERMINAL_OUTPUT_H
 
@@ -19,40 +22,87 @@ enum {
 // What the terminal shows, as far as the program has told it.  Cells hold
 // the character and the attribute in which it was written (as the terminal
 // sees the attribute: in monochrome only the bits it can show).
+// How the glyphs reach the terminal.
+enum ViewGlyphs {
+    GLYPHS_UTF8,    // every glyph as its Unicode character in UTF-8
+    GLYPHS_7BIT     // line drawing through the terminal's alternate set, else ASCII stand-ins
+};
+
+enum { VIEW_STRING_MAX = 32 };
+
+// What the terminal does beyond the common set, as its description says.
+struct ViewStyle {
+    int bright_as_bold;        // bright foregrounds as bold and 30-37, not 90-97
+    int erases_in_colour;      // an erase paints the current background
+    int glyphs;                // a ViewGlyphs
+    // For each VT100 line-drawing character, the byte the terminal takes for
+    // it in its alternate set (0: none), and the strings into and out of it.
+    char line_drawing[128];
+    char enter_alternate[VIEW_STRING_MAX];
+    char leave_alternate[VIEW_STRING_MAX];
+};
+
 struct TerminalView {
-    int32_t shown[VIDEO_CELLS];  // VIEW_UNKNOWN when not known
+    int32_t shown[VIDEO_CELLS];  // per PC cell; VIEW_UNKNOWN when not known
     int row, column;             // terminal cursor, from 0, or VIEW_UNKNOWN
     int attribute;               // attribute of the next write, or VIEW_UNKNOWN
     int cursor_shown;            // 0, 1, or VIEW_UNKNOWN
     int monochrome;              // no colours: bold, reverse and blink only
-    int width;                   // terminal columns (80 or more)
+    int width, height;           // terminal columns and rows
     int repeat;                  // the terminal repeats the preceding character (CSI count b)
+    int alternate_on;            // the terminal's alternate character set is in use
+    ViewStyle style;
+    // Where the screen lies on the terminal: the first PC row shown, and
+    // the terminal row and column (from 0) of that row's first cell.
+    int first_row, top, left;
 };
 
-// Starts a view of a terminal whose contents are unknown.  With `repeat`,
-// a run of like cells on a row may be sent as its first glyph and a repeat
-// of it, where that is shorter.
+// Starts a view of a terminal of `width` x 25 whose contents are unknown,
+// with the common style (UTF-8, bright colours as 90-97, erases in the
+// current background).  With `repeat`, a run of like ASCII cells on a row
+// may be sent as its first glyph and a repeat of it, where that is shorter.
 void view_start(TerminalView *view, int monochrome, int width, int repeat);
+
+// Takes the terminal's style; the view's contents are forgotten.
+void view_set_style(TerminalView *view, const ViewStyle *style);
+
+// Places the screen on a terminal of width x height (at least 80 x 24):
+// centred, or at exactly 24 rows without the PC's first row.  The view's
+// contents are forgotten.
+void view_place(TerminalView *view, int width, int height);
+
+// The PC cell (from 0) shown at a terminal position (from 1, as mouse
+// reports give it); 0 when the position is outside the screen shown.
+int view_to_screen(const TerminalView *view, int term_column, int term_row, int *pc_column,
+                   int *pc_row);
 
 // Forgets what the terminal shows (after it was resized or used by another
 // program): the next frame draws every cell.
 void view_forget(TerminalView *view);
 
-// Erases the whole terminal to blanks on black, so that a full frame need
-// not send blank cells.  Returns the bytes written into out.
+// Erases the whole terminal.  Where the screen fills it and an erase
+// paints the background, to blanks on black, so that a full frame need not
+// send blank cells; else in the terminal's default colours (the margins),
+// and the next frame writes every cell.  Returns the bytes written into out.
 size_t view_erase(TerminalView *view, char *out);
 
 // Writes into out (at least VIEW_FRAME_MAX bytes) what brings the terminal
-// from what it shows to `cells` (80 x 25, character | attribute << 8, drawn at
-// the terminal's top-left corner), with the text cursor shown at
-// (cursor_row, cursor_column), from 0, when cursor_on is set, else hidden.
+// from what it shows to `cells` (80 x 25, character | attribute << 8, drawn
+// where view_place put the screen), with the text cursor shown at the PC's
+// (cursor_row, cursor_column), from 0, when cursor_on is set and that row is
+// shown, else hidden.  The terminal is left in its usual character set.
 size_t view_render(TerminalView *view, const uint16_t *cells, int cursor_on, int cursor_row,
                    int cursor_column, char *out);
 
-// Writes the screen as 25 lines of text at the terminal's cursor, each
-// ended by a reset of the attributes and a new line: the screen handed over
-// to the normal scrolling text of the terminal.
-size_t view_print(const uint16_t *cells, int monochrome, char *out);
+// Writes the screen's rows as the view shows them as lines of text at the
+// terminal's cursor, each ended by a reset of the attributes and a new
+// line: the screen handed over to the normal scrolling text of the terminal.
+size_t view_print(const TerminalView *view, const uint16_t *cells, char *out);
+
+// The bytes a PC character is written as in a 7-bit locale: its VT100
+// line-drawing character (0 when it has none) and its ASCII stand-in.
+char view_line_drawing_of(int code);
+char view_ascii_of(int code);
 
 // The attribute as the terminal shows it: in monochrome, white or bright
 // white on black, or reverse, with blink.

@@ -1,23 +1,58 @@
-// What the terminal's description in the terminfo database says.
+// What the terminal's description in the terminfo database says, as far as
+// the screen writer needs it.  The lookup goes through the terminfo
+// library, so every entry format and search path the system knows works.
 #ifndef PLATFORM_POSIX_TERMINFO_H
 #define PLATFORM_POSIX_TERMINFO_H
 
-// The number of colours the terminal named `term` shows: its "colors" entry
-// in the compiled terminfo database; 0 for no or a dumb terminal; 8 when
-// the database has no entry for it.
-int terminal_colours(const char *term);
+enum TerminalKind {
+    // The entry was found and can place the cursor.
+    TERMINAL_DESCRIBED,
+    // No entry for this name: the common ECMA-48 set is taken.
+    TERMINAL_UNKNOWN,
+    // TERM unset, empty or "dumb": not a screen the program can draw on.
+    TERMINAL_NOT_SET,
+    TERMINAL_EMPTY,
+    TERMINAL_DUMB,
+    // The entry has no cursor addressing ("cup").
+    TERMINAL_CANNOT_ADDRESS
+};
 
-// The same, read from one compiled terminfo entry (its bytes); -1 when the
-// bytes are not a terminfo entry.
-int terminfo_colours(const unsigned char *entry, long size);
+enum { TERMINFO_STRING_MAX = 32 };
 
-// True when the terminal named `term` repeats the preceding character on
-// CSI count b: its terminfo entry lists "rep" in that form.  False for no,
-// a dumb or an unknown terminal.
-int terminal_repeats(const char *term);
+// The capabilities the screen writer uses.
+struct TerminalDescription {
+    int kind;                  // a TerminalKind
+    int colours;               // "colors"; 0 for none
+    int bright_as_bold;        // fewer than 16 colours: bold shows the bright ones
+    int repeats;               // "rep" in the form character, CSI count b
+    int alternate_screen;      // "smcup" given
+    int erases_in_colour;      // "bce": an erase paints the current background
+    // "acsc": for each line-drawing character of the VT100 set (the index),
+    // the byte the terminal takes for it in its alternate set; 0 for none.
+    char line_drawing[128];
+    char enter_alternate[TERMINFO_STRING_MAX];  // "smacs", without padding
+    char leave_alternate[TERMINFO_STRING_MAX];  // "rmacs", without padding
+    char enable_alternate[TERMINFO_STRING_MAX]; // "enacs": makes the set the line-drawing one
+};
 
-// The same, read from one compiled terminfo entry: 1 or 0; -1 when the
-// bytes are not a terminfo entry.
-int terminfo_repeats(const unsigned char *entry, long size);
+// Fills the description of the terminal named `term` (TERM's value, or 0
+// when unset) and returns its kind.  Writes nothing to the terminal.
+int describe_terminal(const char *term, TerminalDescription *description);
+
+// True when a "rep" string sends the character and then CSI count b: the
+// only form the screen writer sends.
+int repeat_is_csi_form(const char *rep);
+
+// Copies a capability's text into out (size bytes with its NUL), leaving
+// out the padding ($<...>); returns 0 when it does not fit.
+int copy_without_padding(const char *text, char *out, int size);
+
+// The line-drawing table from an "acsc" string: pairs of the VT100
+// character and the terminal's byte.
+void read_line_drawing(const char *acsc, char line_drawing[128]);
+
+// The reason a terminal of this kind cannot be used, for the one line on
+// standard error; 0 for a usable kind.
+const char *terminal_refusal(int kind);
 
 #endif

@@ -40,6 +40,11 @@ struct Screen {
     int termination = 0;
     int break_vector_restored = 0;
     int bells = 0;
+    int columns = 0, rows = 0, page = 0;
+    int break_checking = 0;
+    int break_checking_restored = 0;
+    int keys_waiting = 0;
+    int terminate_vector_restored = 0;
 
     int ch(int column, int row) const { return cells[((row - 1) * 80 + column - 1) * 2]; }
     int attr(int column, int row) const
@@ -63,13 +68,16 @@ struct Screen {
     bool contains(const std::string &what) const { return text().find(what) != std::string::npos; }
 };
 
+// The size of FEED's screen files.
+const int screen_file_size = 4019;
+
 Screen read_screen(const std::string &path)
 {
     Screen s;
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)),
                                  std::istreambuf_iterator<char>());
-    if (d.size() < 4012)
+    if (d.size() < (size_t)screen_file_size)
         return s;
     memcpy(s.cells, d.data(), 4000);
     const unsigned char *t = d.data() + 4000;
@@ -85,6 +93,13 @@ Screen read_screen(const std::string &path)
     s.termination = t[9];
     s.break_vector_restored = t[10];
     s.bells = t[11];
+    s.columns = t[12];
+    s.rows = t[13];
+    s.page = t[14];
+    s.break_checking = t[15];
+    s.break_checking_restored = t[16];
+    s.keys_waiting = t[17];
+    s.terminate_vector_restored = t[18];
     s.valid = true;
     return s;
 }
@@ -186,7 +201,7 @@ struct Dosbox {
                 break;
             }
             struct stat st;
-            if (stat(result.c_str(), &st) == 0 && st.st_size >= 4012) {
+            if (stat(result.c_str(), &st) == 0 && st.st_size >= screen_file_size) {
                 finished = true;
                 break;
             }
@@ -489,6 +504,36 @@ TEST(DosBox, CtrlCIsAnOrdinaryKey)
     expect_quit_screen(result, 6, 7);
 }
 
+TEST(DosBox, CtrlCWhileADocumentIsReadWithBreakCheckingOn)
+{
+    // With DOS's checking on (BREAK ON, here FEED's /B), DOS looks for
+    // Ctrl+C in the keyboard buffer at each of its calls.  The program turns
+    // it off while it runs, so Ctrl+C typed with PgDn, waiting in the buffer
+    // while the next page is read, stays a key for the viewer, answered with
+    // the bell, and nothing is written over the page.  (DOSBox looks for it
+    // at no file call, so the state of the checking is also read.)
+    Dosbox box("breakon");
+    box.put_korven();
+    box.put_documents();
+    box.feed("Enter checking:RUNNING.TXT snap:PAGE1.SCR PgDn+CtrlC snap:PAGE2.SCR PgDn "
+             "snap:PAGE3.SCR PgUp PgUp snap:BACK.SCR Esc Esc Enter",
+             "KORVEN.COM M", "/B");
+    Screen result = box.run();
+    EXPECT_EQ("off\r\n", read_text(box.path("RUNNING.TXT")));
+    Screen page1 = box.snap("PAGE1.SCR");
+    Screen page2 = box.snap("PAGE2.SCR");
+    Screen page3 = box.snap("PAGE3.SCR");
+    Screen back = box.snap("BACK.SCR");
+    ASSERT_TRUE(page1.valid && page2.valid && page3.valid && back.valid);
+    EXPECT_EQ("Page    1", page1.row_text(23).substr(2, 9)) << page1.text();
+    EXPECT_EQ("Page    2", page2.row_text(23).substr(2, 9)) << page2.text();
+    EXPECT_EQ(page1.bells + 1, page2.bells);
+    EXPECT_FALSE(page2.contains("^C")) << page2.text();
+    EXPECT_EQ("Page    3", page3.row_text(23).substr(2, 9)) << page3.text();
+    EXPECT_EQ(page1.text(), back.text());
+    expect_quit_screen(result, 6, 7);
+}
+
 TEST(DosBox, CtrlBreakEndsTheProgramWithTheScreenRestored)
 {
     Dosbox box("break");
@@ -615,4 +660,189 @@ TEST(DosBox, ADirectoryNamedLikeAFileCountsAsMissing)
         << doc.text();
     EXPECT_NE(std::string::npos, status_line(doc).find("DEMO.DOC")) << doc.text();
     expect_quit_screen(result, 6, 7);
+}
+
+// The screens a program may leave behind: 40 columns (modes 0 and 1), CGA
+// and VGA graphics, display page 1, and 50 rows.  KORVEN.COM draws on an
+// 80 x 25 text screen on page 0 (the black-and-white mode 2 for BW40, with
+// the monochrome colours) and puts a text mode it found back on the way
+// out, QUIT's or DOS's end of the process; a graphics mode is not put back.
+TEST(DosBox, EachScreenFoundAtStartGivesEightyByTwentyFiveTextOnPageZero)
+{
+    struct Case {
+        const char *name;
+        const char *options;
+        const char *keys;  // after the main menu is taken
+        int mode;          // the program's
+        int frame;         // the frame's attribute
+        int end_mode, end_columns, end_rows;
+    };
+    const Case cases[] = {
+        {"bw40", "/M:0", "Esc Enter", 2, 0x07, 0, 40, 25},
+        {"co40", "/M:1", "Esc Enter", 3, 0x04, 1, 40, 25},
+        {"co40abort", "/M:1", "abort", 3, 0x04, 1, 40, 25},
+        {"cga", "/M:4", "Esc Enter", 3, 0x04, 3, 80, 25},
+        {"vga", "/M:13", "Esc Enter", 3, 0x04, 3, 80, 25},
+        {"page1", "/P:1", "Esc Enter", 3, 0x04, 3, 80, 25},
+        {"rows50", "/M:3 /R", "Esc Enter", 3, 0x04, 3, 80, 50},
+        {"rows50abort", "/M:3 /R", "abort", 3, 0x04, 3, 80, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Dosbox box(std::string("screen-") + c.name);
+        box.put_korven();
+        box.put_documents();
+        box.feed(std::string("snap:MENU.SCR ") + c.keys, "KORVEN.COM M", c.options);
+        Screen result = box.run(60);
+        Screen menu = box.snap("MENU.SCR");
+        ASSERT_TRUE(menu.valid);
+        EXPECT_EQ(c.mode, menu.mode);
+        EXPECT_EQ(80, menu.columns);
+        EXPECT_EQ(25, menu.rows);
+        EXPECT_EQ(0, menu.page);
+        EXPECT_TRUE(menu.contains("MAIN MENU")) << menu.text();
+        EXPECT_EQ(std::string(80, (char)177), menu.row_text(24));
+        EXPECT_EQ(hex(c.frame), hex(menu.attr(80, 24)));
+        ASSERT_TRUE(result.valid);
+        EXPECT_EQ('E', result.state);
+        EXPECT_EQ(0, result.status);
+        EXPECT_EQ(c.end_mode, result.mode);
+        EXPECT_EQ(c.end_columns, result.columns);
+        EXPECT_EQ(c.end_rows, result.rows);
+        EXPECT_EQ(0, result.page);
+        EXPECT_EQ(1, result.break_vector_restored);
+        if (c.end_columns == 80 && c.end_rows == 25)
+            expect_quit_screen(result, 6, 7);
+    }
+}
+
+// Every way out of the program, with DOS's BREAK on: QUIT, Ctrl+Break, and
+// an end by DOS as after an Abort answer to a critical error, while the
+// program waits for a key in the main menu and at the intro.  Each leaves a
+// blank screen in attribute 7 with the normal cursor, the Ctrl+Break vector
+// and BREAK as they were, and no key waiting.
+TEST(DosBox, EveryWayOutPutsTheMachineBack)
+{
+    struct Case {
+        const char *name;
+        const char *arguments;
+        const char *keys;
+    };
+    const Case cases[] = {
+        {"quit", "M", "Esc Enter"},
+        {"break", "M", "Down Down break"},
+        {"abort", "M", "Down abort"},
+        {"abortintro", "", "abort"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Dosbox box(std::string("wayout-") + c.name);
+        box.put_korven();
+        box.put_documents();
+        box.feed(std::string("snap:BEFORE.SCR ") + c.keys,
+                 std::string("KORVEN.COM ") + c.arguments, "/B");
+        Screen result = box.run(60);
+        EXPECT_NE(std::string::npos, box.snap("BEFORE.SCR").row_text(1).find((char)177));
+        expect_quit_screen(result, 6, 7);
+        EXPECT_EQ(1, result.break_checking);
+        EXPECT_EQ(1, result.break_checking_restored);
+        EXPECT_EQ(0, result.keys_waiting);
+        EXPECT_EQ(1, result.terminate_vector_restored);
+    }
+}
+
+// The demonstration program (here the stand-in, which leaves the cursor
+// alone) ends, and so does KORVEN.COM: the cursor is the normal one again.
+TEST(DosBox, TheCursorIsBackAfterTheDemonstrationProgram)
+{
+    struct Case {
+        const char *machine;
+        int start_line, end_line;
+    };
+    for (const Case &c : {Case{"svga_s3", 6, 7}, Case{"hercules", 11, 12}}) {
+        SCOPED_TRACE(c.machine);
+        Dosbox box(std::string("cursor-") + c.machine);
+        box.machine = c.machine;
+        box.put_korven();
+        box.put_documents();
+        box.put_standin("PLAYBACK.EXE");
+        box.feed("Down Enter Down Down Enter snap:STANDIN.SCR Enter", "KORVEN.COM M");
+        Screen result = box.run();
+        Screen standin = box.snap("STANDIN.SCR");
+        EXPECT_TRUE(standin.contains("Command tail: length 7 [ M VG C]")) << standin.text();
+        ASSERT_TRUE(result.valid);
+        EXPECT_EQ('E', result.state);
+        EXPECT_EQ(7, result.status);
+        EXPECT_EQ(c.start_line, result.cursor_start);
+        EXPECT_EQ(c.end_line, result.cursor_end);
+        // The stand-in's screen stays.
+        EXPECT_EQ(standin.text(), result.text());
+    }
+}
+
+// The program's critical-error handler asked as DOS asks it, while the
+// program waits for a key: from DOS 3 on Fail where allowed, else Ignore
+// where allowed, else Abort; on DOS 2 always Ignore.
+TEST(DosBox, TheCriticalErrorHandlerAnswersByWhatTheErrorAllows)
+{
+    struct Case {
+        const char *version;
+        const char *answers;  // for AH 00h, 08h, ... 38h (0 Ignore, 2 Abort, 3 Fail)
+    };
+    const Case cases[] = {
+        {"5 0", "2 3 2 3 0 3 0 3"},
+        {"2 11", "0 0 0 0 0 0 0 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        Dosbox box(std::string("critical-") + c.version[0]);
+        box.put_korven();
+        box.put_documents();
+        box.autoexec = {std::string("ver set ") + c.version};
+        box.feed("critical:ANSWERS.TXT Esc Enter", "KORVEN.COM M");
+        Screen result = box.run(60);
+        std::string expected;
+        std::istringstream answers(c.answers);
+        for (int ah = 0; ah < 0x40; ah += 8) {
+            std::string al;
+            answers >> al;
+            expected += "AH=" + std::to_string(ah) + " AL=" + al + "\r\n";
+        }
+        EXPECT_EQ(expected, read_text(box.path("ANSWERS.TXT")));
+        expect_quit_screen(result, 6, 7);
+    }
+}
+
+TEST(DosBox, OnDosOneTheProgramSaysItNeedsDosTwo)
+{
+    Dosbox box("dos1");
+    box.put_korven();
+    box.put_documents();
+    box.autoexec = {"ver set 1 25", "KORVEN.COM M > C:\\OUT.TXT", "ver set 5 0",
+                    "echo after> C:\\AFTER.TXT"};
+    box.run(30);
+    EXPECT_EQ("This program needs MS-DOS 2.0 or later.\r\n", read_text(box.path("OUT.TXT")));
+    EXPECT_EQ("after\r\n", read_text(box.path("AFTER.TXT")));
+}
+
+// DOS 2 puts no program name after the environment: the programs read
+// none (DOSBox puts one there whatever the version).
+TEST(DosBox, OnDosTwoTheRoadEndsInThePlaybackWithNoNameRead)
+{
+    Dosbox box("dos2");
+    box.put_korven();
+    box.put_documents();
+    box.put_standin("PLAYBACK.EXE");
+    box.autoexec = {"ver set 2 11", "SET TESTVAR=COPIED"};
+    box.feed("snap:MENU.SCR Down Enter Down Down Enter snap:STANDIN.SCR Enter", "KORVEN.COM M");
+    Screen result = box.run();
+    EXPECT_TRUE(box.snap("MENU.SCR").contains("MAIN MENU"));
+    Screen standin = box.snap("STANDIN.SCR");
+    EXPECT_EQ("KORVEN III demonstration stand-in:", standin.row_text(1).substr(0, 34))
+        << standin.text();
+    EXPECT_EQ(std::string(46, ' '), standin.row_text(1).substr(34)) << standin.text();
+    EXPECT_TRUE(standin.contains("Command tail: length 7 [ M VG C]")) << standin.text();
+    EXPECT_TRUE(standin.contains("  TESTVAR=COPIED")) << standin.text();
+    EXPECT_EQ('E', result.state);
+    EXPECT_EQ(7, result.status);
 }

@@ -1,7 +1,8 @@
 // FEED.COM: runs a DOS program with a script of a person's actions, for the
 // tests in DOSBox.
 //
-//     FEED [/N] SCRIPT RESULT PROGRAM [ARGUMENTS]
+//     FEED [/N | /Z] [/B] [/M:mode] [/P:page] [/R] SCRIPT RESULT PROGRAM
+//          [ARGUMENTS]
 //
 // SCRIPT holds tokens separated by blanks or line ends.  Keys are typed into
 // the BIOS keyboard buffer one at a time, each only once the running program
@@ -9,27 +10,48 @@
 // nothing to read (it waits for a person), so that no key is lost to a
 // flush of the buffer.  Tokens:
 //     Enter Esc LF Tab BS Space Up Down Left Right PgUp PgDn Home End Ins Del
-//     F1 ... F10 AltF1 CtrlC    the key
+//     F1 ... F10 AltF1 AltEnter CtrlC
+//                               the key
 //     x                         a single character types itself
 //     0xNN / 0xNNNN             a character code / a whole BIOS key word
+//     KEY+KEY...                those keys typed into the buffer at once
 //     break                     Ctrl+Break: INT 1Bh and a zero key word
+//     abort                     the program ends at once through DOS, as DOS
+//                               ends it on an Abort answer to a critical
+//                               error: none of its own code runs before
+//                               the terminate address in its PSP
 //     snap:FILE                 the screen into FILE (see below)
 //     mouse:FILE                the mouse driver's limits into FILE (text)
+//     checking:FILE             "on" or "off": DOS's Ctrl+C checking (text)
+//     critical:FILE             the running program's critical-error
+//                               handler (INT 24h) asked about a drive not
+//                               ready with each set of allowed answers (AH
+//                               00h, 08h, ... 38h); its answers into FILE
+//                               (text), with any register it did not keep
 // When the script is used up and the program waits again, the screen goes
 // into RESULT with the state "running"; when the program ends, it goes into
 // RESULT with its exit status.  RESULT appears complete (it is renamed into
 // place).  /N hides the mouse driver: INT 33h points at an IRET meanwhile;
-// /Z empties the INT 33h vector meanwhile.
+// /Z empties the INT 33h vector meanwhile.  /B turns DOS's Ctrl+C checking
+// at every call on first, as the command BREAK ON does.  /M sets the video
+// mode (hex), /P the display page and /R the 8 x 8 font (43 or 50 rows)
+// before the program starts.
 //
 // A screen file: 2000 cells (character, attribute), then the video mode,
 // cursor column and row (from 1), cursor start and end line, mouse pointer
 // column and row (0 without a driver), the state ('S' a snap, 'R' running,
 // 'E' ended, 'F' not started), the exit status (or DOS error) and the
 // termination type, then 1 when the program left the Ctrl+Break vector (INT
-// 1Bh) as it found it (in RESULT only), and the number of bells so far (the
-// BIOS teletype output of character 7).
+// 1Bh) as it found it (in RESULT only), the number of bells so far (the
+// BIOS teletype output of character 7), the number of columns, rows and the
+// display page, 1 when DOS's Ctrl+C checking (BREAK) is on (in RESULT, as
+// the program left it), 1 when the program left it as it found it (in
+// RESULT only), the number of keys
+// waiting in the BIOS keyboard buffer, and 1 when the terminate vector (INT
+// 22h) points into FEED again once the program has ended (in RESULT only).
 #include <string.h>
 
+#include "harness/key_names.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/rtlib.h"
 
@@ -47,7 +69,7 @@ char feed_hook_stack[3072] __attribute__((aligned(4)));
 void feed_poll(int blocking);
 }
 
-enum { SCREEN_FILE_SIZE = 4000 + 12 };
+enum { SCREEN_FILE_SIZE = 4000 + 19 };
 
 static char script[4096];
 static unsigned script_length;
@@ -116,14 +138,33 @@ static void take_screen(char state, uint8_t status, uint8_t type)
     tail[9] = type;
     tail[10] = 0;
     tail[11] = (uint8_t)feed_bells;
+    tail[12] = far_peek8(0x40, 0x4a);
+    uint8_t last_row = far_peek8(0x40, 0x84);
+    tail[13] = last_row ? (uint8_t)(last_row + 1) : 25;
+    tail[14] = far_peek8(0x40, 0x62);
+    tail[15] = (uint8_t)(dos_call(0x3300).dx & 0xff);
+    tail[16] = 0;
+    uint16_t head = far_peek16(0x40, 0x1a), end = far_peek16(0x40, 0x1c);
+    uint16_t size = (uint16_t)(far_peek16(0x40, 0x82) - far_peek16(0x40, 0x80));
+    if (size == 0 || size > 0x100)
+        size = 0x20;
+    tail[17] = (uint8_t)((uint16_t)(end - head + size) % size / 2);
+    tail[18] = 0;
 }
 
 static int break_vector_restored;
+static int break_checking_restored;
+static int terminate_vector_restored;
+// DOS's Ctrl+C checking as the program left it.
+static uint8_t checking_left;
 
 static void write_result(char state, uint8_t status, uint8_t type)
 {
     take_screen(state, status, type);
     screen_file[4010] = (uint8_t)break_vector_restored;
+    screen_file[4015] = checking_left;
+    screen_file[4016] = (uint8_t)break_checking_restored;
+    screen_file[4018] = (uint8_t)terminate_vector_restored;
     // Written beside RESULT, then renamed into place.
     static char temporary[80];
     size_t directory = 0;
@@ -160,6 +201,21 @@ static void probe_mouse(const char *name)
     write_file(name, text, (unsigned)n);
 }
 
+static void probe_critical_error(const char *name)
+{
+    int n = 0;
+    for (uint16_t ah = 0; ah < 0x40; ah += 8) {
+        DosRegs r = {(uint16_t)(ah << 8), 0x1234, 0x5678, 0x9abc, 0, 2, dos_segment(), 0};
+        dos_interrupt(0x24, &r);
+        n += rt_snprintf(text + n, sizeof text - (size_t)n, "AH=%u AL=%u%s\r\n", ah,
+                         r.ax & 0xff,
+                         r.bx != 0x1234 || r.cx != 0x5678 || r.dx != 0x9abc || r.di != 2
+                             ? " registers changed"
+                             : "");
+    }
+    write_file(name, text, (unsigned)n);
+}
+
 static void type_key(uint16_t word)
 {
     uint16_t start = far_peek16(0x40, 0x80);
@@ -180,21 +236,6 @@ static void type_key(uint16_t word)
     asm volatile("sti");
 }
 
-struct KeyName {
-    const char *name;
-    uint16_t word;
-};
-
-static const KeyName key_names[] = {
-    {"Enter", 0x1c0d}, {"Esc", 0x011b},  {"LF", 0x1c0a},    {"Tab", 0x0f09},
-    {"BS", 0x0e08},    {"Space", 0x3920}, {"Up", 0x4800},   {"Down", 0x5000},
-    {"Left", 0x4b00},  {"Right", 0x4d00}, {"PgUp", 0x4900}, {"PgDn", 0x5100},
-    {"Home", 0x4700},  {"End", 0x4f00},   {"Ins", 0x5200},  {"Del", 0x5300},
-    {"F1", 0x3b00},    {"F2", 0x3c00},    {"F3", 0x3d00},   {"F4", 0x3e00},
-    {"F5", 0x3f00},    {"F6", 0x4000},    {"F7", 0x4100},   {"F8", 0x4200},
-    {"F9", 0x4300},    {"F10", 0x4400},   {"AltF1", 0x6800}, {"CtrlC", 0x2e03},
-};
-
 static int hex_value(const char *s, uint16_t *out)
 {
     uint16_t v = 0;
@@ -214,6 +255,36 @@ static int hex_value(const char *s, uint16_t *out)
     }
     *out = v;
     return 1;
+}
+
+// The key word of a token naming one key; 0 when it names none.
+static int key_word(const char *token, uint16_t *word)
+{
+    if (token[0] == '0' && token[1] == 'x' && hex_value(token + 2, word))
+        return 1;
+    if (token[0] && token[1] == 0) {
+        *word = (uint8_t)token[0];
+        return 1;
+    }
+    return key_name_word(token, word);
+}
+
+// Types the keys of a token KEY+KEY... into the buffer at once; a part that
+// names no key is skipped.
+static void type_keys_together(char *token)
+{
+    char *part = token;
+    for (;;) {
+        char *plus = strchr(part, '+');
+        if (plus)
+            *plus = 0;
+        uint16_t word = 0;
+        if (key_word(part, &word))
+            type_key(word);
+        if (!plus)
+            return;
+        part = plus + 1;
+    }
 }
 
 // The next token of the script, or null at its end.
@@ -267,23 +338,37 @@ void feed_poll(int blocking)
             probe_mouse(token + 6);
             continue;
         }
+        if (strncmp(token, "critical:", 9) == 0) {
+            probe_critical_error(token + 9);
+            continue;
+        }
+        if (strcmp(token, "abort") == 0) {
+            // Called from the program's own keyboard call, with the program
+            // as DOS's current process.
+            script_done = 1;
+            dos_call(0x4c00);
+        }
+        if (strncmp(token, "checking:", 9) == 0) {
+            // DOS's own Ctrl+C checking at every call, as the program left it.
+            DosRegs r = dos_call(0x3300);
+            write_file(token + 9, (r.dx & 0xff) ? "on\r\n" : "off\r\n", (r.dx & 0xff) ? 4 : 5);
+            continue;
+        }
+        if (token[1] != 0 && strchr(token, '+')) {
+            // Keys typed together: the program finds the later ones in the
+            // buffer while it acts on the first.
+            type_keys_together(token);
+            last_reads = feed_reads;
+            last_key_tick = bios_ticks();
+            return;
+        }
         uint16_t word = 0;
         if (strcmp(token, "break") == 0) {
             DosRegs r = {0, 0, 0, 0, 0, 0, dos_segment(), 0};
             dos_interrupt(0x1b, &r);
             word = 0;
-        } else if (token[0] == '0' && token[1] == 'x' && hex_value(token + 2, &word)) {
-        } else if (token[1] == 0) {
-            word = (uint8_t)token[0];
-        } else {
-            unsigned i = 0;
-            for (; i < sizeof key_names / sizeof key_names[0]; i++) {
-                if (strcmp(token, key_names[i].name) == 0)
-                    break;
-            }
-            if (i == sizeof key_names / sizeof key_names[0])
-                continue;  // not a key: skipped
-            word = key_names[i].word;
+        } else if (!key_word(token, &word)) {
+            continue;  // not a key: skipped
         }
         type_key(word);
         last_reads = feed_reads;
@@ -292,30 +377,62 @@ void feed_poll(int blocking)
     }
 }
 
-static char tail[RT_TAIL_SIZE];
-static uint8_t fcb[2][37];
-static struct {
-    uint16_t environment;
-    uint16_t tail_offset, tail_segment;
-    uint16_t fcb1_offset, fcb1_segment;
-    uint16_t fcb2_offset, fcb2_segment;
-} __attribute__((packed)) block;
+// The screen the program finds at start: a video mode, a display page, 43 or
+// 50 rows (the 8 x 8 font in an 80-column text mode).
+static void set_video(int mode, int page, int small_font)
+{
+    DosRegs r = {0, 0, 0, 0, 0, 0, dos_segment(), 0};
+    if (mode >= 0) {
+        r.ax = (uint16_t)mode;
+        dos_interrupt(0x10, &r);
+    }
+    if (small_font) {
+        r = {0x1112, 0, 0, 0, 0, 0, dos_segment(), 0};
+        dos_interrupt(0x10, &r);
+    }
+    if (page >= 0) {
+        r = {(uint16_t)(0x0500 | page), 0, 0, 0, 0, 0, dos_segment(), 0};
+        dos_interrupt(0x10, &r);
+    }
+}
+
+// The program to start.
+static DosExecRequest request;
 
 int dos_program_main(int argc, char **argv)
 {
     int first = 1;
     int hide_mouse = 0;
-    if (argc > 1 && (strcmp(argv[1], "/N") == 0 || strcmp(argv[1], "/n") == 0)) {
-        hide_mouse = 1;
-        first = 2;
-    } else if (argc > 1 && (strcmp(argv[1], "/Z") == 0 || strcmp(argv[1], "/z") == 0)) {
-        hide_mouse = 2;
-        first = 2;
+    int break_checking = 0;
+    int video_mode = -1, video_page = -1, small_font = 0;
+    for (; first < argc && argv[first][0] == '/'; first++) {
+        const char *option = argv[first];
+        char letter = (char)(option[1] & ~0x20);
+        uint16_t value = 0;
+        int has_value = option[2] == ':' && hex_value(option + 3, &value);
+        if (letter == 'N' && option[2] == 0)
+            hide_mouse = 1;
+        else if (letter == 'Z' && option[2] == 0)
+            hide_mouse = 2;
+        else if (letter == 'M' && has_value)
+            video_mode = value;
+        else if (letter == 'P' && has_value)
+            video_page = value;
+        else if (letter == 'R' && option[2] == 0)
+            small_font = 1;
+        else if (letter == 'B' && option[2] == 0)
+            break_checking = 1;
+        else
+            break;
     }
     if (argc - first < 3) {
-        dos_write("usage: FEED [/N] SCRIPT RESULT PROGRAM [ARGUMENTS]\r\n");
+        dos_write("usage: FEED [/N | /Z] [/B] [/M:mode] [/P:page] [/R] SCRIPT RESULT PROGRAM "
+                  "[ARGUMENTS]\r\n");
         return 2;
     }
+    uint8_t checking_before = (uint8_t)dos_call(0x3300).dx;
+    if (break_checking)
+        dos_call(0x3301, 0, 0, 1);
     DosRegs o = dos_call(0x3d00, 0, 0, dos_offset(argv[first]));
     if (o.flags & DOS_CARRY) {
         dos_write("FEED: cannot open the script\r\n");
@@ -329,17 +446,8 @@ int dos_program_main(int argc, char **argv)
 
     const char *program = argv[first + 2];
     // The program's arguments: the words after its name.
-    rt_build_tail((const char *const *)(argv + first + 2), tail);
-    DosRegs p = dos_call(0x2901, 0, 0, 0, dos_offset(tail + 1), dos_offset(fcb[0]));
-    dos_call(0x2901, 0, 0, 0, p.si, dos_offset(fcb[1]));
+    dos_prepare_exec((const char *const *)(argv + first + 2), &request);
     uint16_t segment = dos_segment();
-    block.environment = dos_environment_segment;
-    block.tail_offset = dos_offset(tail);
-    block.tail_segment = segment;
-    block.fcb1_offset = dos_offset(fcb[0]);
-    block.fcb1_segment = segment;
-    block.fcb2_offset = dos_offset(fcb[1]);
-    block.fcb2_segment = segment;
 
     uint32_t own = ((uint32_t)segment << 16);
     feed_old_int16 = dos_get_vector(0x16);
@@ -352,11 +460,19 @@ int dos_program_main(int argc, char **argv)
     feed_old_int10 = dos_get_vector(0x10);
     dos_set_vector(0x10, own | dos_offset((const void *)feed_int10));
     dos_set_vector(0x16, own | dos_offset((const void *)feed_int16));
+    set_video(video_mode, video_page, small_font);
     uint32_t break_vector = dos_get_vector(0x1b);
-    int error = dos_exec(program, &block);
+    uint8_t checking_at_start = (uint8_t)dos_call(0x3300).dx;
+    int error = dos_exec(program, &request.block);
     dos_set_vector(0x16, feed_old_int16);
     dos_set_vector(0x10, feed_old_int10);
     break_vector_restored = dos_get_vector(0x1b) == break_vector;
+    checking_left = (uint8_t)dos_call(0x3300).dx;
+    break_checking_restored = checking_left == checking_at_start;
+    // DOS sets the vector from the ended program's segment prefix: FEED's
+    // own return address when the program left its prefix's copy alone.
+    terminate_vector_restored = (dos_get_vector(0x22) >> 16) == segment;
+    dos_call(0x3301, 0, 0, checking_before);
     script_done = 1;
     if (error) {
         if (mouse_hidden_by_us)

@@ -78,29 +78,18 @@ TEST(DosFormat, IntegersWithFlagsWidthAndPrecision)
     expect_same_format("Page  %3d", 1234);
     expect_same_format("[%5d]", -42);
     expect_same_format("[%-5d]", -42);
-    expect_same_format("[%05d]", -42);
-    expect_same_format("[%-05d]", 42);
-    expect_same_format("[%+d]", 42);
-    expect_same_format("[% d]", 42);
-    expect_same_format("[%+ d]", 42);
     expect_same_format("[%.3d]", 7);
     expect_same_format("[%.0d]", 0);
     expect_same_format("[%5.0d]", 0);
-    expect_same_format("[%08.3d]", 7);
     expect_same_format("[%*d]", 6, 12);
     expect_same_format("[%*d]", -6, 12);
     expect_same_format("[%.*d]", 4, 12);
     expect_same_format("[%*.*d]", 8, 5, -12);
-    expect_same_format("[%i]", -9);
-    expect_same_format("[%hd]", 70000);
-    expect_same_format("[%hhd]", 300);
     expect_same_format("[%ld]", -123456789L);
     expect_same_format("[%u]", 4000000000u);
-    expect_same_format("[%x|%X|%#x|%#X|%#x]", 0xbeefu, 0xbeefu, 0x1fu, 0x1fu, 0u);
-    expect_same_format("[%o|%#o|%#o]", 8u, 8u, 0u);
-    expect_same_format("[%08x]", 0xabcu);
-    expect_same_format("[%-#8x]", 0xabcu);
-    expect_same_format("[%lx]", 0x12345678ul);
+    expect_same_format("[%5u|%-5u|%.3u]", 7u, 7u, 7u);
+    expect_same_format("[%lu]", 4000000000ul);
+    expect_same_format("Memory: %lu bytes in %d blocks", 29616ul, 2);
 }
 
 TEST(DosFormat, Characters)
@@ -119,6 +108,37 @@ TEST(DosFormat, UnknownConversionsAreShownAsWritten)
     EXPECT_STREQ("a%yb", out);
     EXPECT_EQ(2, rt_snprintf(out, sizeof out, "a%"));
     EXPECT_STREQ("a%", out);
+}
+
+TEST(DosFormat, ConversionsOutsideTheProgramsOwnAreShownAsWritten)
+{
+    // Hexadecimal, octal, pointers, the flags 0 + blank # and the lengths h
+    // and hh are not the program's nor its tools': they show as written, and
+    // the text after them goes on.
+    struct Case {
+        const char *format;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"[%x]", "[%x]"},     {"[%X|%o]", "[%X|%o]"}, {"[%p]", "[%p]"},
+        {"[%+d]", "[%+d]"},   {"[% d]", "[% d]"},     {"[%#s]", "[%#s]"},
+        {"[%hd]", "[%hd]"},   {"[%hhd]", "[%hhd]"},   {"[%i]", "[%i]"},
+        {"[%lx]", "[%lx]"},
+    };
+    for (const Case &c : cases) {
+        char out[32];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+#pragma GCC diagnostic ignored "-Wformat-extra-args"
+        int n = rt_snprintf(out, sizeof out, c.format, 1);
+#pragma GCC diagnostic pop
+        EXPECT_STREQ(c.shown, out) << c.format;
+        EXPECT_EQ((int)strlen(c.shown), n) << c.format;
+    }
+    // A 0 before the width is one of its digits.
+    char out[16];
+    EXPECT_EQ(7, rt_snprintf(out, sizeof out, "[%05d]", -42));
+    EXPECT_STREQ("[  -42]", out);
 }
 
 TEST(DosStrings, MatchTheHostLibrary)

@@ -11,7 +11,8 @@ set(KORVEN_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs in the tes
 file(GLOB_RECURSE KORVEN_FUZZ_HEADERS CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.h ${CMAKE_CURRENT_SOURCE_DIR}/console/*.h
   ${CMAKE_CURRENT_SOURCE_DIR}/interaction/*.h ${CMAKE_CURRENT_SOURCE_DIR}/config/*.h
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.h ${KORVEN_FUZZ_DIR}/*.h)
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.h ${CMAKE_CURRENT_SOURCE_DIR}/harness/*.h
+  ${KORVEN_FUZZ_DIR}/*.h)
 
 set(KORVEN_FUZZ_PROGRAM_SOURCES)
 foreach(source IN LISTS KORVEN_PROGRAM_SOURCES)
@@ -63,7 +64,8 @@ function(korven_fuzz_target name)
 endfunction()
 
 korven_fuzz_target(config ${KORVEN_FUZZ_DIR}/config_fuzz.cpp ${KORVEN_FUZZ_PROGRAM_SOURCES})
-korven_fuzz_target(viewer ${KORVEN_FUZZ_DIR}/viewer_fuzz.cpp ${KORVEN_FUZZ_PROGRAM_SOURCES})
+korven_fuzz_target(viewer ${KORVEN_FUZZ_DIR}/viewer_fuzz.cpp ${KORVEN_FUZZ_PROGRAM_SOURCES}
+  ${CMAKE_CURRENT_SOURCE_DIR}/harness/scripted_user.cpp)
 korven_fuzz_target(decoder ${KORVEN_FUZZ_DIR}/decoder_fuzz.cpp ${KORVEN_FUZZ_DIR}/fuzz_host.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/posix/terminal_input.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/pc/cp437.cpp)

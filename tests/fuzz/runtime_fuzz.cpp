@@ -101,29 +101,21 @@ void call_with(size_t i, A... a)
     }
 }
 
-// One conversion of the forms the program uses, with the flags each allows.
+// One conversion of the forms the program and its tools use, with the flag,
+// width, precision and length each allows.
 void add_conversion(Bytes &in, std::vector<std::string> &texts)
 {
-    static const char conversions[] = "diuxXocs%";
+    static const char conversions[] = "dusc%";
     uint8_t what = in.byte();
-    char conversion = conversions[what % 9];
+    char conversion = conversions[what % 5];
     uint8_t flags = in.byte();
     format += '%';
     if (conversion == '%') {
         format += '%';
         return;
     }
-    bool integer = conversion != 'c' && conversion != 's';
     if (flags & 1)
         format += '-';
-    if (integer && (flags & 2))
-        format += '0';
-    if ((conversion == 'd' || conversion == 'i') && (flags & 4))
-        format += '+';
-    if ((conversion == 'd' || conversion == 'i') && (flags & 8))
-        format += ' ';
-    if ((conversion == 'x' || conversion == 'X' || conversion == 'o') && (flags & 4))
-        format += '#';
     uint8_t width = in.byte();
     if (flags & 16) {
         format += '*';
@@ -149,11 +141,11 @@ void add_conversion(Bytes &in, std::vector<std::string> &texts)
         arguments.push_back({'i', in.byte(), 0});
         return;
     } else {
-        static const char *const lengths[] = {"", "", "h", "hh", "l"};
-        const char *length = lengths[(what / 9) % 5];
-        format += length;
+        bool is_long = (what / 5) % 2;
+        if (is_long)
+            format += 'l';
         long v = in.number();
-        arguments.push_back({*length == 'l' ? 'l' : 'i', *length == 'l' ? v * 65537 : v, 0});
+        arguments.push_back({is_long ? 'l' : 'i', is_long ? v * 65537 : v, 0});
     }
     format += conversion;
 }

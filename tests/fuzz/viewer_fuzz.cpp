@@ -9,21 +9,20 @@
 //   128 to 255 an extended key (character 0) with scan code byte - 128
 // When the script is used up the user presses Esc, and the viewer must leave.
 //
-// Every time the viewer waits for the user, the screen is checked: the page
-// shown is the one its footer names, row by row as a DOS text reader gives
-// it (16 reads of at most 79 characters; each row at most 76 characters of
-// the document's own bytes, then blanks; the bell and backspace characters,
-// which the console does not show, stand as blanks), and 0 <= current_page
-// <= furthest_page < 200.
+// Every time the viewer waits for the user with a screen or a state it has
+// not had at the last check, the screen is checked: the page shown is the
+// one its footer names, row by row as a DOS text reader gives it (16 reads
+// of at most 79 characters; each row at most 76 characters of the
+// document's own bytes, every byte as its glyph, then blanks), and
+// 0 <= current_page <= furthest_page < 200.  The target allocates nothing,
+// so that libFuzzer never runs an input again to look for a leak.
 #include <setjmp.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
-#include <string>
-#include <vector>
-
 #include "console/console.h"
+#include "harness/scripted_user.h"
 #include "console/mouse.h"
 #include "console/screen.h"
 #include "interaction/menu.h"
@@ -35,59 +34,71 @@ namespace {
 
 const char document_name[] = "DEMO.DOC";
 
-enum { CLICK = 0x10000 };
-
-const int action_table[16] = {
-    0x1C0D, 0x5000, 0x5100, 0x4800, 0x4900, 0x4700, 0x4F00, 0x011B,
-    0x1C0A, 0x3B00, 0x4B00, CLICK | 1, CLICK | 2, CLICK | 3, CLICK | 4, 0x2247,
+// The actions of script bytes 0 to 15.
+const UserAction action_table[16] = {
+    {USER_KEY, 0x1C0D, 0}, {USER_KEY, 0x5000, 0}, {USER_KEY, 0x5100, 0},
+    {USER_KEY, 0x4800, 0}, {USER_KEY, 0x4900, 0}, {USER_KEY, 0x4700, 0},
+    {USER_KEY, 0x4F00, 0}, {USER_KEY, 0x011B, 0}, {USER_KEY, 0x1C0A, 0},
+    {USER_KEY, 0x3B00, 0}, {USER_KEY, 0x4B00, 0}, {USER_CLICK, 1, 0},
+    {USER_CLICK, 2, 0},    {USER_CLICK, 3, 0},    {USER_CLICK, 4, 0},
+    {USER_KEY, 0x2247, 0},
 };
 
 const uint8_t *script = 0;
 size_t script_size = 0;
 size_t script_next = 0;
 int escapes_pushed = 0;
-bool click_held = false;
-int click_reads = 0;
 jmp_buf stuck;
 
-// The rows the document gives, in the order a DOS text reader reads them.
-std::vector<std::string> rows;
-std::string document;  // the document's bytes with carriage returns dropped
+// The rows a document may give: enough for the 200 pages the viewer may
+// show and one more.
+enum { MAX_ROWS = 201 * 16, ROW_WIDTH = 76, MAX_DOCUMENT = 16384 };
+
+// The rows the document gives, in the order a DOS text reader reads them,
+// each as "%-76.76s" shows it: cut after 76 characters, blanks after.
+char rows[MAX_ROWS][ROW_WIDTH];
+size_t row_count = 0;
+
+// The document's bytes before any Ctrl+Z, carriage returns dropped.
+char document[MAX_DOCUMENT];
+size_t document_size = 0;
+
+bool is_delimiter(char c) { return c == '\r' || c == '\n' || c == '\f'; }
 
 void split_rows(const uint8_t *data, size_t size)
 {
-    rows.clear();
-    document.clear();
-    size_t end = 0;
-    while (end < size && data[end] != 26)
-        end++;
-    for (size_t i = 0; i < end; i++) {
+    document_size = 0;
+    for (size_t i = 0; i < size && data[i] != 26 && document_size < MAX_DOCUMENT; i++) {
         if (data[i] != '\r')
-            document += (char)data[i];
+            document[document_size++] = (char)data[i];
     }
+    row_count = 0;
     size_t pos = 0;
-    // Enough rows for the 200 pages the viewer may show and one more.
-    while (pos < document.size() && rows.size() < 201 * 16) {
+    while (pos < document_size && row_count < MAX_ROWS) {
+        // One read: up to 79 characters, ending after a line feed.
         size_t n = 0;
-        while (n < 79 && pos + n < document.size()) {
+        while (n < 79 && pos + n < document_size) {
             n++;
             if (document[pos + n - 1] == '\n')
                 break;
         }
-        std::string read = document.substr(pos, n);
+        const char *read = document + pos;
         pos += n;
         // The first token, with CR, LF and FF as its delimiters; a NUL ends
         // the read as it ends the string.
-        read = read.substr(0, read.find('\0'));
-        size_t start = read.find_first_not_of("\r\n\f");
-        std::string token;
-        // Shown as "%-76.76s" shows it: cut after 76, blanks after.
-        if (start != std::string::npos) {
-            size_t stop = read.find_first_of("\r\n\f", start);
-            token = read.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
-        }
-        token.resize(76, ' ');
-        rows.push_back(token);
+        size_t end = 0;
+        while (end < n && read[end] != '\0')
+            end++;
+        size_t start = 0;
+        while (start < end && is_delimiter(read[start]))
+            start++;
+        size_t stop = start;
+        while (stop < end && !is_delimiter(read[stop]))
+            stop++;
+        char *row = rows[row_count++];
+        size_t length = stop - start < ROW_WIDTH ? stop - start : ROW_WIDTH;
+        memcpy(row, read + start, length);
+        memset(row + length, ' ', ROW_WIDTH - length);
     }
 }
 
@@ -95,24 +106,58 @@ void split_rows(const uint8_t *data, size_t size)
 bool row_shows(int row, const char *want)
 {
     const uint16_t *cells = pc.video + (row - 1) * 80 + 2;
-    for (int i = 0; i < 76; i++) {
+    for (int i = 0; i < ROW_WIDTH; i++) {
         if ((char)(cells[i] & 0xFF) != want[i])
             return false;
     }
     return true;
 }
 
-std::string screen_text(int row, int from, int to)
+// Whether columns `from` to `to` of a screen row are all blank.
+bool row_blank(int row, int from, int to)
 {
-    std::string s;
-    for (int c = from; c <= to; c++)
-        s += (char)(pc.video[(row - 1) * 80 + c - 1] & 0xFF);
-    return s;
+    for (int c = from; c <= to; c++) {
+        if ((pc.video[(row - 1) * 80 + c - 1] & 0xFF) != ' ')
+            return false;
+    }
+    return true;
 }
 
+// The characters of a screen row from one column to another, for a finding.
+const char *screen_text(int row, int from, int to)
+{
+    static char text[81];
+    int n = 0;
+    for (int c = from; c <= to; c++)
+        text[n++] = (char)(pc.video[(row - 1) * 80 + c - 1] & 0xFF);
+    text[n] = 0;
+    return text;
+}
+
+// Whether the document holds the bytes, anywhere.
+bool document_holds(const char *bytes, size_t size)
+{
+    for (size_t at = 0; at + size <= document_size; at++) {
+        if (memcmp(document + at, bytes, size) == 0)
+            return true;
+    }
+    return false;
+}
+
+const char blank_row[ROW_WIDTH + 1] =
+    "                                                                            ";
+
+// What the last check saw: the rules hold for a screen and viewer state that
+// have not changed since.
 unsigned long checked_generation = 0;
-const std::string blank_row(76, ' ');
-const std::string blank_body_row(78, ' ');
+uint16_t checked_video[2000];
+ViewerState checked_state;
+
+bool same_as_checked(void)
+{
+    return memcmp(checked_video, pc.video, sizeof checked_video) == 0 &&
+           memcmp(&checked_state, &viewer_state, sizeof checked_state) == 0;
+}
 
 void check_screen(void)
 {
@@ -121,23 +166,28 @@ void check_screen(void)
     if (pc.generation == checked_generation)
         return;
     checked_generation = pc.generation;
+    if (same_as_checked())
+        return;
+    memcpy(checked_video, pc.video, sizeof checked_video);
+    memcpy(&checked_state, &viewer_state, sizeof checked_state);
     if (v.current_page < 0 || v.current_page > v.furthest_page)
         fuzz_finding("current_page is outside 0 to furthest_page");
     if (v.furthest_page >= VIEWER_MAX_PAGES)
         fuzz_finding("furthest_page is beyond the 200 entries of page_starts");
     size_t first = (size_t)v.current_page * 16;
-    bool full = rows.size() >= first + 16;
+    bool full = row_count >= first + 16;
     for (int r = 0; r < 16; r++) {
-        const std::string &want = first + r < rows.size() ? rows[first + r] : blank_row;
-        if (row_shows(5 + r, want.c_str()))
+        const char *want = first + r < row_count ? rows[first + r] : blank_row;
+        if (row_shows(5 + r, want))
             continue;  // the expected row is a piece of the document itself
-        std::string shown = screen_text(5 + r, 3, 78);
-        size_t last = shown.find_last_not_of(' ');
-        std::string text = last == std::string::npos ? "" : shown.substr(0, last + 1);
-        if (!text.empty() && document.find(text) == std::string::npos)
+        const char *shown = screen_text(5 + r, 3, 78);
+        size_t length = ROW_WIDTH;
+        while (length > 0 && shown[length - 1] == ' ')
+            length--;
+        if (length > 0 && !document_holds(shown, length))
             fuzz_finding("a row shows characters that are not the document's own");
-        fprintf(stderr, "page %d row %d shows [%s]\nexpected [%s]\n", v.current_page + 1, r + 1,
-                shown.c_str(), want.c_str());
+        fprintf(stderr, "page %d row %d shows [%s]\nexpected [%.76s]\n", v.current_page + 1,
+                r + 1, shown, want);
         fuzz_finding("a row of the page is not the document's row");
     }
     char footer[80];
@@ -145,14 +195,13 @@ void check_screen(void)
              full ? "Page  %3d                                                        ...more..."
                   : "Page  %3d                                                 ...end of text...",
              v.current_page + 1);
-    std::string want_footer = footer;
-    want_footer.resize(76, ' ');
-    if (!row_shows(23, want_footer.c_str())) {
-        fprintf(stderr, "footer [%s]\nexpected [%s]\n", screen_text(23, 3, 78).c_str(),
-                want_footer.c_str());
+    char want_footer[ROW_WIDTH + 1];
+    snprintf(want_footer, sizeof want_footer, "%-76s", footer);
+    if (!row_shows(23, want_footer)) {
+        fprintf(stderr, "footer [%s]\nexpected [%s]\n", screen_text(23, 3, 78), want_footer);
         fuzz_finding("the footer does not match the page shown");
     }
-    if (screen_text(4, 2, 79) != blank_body_row || screen_text(21, 2, 79) != blank_body_row)
+    if (!row_blank(4, 2, 79) || !row_blank(21, 2, 79))
         fuzz_finding("body rows 4 and 21 are not blank");
     for (int row = 1; row <= 24; row++) {
         if ((pc.video[(row - 1) * 80] & 0xFF) != 177 || (pc.video[(row - 1) * 80 + 79] & 0xFF) != 177)
@@ -162,41 +211,22 @@ void check_screen(void)
 
 void wait_hook(void)
 {
-    if (click_held) {
-        click_held = false;
-        pc_mouse_set_buttons(0);
+    if (user_let_go_of_held_click())
         return;
-    }
     check_screen();
     if (script_next >= script_size) {
         // The user has nothing more to do than leave.
         if (escapes_pushed >= 2)
             longjmp(stuck, 1);
         escapes_pushed++;
-        pc_push_key(0x011B);
+        user_act({USER_KEY, 0x011B, 0});
         return;
     }
     uint8_t b = script[script_next++];
-    int action = b < 16 ? action_table[b] : b < 128 ? b : (b - 128) << 8;
-    if (action & CLICK) {
-        pc_mouse_set_buttons(action & 7);
-        click_held = true;
-        click_reads = 0;
-    } else {
-        pc_push_key((uint16_t)action);
-    }
-}
-
-// A click is seen by the program's first reads of the buttons and let go of
-// at the third, so that the wait for the release is gone through.
-void mouse_hook(int function)
-{
-    if (!click_held || function != 3)
-        return;
-    if (++click_reads >= 3) {
-        click_held = false;
-        pc_mouse_set_buttons(0);
-    }
+    if (b < 16)
+        user_act(action_table[b]);
+    else
+        user_act({USER_KEY, b < 128 ? b : (b - 128) << 8, 0});
 }
 
 }  // namespace
@@ -215,8 +245,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     script_size = length;
     script_next = 0;
     escapes_pushed = 0;
-    click_held = false;
     checked_generation = 0;
+    memset(checked_video, 0, sizeof checked_video);
+    memset(&checked_state, 0xFF, sizeof checked_state);
     const uint8_t *doc = data + length;
     size_t doc_size = size - length;
     split_rows(doc, doc_size);
@@ -225,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_host_add_file(document_name, doc, doc_size);
     pc_power_on(3, mouse ? 1 : 0);
     pc.wait_for_input = wait_hook;
-    pc.mouse_polled = mouse_hook;
+    user_start();
     colour_scheme = {0, 4, 15, 7, 0};
     mouse_ratio_x = 4;
     mouse_ratio_y = 4;
@@ -243,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_finding("the document was not opened exactly once");
     if (pc.mouse.hide_count != hide_count)
         fuzz_finding("the mouse pointer was not shown again as it was");
-    if (screen_text(23, 3, 78) != std::string(76, ' '))
+    if (!row_blank(23, 3, 78))
         fuzz_finding("the status line was not blanked on leaving");
     return 0;
 }

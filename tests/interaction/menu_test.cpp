@@ -10,12 +10,12 @@
 #include "platform/pc/machine.h"
 #include "shell/shell.h"
 #include "tests/support/key_script.h"
+#include "tests/support/menu_probe.h"
 #include "tests/support/screen_test.h"
 
 namespace {
 
 const int STILL_WAITING = -999;
-const char hint[] = "Highlight the desired item and press <ENTER>.";
 
 enum : uint16_t {
     K_ENTER = 0x1C0D, K_LF = 0x1C0A, K_ESC = 0x011B, K_UP = 0x4800, K_DOWN = 0x5000,
@@ -36,14 +36,7 @@ protected:
     }
     std::string text(int row, int from, int to) { return video_text(row, from, to); }
     int attr(int col, int row) { return video_attribute(col, row); }
-    int bar()
-    {
-        int found = 0;
-        for (int line = 4; line <= 21; line++)
-            if (attr(3, line) == 0x74)
-                found = found ? -1 : line;
-        return found;
-    }
+    int bar() { return bar_line_of(video_attribute); }
     std::string status() { return text(23, 3, 78); }
 };
 
@@ -65,13 +58,6 @@ struct Table {
     const MenuRow *data() const { return rows.data(); }
 };
 
-std::string page_text(int page, int pages)
-{
-    return padded(std::string(hint) + "  Page  " + std::to_string(page) + "  of  " +
-                      std::to_string(pages) + "...",
-                  76);
-}
-
 TEST_F(MenuTest, PageCountsAndLayouts)
 {
     struct Case {
@@ -89,7 +75,7 @@ TEST_F(MenuTest, PageCountsAndLayouts)
         EXPECT_EQ(run(t.data(), c.n, c.heading ? "HEADING" : 0, 1, {}), STILL_WAITING);
         EXPECT_EQ(text(c.first_line, 3, 10), " Row 1  ");
         EXPECT_EQ(bar(), c.first_line);
-        EXPECT_EQ(status(), c.pages ? page_text(1, c.pages) : padded(hint, 76));
+        EXPECT_EQ(status(), c.pages ? menu_page_status(1, c.pages) : padded(MENU_HINT, 76));
         if (c.heading) {
             EXPECT_EQ(text(5, 4, 10), "HEADING");
         }
@@ -107,7 +93,7 @@ TEST_F(MenuTest, LastPageOfTheAdapterList)
 {
     EXPECT_EQ(run(adapter_rows, 32, "GRAPHICS ADAPTER SELECTION", 1, {K_PGDN, K_PGDN}),
               STILL_WAITING);
-    EXPECT_EQ(status(), page_text(3, 3));
+    EXPECT_EQ(status(), menu_page_status(3, 3));
     EXPECT_EQ(text(7, 4, 39), "VEGA VIDEO7 VRAM            1024x768");
     EXPECT_EQ(text(8, 4, 39), "WYSE WY-700                 1280x800");
     EXPECT_EQ(text(9, 3, 79), std::string(77, ' '));
@@ -140,7 +126,7 @@ TEST_F(MenuTest, MovesAndPageTurns)
         SCOPED_TRACE(c.name);
         pc_power_on(3, 0);
         EXPECT_EQ(run(adapter_rows, 32, "GRAPHICS ADAPTER SELECTION", 1, c.keys), STILL_WAITING);
-        EXPECT_EQ(status(), page_text(c.page, 3));
+        EXPECT_EQ(status(), menu_page_status(c.page, 3));
         EXPECT_EQ(bar(), c.line);
         EXPECT_EQ(pc.bells, 0);
     }
@@ -165,9 +151,9 @@ TEST_F(MenuTest, ResultsAndTheStatusLine)
     EXPECT_EQ(bar(), 9);  // the bar stays on the chosen row
     EXPECT_EQ(run(t.data(), 5, "H", 2, {K_LF}), 2);
     EXPECT_EQ(run(t.data(), 5, "H", 1, {K_DOWN, K_ESC}), -1);
-    EXPECT_EQ(status(), padded(hint, 76));
+    EXPECT_EQ(status(), padded(MENU_HINT, 76));
     EXPECT_EQ(run(t.data(), 5, "H", 1, {K_ALT_F1}), 100);
-    EXPECT_EQ(status(), padded(hint, 76));
+    EXPECT_EQ(status(), padded(MENU_HINT, 76));
     EXPECT_EQ(pc.bells, 0);
 }
 
@@ -176,7 +162,7 @@ TEST_F(MenuTest, InitialRowBeyondTheListShowsTheLastRow)
     EXPECT_EQ(run(main_menu_rows, 11, "MAIN MENU", 101, {K_ENTER}), 11);
     Table t(30);
     EXPECT_EQ(run(t.data(), 30, "H", 40, {}), STILL_WAITING);
-    EXPECT_EQ(status(), page_text(3, 3));
+    EXPECT_EQ(status(), menu_page_status(3, 3));
     EXPECT_EQ(bar(), 8);
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::string hint = "Highlight the desired item and press <ENTER>.";
-
 int pointer_column(const SimResult &r)
 {
     return r.mouse.x / 8 + 1;
@@ -21,18 +19,6 @@ int pointer_column(const SimResult &r)
 int pointer_row(const SimResult &r)
 {
     return r.mouse.y / 8 + 1;
-}
-
-std::string status(const SimResult &r)
-{
-    return r.text(23, 3, 78);
-}
-
-std::string page_status(int page, int of)
-{
-    return padded(hint + "  Page  " + std::to_string(page) + "  of  " + std::to_string(of) +
-                      "...",
-                  76);
 }
 
 class MouseTest : public ::testing::Test {
@@ -128,7 +114,7 @@ TEST_F(MouseTest, TheBarFollowsThePointerAndLeavesBlankLines)
         SimResult gone = main_menu(std::string("mouse:30,9 ") + move);
         EXPECT_EQ(bar_line(gone), 0);
         EXPECT_EQ(gone.text(5, 4, 12), "MAIN MENU");
-        EXPECT_EQ(status(gone), padded(hint, 76));
+        EXPECT_EQ(status_line(gone), padded(MENU_HINT, 76));
         EXPECT_EQ(gone.bells, 0);
     }
 }
@@ -166,7 +152,7 @@ TEST_F(MouseTest, LinesFourAnd21TurnThePages)
     // Line 21 on page 1: page 2, bar and pointer on its first row.
     SimResult next = adapter_list("mouse:30,21");
     ASSERT_EQ(next.outcome, SIM_RUNNING) << next.error;
-    EXPECT_EQ(status(next), page_status(2, 3));
+    EXPECT_EQ(status_line(next), menu_page_status(2, 3));
     EXPECT_EQ(next.text(7, 3, 76), padded(" Orchid ProDesigner           800x600", 74));
     EXPECT_EQ(bar_line(next), 7);
     EXPECT_EQ(next.mouse.x, 23);
@@ -174,25 +160,25 @@ TEST_F(MouseTest, LinesFourAnd21TurnThePages)
 
     // Line 4 on page 2: page 1, bar and pointer on its last row.
     SimResult back = adapter_list("mouse:30,21 mouse:30,4");
-    EXPECT_EQ(status(back), page_status(1, 3));
+    EXPECT_EQ(status_line(back), menu_page_status(1, 3));
     EXPECT_EQ(bar_line(back), 20);
     EXPECT_EQ(back.text(20, 3, 76), padded(" NEC GB-1 EGA                 640x480", 74));
     EXPECT_EQ(pointer_row(back), 20);
 
     // Line 4 on page 1 only takes the bar away.
     SimResult top = adapter_list("mouse:30,4");
-    EXPECT_EQ(status(top), page_status(1, 3));
+    EXPECT_EQ(status_line(top), menu_page_status(1, 3));
     EXPECT_EQ(bar_line(top), 0);
 
     // Line 21 on the last page turns nothing.
     SimResult last = adapter_list("PgDn PgDn mouse:30,21");
-    EXPECT_EQ(status(last), page_status(3, 3));
+    EXPECT_EQ(status_line(last), menu_page_status(3, 3));
     EXPECT_EQ(bar_line(last), 0);
     EXPECT_EQ(last.text(7, 3, 76), padded(" VEGA VIDEO7 VRAM            1024x768", 74));
 
     // Three turns down and back up.
     SimResult far = adapter_list("mouse:30,21 mouse:30,21 mouse:30,4 mouse:30,4");
-    EXPECT_EQ(status(far), page_status(1, 3));
+    EXPECT_EQ(status_line(far), menu_page_status(1, 3));
     EXPECT_EQ(bar_line(far), 20);
     EXPECT_EQ(far.bells, 0);
 }
@@ -201,20 +187,20 @@ TEST_F(MouseTest, AboveTheListOnALaterPageAndOnFillerLinesOfTheLastPage)
 {
     // Page 2, line 6 (between line 4 and the first row): the bar is gone.
     SimResult gone = adapter_list("PgDn mouse:30,6");
-    EXPECT_EQ(status(gone), page_status(2, 3));
+    EXPECT_EQ(status_line(gone), menu_page_status(2, 3));
     EXPECT_EQ(bar_line(gone), 0);
     SimResult up = adapter_list("PgDn mouse:30,6 Up");
-    EXPECT_EQ(status(up), page_status(1, 3));
+    EXPECT_EQ(status_line(up), menu_page_status(1, 3));
     EXPECT_EQ(bar_line(up), 20);
     SimResult down = adapter_list("PgDn mouse:30,6 Down");
-    EXPECT_EQ(status(down), page_status(2, 3));
+    EXPECT_EQ(status_line(down), menu_page_status(2, 3));
     EXPECT_EQ(bar_line(down), 7);
 
     // The last page: rows 29 to 32 on lines 7 to 10, filler lines below.
     for (const char *key : {"Up", "Down"}) {
         SCOPED_TRACE(key);
         SimResult r = adapter_list(std::string("PgDn PgDn mouse:30,15 ") + key);
-        EXPECT_EQ(status(r), page_status(3, 3));
+        EXPECT_EQ(status_line(r), menu_page_status(3, 3));
         EXPECT_EQ(bar_line(r), 10);
         EXPECT_EQ(r.text(10, 3, 76), padded(" EXIT", 74));
     }
@@ -231,7 +217,7 @@ TEST_F(MouseTest, ButtonsInTheMenus)
     // Left on a row chosen by the pointer: ORDERING INFORMATION opens
     // ORDER.DOC, which is missing.
     SimResult order = main_menu("mouse:30,13 click:left");
-    EXPECT_EQ(status(order), padded("Unable to access ORDER.DOC", 76));
+    EXPECT_EQ(status_line(order), padded("Unable to access ORDER.DOC", 76));
 
     // Right backs out: the main menu highlights QUIT.
     SimResult right = main_menu("mouse:30,9 click:right");
@@ -382,7 +368,7 @@ TEST_F(MouseTest, WithoutADriverEverythingWorksByKeyboard)
 
     // The adapter list pages by keys.
     SimResult pages = adapter_list("mouse:30,21 PgDn", false);
-    EXPECT_EQ(status(pages), page_status(2, 3));
+    EXPECT_EQ(status_line(pages), menu_page_status(2, 3));
     EXPECT_EQ(bar_line(pages), 7);
 
     // The viewer: clicks do nothing, Enter pages, Escape leaves.

@@ -13,30 +13,11 @@ namespace {
 
 const std::string blank_row(76, ' ');
 
-std::string footer(int page, bool at_end)
-{
-    char text[80];
-    snprintf(text, sizeof text,
-             at_end ? "Page  %3d                                                 ...end of text..."
-                    : "Page  %3d                                                        ...more...",
-             page);
-    return padded(text, 76);
-}
-
 std::string legend()
 {
     std::string s = std::string(5, ' ') + '\x18' + std::string(5, ' ') + '\x19' +
                     "    <PgUp>    <PgDn>    <HOME>    <END>    <ENTER>    <ESC>";
     return padded(s, 78);
-}
-
-// The 16 rows of the page on screen, columns 3 to 78.
-std::vector<std::string> page_rows(const SimResult &r)
-{
-    std::vector<std::string> rows;
-    for (int row = 5; row <= 20; row++)
-        rows.push_back(r.text(row, 3, 78));
-    return rows;
 }
 
 // What a page of the given lines shows: each padded to 76, then blank rows.
@@ -91,8 +72,8 @@ protected:
 TEST_F(ViewerTest, FirstPageLayoutLegendAndColours)
 {
     SimResult r = view(document(numbered(1, 3)), "");
-    EXPECT_EQ(page_rows(r), expected_page(numbered(1, 3)));
-    EXPECT_EQ(r.text(23, 3, 78), footer(1, true));
+    EXPECT_EQ(page_text(r), expected_page(numbered(1, 3)));
+    EXPECT_EQ(r.text(23, 3, 78), viewer_footer(1, true));
     EXPECT_EQ(r.text(25, 2, 79), legend());
     EXPECT_EQ(r.text(23, 3, 11), "Page    1");
     // Rows 4 and 21 and the heading are blank; the frame stays.
@@ -106,51 +87,6 @@ TEST_F(ViewerTest, FirstPageLayoutLegendAndColours)
     EXPECT_EQ(r.attribute(78, 20), 0x0F);
     EXPECT_EQ(r.attribute(3, 23), 0x0F);
     EXPECT_EQ(r.bells, 0);
-}
-
-TEST_F(ViewerTest, EmptyFileShowsOneBlankPageAtTheEnd)
-{
-    SimResult r = view("", "Enter Down PgDn End");
-    EXPECT_EQ(page_rows(r), expected_page({}));
-    EXPECT_EQ(r.text(23, 3, 78), footer(1, true));
-    EXPECT_EQ(r.bells, 0);
-}
-
-TEST_F(ViewerTest, TwentyLinesMakeTwoPagesAndNoThird)
-{
-    std::string doc = document(numbered(1, 20));
-    SimResult first = view(doc, "");
-    EXPECT_EQ(page_rows(first), expected_page(numbered(1, 16)));
-    EXPECT_EQ(first.text(23, 3, 78), footer(1, false));
-
-    for (const char *keys : {"Enter", "Down", "PgDn"}) {
-        SCOPED_TRACE(keys);
-        SimResult second = view(doc, keys);
-        EXPECT_EQ(page_rows(second), expected_page(numbered(17, 20)));
-        EXPECT_EQ(second.text(23, 3, 78), footer(2, true));
-    }
-    // Forward from the last page does nothing and sounds nothing.
-    SimResult stays = view(doc, "Enter Enter Down PgDn P Q");
-    EXPECT_EQ(page_rows(stays), expected_page(numbered(17, 20)));
-    EXPECT_EQ(stays.text(23, 3, 78), footer(2, true));
-    EXPECT_EQ(stays.bells, 0);
-}
-
-TEST_F(ViewerTest, ExactlyThirtyTwoLinesGiveAThirdBlankPage)
-{
-    std::string doc = document(numbered(1, 32));
-    SimResult second = view(doc, "Enter");
-    EXPECT_EQ(page_rows(second), expected_page(numbered(17, 32)));
-    EXPECT_EQ(second.text(23, 3, 78), footer(2, false));
-
-    SimResult third = view(doc, "Enter Enter");
-    EXPECT_EQ(page_rows(third), expected_page({}));
-    EXPECT_EQ(third.text(23, 3, 78), footer(3, true));
-
-    SimResult stays = view(doc, "Enter Enter Enter");
-    EXPECT_EQ(page_rows(stays), expected_page({}));
-    EXPECT_EQ(stays.text(23, 3, 78), footer(3, true));
-    EXPECT_EQ(stays.bells, 0);
 }
 
 TEST_F(ViewerTest, LongLinesAreCutAt76AndReadInPiecesOf79)
@@ -176,8 +112,8 @@ TEST_F(ViewerTest, LongLinesAreCutAt76AndReadInPiecesOf79)
         l200.substr(158),        // characters 159 to 200
         "last",
     };
-    EXPECT_EQ(page_rows(r), expected_page(expected));
-    EXPECT_EQ(r.text(23, 3, 78), footer(1, true));
+    EXPECT_EQ(page_text(r), expected_page(expected));
+    EXPECT_EQ(r.text(23, 3, 78), viewer_footer(1, true));
     // Nothing was written beyond column 78: the frame and column 79 stay.
     for (int row = 5; row <= 20; row++) {
         EXPECT_EQ(r.character(79, row), ' ') << "row " << row;
@@ -194,7 +130,7 @@ TEST_F(ViewerTest, FormFeedsAndEmptyLines)
                       "\f\f\ftwo words  here\f tail\n"
                       "end\n";
     SimResult r = view(doc, "");
-    EXPECT_EQ(page_rows(r),
+    EXPECT_EQ(page_text(r),
               expected_page({"After a form feed", "ABC", "", "", "two words  here", "end"}));
 }
 
@@ -202,21 +138,9 @@ TEST_F(ViewerTest, Character26EndsTheText)
 {
     std::string doc = document(numbered(1, 5)) + "six\x1a" + document(numbered(7, 40));
     SimResult r = view(doc, "Enter");
-    EXPECT_EQ(page_rows(r), expected_page({"Line 1", "Line 2", "Line 3", "Line 4", "Line 5",
+    EXPECT_EQ(page_text(r), expected_page({"Line 1", "Line 2", "Line 3", "Line 4", "Line 5",
                                            "six"}));
-    EXPECT_EQ(r.text(23, 3, 78), footer(1, true));
-}
-
-TEST_F(ViewerTest, CrLfLineEndsShowAsPlainLines)
-{
-    std::string doc = document(numbered(1, 20), "\r\n");
-    SimResult first = view(doc, "");
-    EXPECT_EQ(page_rows(first), expected_page(numbered(1, 16)));
-    SimResult second = view(doc, "Enter");
-    EXPECT_EQ(page_rows(second), expected_page(numbered(17, 20)));
-    SimResult back = view(doc, "Enter PgUp");
-    EXPECT_EQ(page_rows(back), expected_page(numbered(1, 16)));
-    EXPECT_EQ(back.text(23, 3, 78), footer(1, false));
+    EXPECT_EQ(r.text(23, 3, 78), viewer_footer(1, true));
 }
 
 TEST_F(ViewerTest, MissingFileIsReportedAndAcknowledged)
@@ -234,7 +158,7 @@ TEST_F(ViewerTest, MissingFileIsReportedAndAcknowledged)
     EXPECT_EQ(after.attribute(4, 8), 0x74);
     EXPECT_EQ(after.attribute(4, 7), 0x0F);
     EXPECT_EQ(after.text(23, 3, 78),
-              padded("Highlight the desired item and press <ENTER>.", 76));
+              padded(MENU_HINT, 76));
     EXPECT_EQ(after.bells, 0);
 }
 
@@ -254,116 +178,110 @@ TEST_F(ViewerTest, EscapeAndLineFeedLeaveToTheMainMenu)
         EXPECT_EQ(r.attribute(4, 8), 0x74);  // row 2 highlighted
         EXPECT_EQ(r.bells, 0);
     }
-    // And the same document opens again at page 1.
-    SimResult again = view(document(numbered(1, 40)), "Enter Esc Up Enter");
-    EXPECT_EQ(page_rows(again), expected_page(numbered(1, 16)));
-    EXPECT_EQ(again.text(23, 3, 78), footer(1, false));
 }
 
-TEST_F(ViewerTest, MovesThatCannotBeMadeAreIgnoredWithoutABell)
+// Forward moves from page 200 of a longer text: 199 times Enter.
+std::string to_page_200()
 {
-    std::string doc = document(numbered(1, 40));
-    SimResult on_first = view(doc, "Home Up PgUp End");
-    EXPECT_EQ(page_rows(on_first), expected_page(numbered(1, 16)));
-    EXPECT_EQ(on_first.text(23, 3, 78), footer(1, false));
-    EXPECT_EQ(on_first.bells, 0);
-
-    SimResult on_furthest = view(doc, "Enter End End");
-    EXPECT_EQ(page_rows(on_furthest), expected_page(numbered(17, 32)));
-    EXPECT_EQ(on_furthest.bells, 0);
-}
-
-TEST_F(ViewerTest, HomeThenEndReturnsToTheFurthestPageVisited)
-{
-    // The text goes on beyond page 3.
-    std::string longer = document(numbered(1, 60));
-    SimResult r = view(longer, "Enter Enter Home");
-    EXPECT_EQ(page_rows(r), expected_page(numbered(1, 16)));
-    EXPECT_EQ(r.text(23, 3, 78), footer(1, false));
-    r = view(longer, "Enter Enter Home End");
-    EXPECT_EQ(page_rows(r), expected_page(numbered(33, 48)));
-    EXPECT_EQ(r.text(23, 3, 78), footer(3, false));
-    r = view(longer, "Enter Enter Home End Enter");
-    EXPECT_EQ(page_rows(r), expected_page(numbered(49, 60)));
-    EXPECT_EQ(r.text(23, 3, 78), footer(4, true));
-
-    // The text ends on page 3.
-    std::string shorter = document(numbered(1, 40));
-    r = view(shorter, "Enter Enter Home End");
-    EXPECT_EQ(page_rows(r), expected_page(numbered(33, 40)));
-    EXPECT_EQ(r.text(23, 3, 78), footer(3, true));
-    r = view(shorter, "Enter Enter Home End Enter PgUp");
-    EXPECT_EQ(page_rows(r), expected_page(numbered(17, 32)));
-    EXPECT_EQ(r.text(23, 3, 78), footer(2, false));
-    EXPECT_EQ(r.bells, 0);
-
-    // End goes only as far as the user went, not to the end of the file.
-    r = view(longer, "Enter Up End");
-    EXPECT_EQ(page_rows(r), expected_page(numbered(17, 32)));
-    EXPECT_EQ(r.text(23, 3, 78), footer(2, false));
-}
-
-TEST_F(ViewerTest, CapitalLettersActAsTheirKeyCodesOthersSoundTheBell)
-{
-    std::string doc = document(numbered(1, 60));
-    struct Case {
-        const char *keys;
-        int page;
-    };
-    const Case cases[] = {
-        {"P", 2}, {"Q", 2}, {"P Q", 3}, {"P Q H", 2}, {"P Q I", 2},
-        {"P Q G", 1}, {"P Q G O", 3}, {"P Q I I O", 3},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.keys);
-        SimResult r = view(doc, c.keys);
-        EXPECT_EQ(page_rows(r), expected_page(numbered(16 * c.page - 15, 16 * c.page)));
-        EXPECT_EQ(r.text(23, 3, 78), footer(c.page, false));
-        EXPECT_EQ(r.bells, 0);
-    }
-    SimResult bells = view(doc, "Enter g x Left F1 Right Ins Del p q");
-    EXPECT_EQ(page_rows(bells), expected_page(numbered(17, 32)));
-    EXPECT_EQ(bells.text(23, 3, 78), footer(2, false));
-    EXPECT_EQ(bells.bells, 9);
-}
-
-TEST_F(ViewerTest, LongDocumentStopsAtPage200)
-{
-    std::string doc = document(numbered(1, 16 * 200 + 40));
-    std::string forward;
+    std::string keys;
     for (int i = 0; i < 199; i++)
-        forward += "Enter ";
-    SimResult at200 = view(doc, forward);
-    EXPECT_EQ(page_rows(at200), expected_page(numbered(3185, 3200)));
-    EXPECT_EQ(at200.text(23, 3, 78), footer(200, false));
-    EXPECT_EQ(at200.text(23, 3, 11), "Page  200");
+        keys += "Enter ";
+    return keys;
+}
 
-    // Forward moves from page 200 are ignored without a sound.
-    SimResult beyond = view(doc, forward + "Enter Down PgDn click:left");
-    EXPECT_EQ(page_rows(beyond), expected_page(numbered(3185, 3200)));
-    EXPECT_EQ(beyond.text(23, 3, 78), footer(200, false));
-    EXPECT_EQ(beyond.bells, 0);
+// One document of numbered lines, paged with keys: the lines the page then
+// shows, its number and whether it is the end of the text.
+struct PageCase {
+    const char *what;
+    int lines;              // "Line 1" to "Line n"
+    const char *line_end;
+    std::string keys;
+    int first, last;        // the lines shown; 0, 0 for a blank page
+    int page;
+    bool at_end;
+    int bells;              // -1: not counted
+};
 
-    // The table of page starts is intact: back, home and end still land.
-    SimResult back = view(doc, forward + "Enter Up");
-    EXPECT_EQ(page_rows(back), expected_page(numbered(3169, 3184)));
-    SimResult home = view(doc, forward + "Enter Home");
-    EXPECT_EQ(page_rows(home), expected_page(numbered(1, 16)));
-    SimResult end = view(doc, forward + "Enter Home End");
-    EXPECT_EQ(page_rows(end), expected_page(numbered(3185, 3200)));
-    EXPECT_EQ(end.text(23, 3, 78), footer(200, false));
-    EXPECT_EQ(end.bells, 0);
+const PageCase page_cases[] = {
+    {"an empty file is one blank page at the end", 0, "\n", "Enter Down PgDn End", 0, 0, 1, true, 0},
+    {"twenty lines: page 1", 20, "\n", "", 1, 16, 1, false, -1},
+    {"twenty lines: Enter", 20, "\n", "Enter", 17, 20, 2, true, -1},
+    {"twenty lines: Down", 20, "\n", "Down", 17, 20, 2, true, -1},
+    {"twenty lines: PgDn", 20, "\n", "PgDn", 17, 20, 2, true, -1},
+    {"twenty lines: forward from the last page does nothing, silently", 20, "\n",
+     "Enter Enter Down PgDn P Q", 17, 20, 2, true, 0},
+    {"thirty-two lines: page 2 is full", 32, "\n", "Enter", 17, 32, 2, false, -1},
+    {"thirty-two lines: a third blank page", 32, "\n", "Enter Enter", 0, 0, 3, true, -1},
+    {"thirty-two lines: no fourth", 32, "\n", "Enter Enter Enter", 0, 0, 3, true, 0},
+    {"CR LF line ends: page 1", 20, "\r\n", "", 1, 16, 1, false, -1},
+    {"CR LF line ends: page 2", 20, "\r\n", "Enter", 17, 20, 2, true, -1},
+    {"CR LF line ends: back", 20, "\r\n", "Enter PgUp", 1, 16, 1, false, -1},
+    {"opened again after Esc, at page 1", 40, "\n", "Enter Esc Up Enter", 1, 16, 1, false, -1},
+    {"moves from the first page that cannot be made", 40, "\n", "Home Up PgUp End", 1, 16, 1,
+     false, 0},
+    {"End on the furthest page", 40, "\n", "Enter End End", 17, 32, 2, false, 0},
+    {"Home", 60, "\n", "Enter Enter Home", 1, 16, 1, false, -1},
+    {"Home, End: the furthest page", 60, "\n", "Enter Enter Home End", 33, 48, 3, false, -1},
+    {"Home, End, on", 60, "\n", "Enter Enter Home End Enter", 49, 60, 4, true, -1},
+    {"Home, End in a text that ends on page 3", 40, "\n", "Enter Enter Home End", 33, 40, 3,
+     true, -1},
+    {"Home, End, on, back in a text that ends on page 3", 40, "\n",
+     "Enter Enter Home End Enter PgUp", 17, 32, 2, false, 0},
+    {"End goes only as far as the user went", 60, "\n", "Enter Up End", 17, 32, 2, false, -1},
+    {"P is PgDn", 60, "\n", "P", 17, 32, 2, false, 0},
+    {"Q is Down", 60, "\n", "Q", 17, 32, 2, false, 0},
+    {"P Q", 60, "\n", "P Q", 33, 48, 3, false, 0},
+    {"H is Up", 60, "\n", "P Q H", 17, 32, 2, false, 0},
+    {"I is PgUp", 60, "\n", "P Q I", 17, 32, 2, false, 0},
+    {"G is Home", 60, "\n", "P Q G", 1, 16, 1, false, 0},
+    {"O is End", 60, "\n", "P Q G O", 33, 48, 3, false, 0},
+    {"I I O", 60, "\n", "P Q I I O", 33, 48, 3, false, 0},
+    {"other keys sound the bell and do nothing", 60, "\n",
+     "Enter g x Left F1 Right Ins Del p q", 17, 32, 2, false, 9},
+    {"page 10", 16 * 12, "\n",
+     "Enter Enter Enter Enter Enter Enter Enter Enter Enter", 145, 160, 10, false, -1},
+    {"a long text stops at page 200", 16 * 200 + 40, "\n", to_page_200(), 3185, 3200, 200,
+     false, -1},
+    {"forward moves from page 200 are ignored silently", 16 * 200 + 40, "\n",
+     to_page_200() + "Enter Down PgDn click:left", 3185, 3200, 200, false, 0},
+    {"back from page 200", 16 * 200 + 40, "\n", to_page_200() + "Enter Up", 3169, 3184, 199,
+     false, -1},
+    {"Home from page 200", 16 * 200 + 40, "\n", to_page_200() + "Enter Home", 1, 16, 1, false,
+     -1},
+    {"Home, End to page 200", 16 * 200 + 40, "\n", to_page_200() + "Enter Home End", 3185,
+     3200, 200, false, 0},
+};
+
+TEST_F(ViewerTest, PagesShownForTheKeys)
+{
+    for (const PageCase &c : page_cases) {
+        SCOPED_TRACE(c.what);
+        SimResult r = view(document(numbered(1, c.lines), c.line_end), c.keys);
+        EXPECT_EQ(page_text(r), expected_page(c.first ? numbered(c.first, c.last)
+                                                      : std::vector<std::string>{}));
+        EXPECT_EQ(r.text(23, 3, 78), viewer_footer(c.page, c.at_end));
+        if (c.bells >= 0) {
+            EXPECT_EQ(r.bells, c.bells);
+        }
+    }
 }
 
 TEST_F(ViewerTest, ThePageNumberIsRightAlignedInThreeColumns)
 {
-    std::string doc = document(numbered(1, 16 * 12));
-    std::string keys;
-    for (int i = 0; i < 9; i++)
-        keys += "Enter ";
-    SimResult r = view(doc, keys);
-    EXPECT_EQ(r.text(23, 3, 11), "Page   10");
-    EXPECT_EQ(r.text(23, 3, 78), footer(10, false));
+    struct Case {
+        int lines;
+        std::string keys;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {3, "", "Page    1"},
+        {16 * 12, "Enter Enter Enter Enter Enter Enter Enter Enter Enter", "Page   10"},
+        {16 * 200 + 40, to_page_200(), "Page  200"},
+    };
+    for (const Case &c : cases) {
+        SimResult r = view(document(numbered(1, c.lines)), c.keys);
+        EXPECT_EQ(r.text(23, 3, 11), c.shown);
+    }
 }
 
 TEST(ViewerDiskette, DemoDocOpensAtPage1)
@@ -374,17 +292,9 @@ TEST(ViewerDiskette, DemoDocOpensAtPage1)
     ASSERT_EQ(r.outcome, SIM_RUNNING) << r.error;
     EXPECT_EQ(r.text(23, 3, 11), "Page    1");
     EXPECT_EQ(r.text(25, 2, 79), legend());
-    // The page shows the document's first line (its first token) on row 5.
-    FILE *f = fopen(source_path("diskette/DEMO.DOC").c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    char line[80] = {0};
-    ASSERT_NE(fgets(line, sizeof line, f), nullptr);
-    fclose(f);
-    std::string first = line;
-    size_t start = first.find_first_not_of("\r\n\f");
-    std::string token = start == std::string::npos ? "" : first.substr(start);
-    token = token.substr(0, token.find_first_of("\r\n\f"));
-    EXPECT_EQ(r.text(5, 3, 78), padded(token.substr(0, 76), 76));
+    // The page shows the document's first line on row 5.
+    EXPECT_EQ(r.text(5, 3, 78),
+              padded(std::string(18, ' ') + "KORVEN III DEMONSTRATION DISKETTE", 76));
     EXPECT_EQ(r.bells, 0);
 
     // The harness command prints the same screen.

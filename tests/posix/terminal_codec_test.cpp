@@ -614,7 +614,7 @@ Screen with_run(Screen screen, int row, int column, int count, uint16_t cell)
 
 TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
 {
-    const uint16_t shade = 177 | 0x04 << 8, x = 'x' | 0x0F << 8, blue = ' ' | 0x17 << 8;
+    const uint16_t shade = '=' | 0x04 << 8, frame = 177 | 0x04 << 8, x = 'x' | 0x0F << 8, blue = ' ' | 0x17 << 8;
     Screen blank;
     Screen shaded_row = with_run(blank, 1, 1, 80, shade);
     Screen holes = with_run(blank, 3, 2, 18, shade);   // cells 2 to 19 already drawn
@@ -624,28 +624,30 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
         int cursor_on, cursor_row, cursor_column;
         const char *with_repeat, *without;
     } cases[] = {
-        {"a run of shades: its glyph and a repeat", blank, with_run(blank, 1, 1, 78, shade), 0, 0, 0,
-         "\033[H\033[31m\u2592\033[77b", 0},
-        {"two shades: a repeat is not shorter", blank, with_run(blank, 1, 1, 2, shade), 0, 0, 0,
-         "\033[H\033[31m\u2592\u2592", "\033[H\033[31m\u2592\u2592"},
-        {"three shades", blank, with_run(blank, 5, 10, 3, shade), 0, 0, 0,
-         "\033[5;10H\033[31m\u2592\033[2b", "\033[5;10H\033[31m\u2592\u2592\u2592"},
+        {"a run of one character: its glyph and a repeat", blank, with_run(blank, 1, 1, 78, shade), 0, 0, 0,
+         "\033[H\033[31m=\033[77b", 0},
+        {"two of them: a repeat is not shorter", blank, with_run(blank, 1, 1, 2, shade), 0, 0, 0,
+         "\033[H\033[31m==", "\033[H\033[31m=="},
+        {"three: the characters are shorter", blank, with_run(blank, 5, 10, 3, shade), 0, 0, 0,
+         "\033[5;10H\033[31m===", "\033[5;10H\033[31m==="},
         {"five letters: the letters are shorter", blank, with_run(blank, 2, 1, 5, x), 0, 0, 0,
          "\033[2H\033[97mxxxxx", 0},
         {"six letters", blank, with_run(blank, 2, 1, 6, x), 0, 0, 0, "\033[2H\033[97mx\033[5b", 0},
         {"a run to the last column, then the next row: the cursor waits to wrap",
          blank, with_run(with_run(blank, 1, 1, 80, shade), 2, 1, 1, x), 0, 0, 0,
-         "\033[H\033[31m\u2592\033[79b\r\n\033[97mx", 0},
+         "\033[H\033[31m=\033[79b\r\n\033[97mx", 0},
         {"a run to the last column, the cursor shown after it", blank, shaded_row, 1, 0, 79,
-         "\033[H\033[31m\u2592\033[79b\033[;80H\033[?25h", 0},
+         "\033[H\033[31m=\033[79b\033[;80H\033[?25h", 0},
         {"a run ends at the row's end: the next row starts anew", blank,
          with_run(blank, 1, 41, 80, shade), 0, 0, 0,
-         "\033[;41H\033[31m\u2592\033[39b\r\n\u2592\033[39b", 0},
+         "\033[;41H\033[31m=\033[39b\r\n=\033[39b", 0},
         {"unchanged cells inside a run are repeated over", holes, with_run(holes, 3, 1, 20, shade), 0, 0, 0,
-         "\r\u2592\033[19b", "\r\u2592\033[20G\u2592"},
+         "\r=\033[19b", "\r=\033[20G="},
         {"a run broken by a colour", blank,
-         with_run(with_run(blank, 1, 1, 4, shade), 1, 5, 4, 177 | 0x01 << 8), 0, 0, 0,
-         "\033[H\033[31m\u2592\033[3b\033[34m\u2592\033[3b", 0},
+         with_run(with_run(blank, 1, 1, 8, shade), 1, 9, 8, '=' | 0x01 << 8), 0, 0, 0,
+         "\033[H\033[31m=\033[7b\033[34m=\033[7b", 0},
+        {"a run of shades: written out, as only ASCII is repeated", blank, with_run(blank, 1, 1, 6, frame),
+         0, 0, 0, "\033[H\033[31m\u2592\u2592\u2592\u2592\u2592\u2592", "\033[H\033[31m\u2592\u2592\u2592\u2592\u2592\u2592"},
         {"blanks in a new background", blank, with_run(blank, 25, 1, 80, blue), 0, 0, 0,
          "\033[25H\033[44m \033[79b", 0},
         {"blanks of any foreground are one run", blank,
@@ -758,7 +760,9 @@ TEST(FrameDiff, ScreenHandedOverPrintsAsLines)
     Screen screen;
     screen.put(1, 1, "Wait...", 0x0F);
     static char out[VIEW_FRAME_MAX];
-    std::string printed(out, view_print(screen.cells, 0, out));
+    TerminalView view;
+    view_start(&view, 0, 80, 0);
+    std::string printed(out, view_print(&view, screen.cells, out));
     EXPECT_EQ(printed.substr(0, 20), "\033[0;97;40mWait...   ");
     EXPECT_EQ(printed.substr(printed.size() - 5), "\033[m\r\n");
     size_t lines = 0;
@@ -767,100 +771,296 @@ TEST(FrameDiff, ScreenHandedOverPrintsAsLines)
     EXPECT_EQ(lines, 25u);
 }
 
-// ------------------------------------------------------------- terminfo
+// ------------------------------------------------- terminals and placement
 
-TEST(Terminfo, ReadsTheNumberOfColours)
+// A style for a terminal of eight colours, no bce, 7-bit glyphs with the
+// VT100 line-drawing set entered by ESC ( 0, as xterm's description has it.
+ViewStyle seven_bit_style(bool line_drawing)
 {
-    // Header, names "t|x", no booleans, 14 numbers with colors (index 13).
-    auto entry = [](int magic, int number_bytes, long colours) {
-        std::vector<unsigned char> e = {(unsigned char)(magic & 0xFF), (unsigned char)(magic >> 8),
-                                        4, 0, 1, 0, 14, 0, 0, 0, 0, 0, 't', '|', 'x', 0, 0};
-        // 12 + 4 names + 1 boolean = 17: one byte of padding.
-        e.push_back(0);
-        for (int i = 0; i < 14; i++) {
-            long v = i == 13 ? colours : -1;
-            for (int b = 0; b < number_bytes; b++)
-                e.push_back((unsigned char)((unsigned long)v >> (8 * b)));
-        }
-        return e;
-    };
-    std::vector<unsigned char> legacy = entry(0432, 2, 8);
-    EXPECT_EQ(terminfo_colours(legacy.data(), (long)legacy.size()), 8);
-    std::vector<unsigned char> wide = entry(01036, 4, 256);
-    EXPECT_EQ(terminfo_colours(wide.data(), (long)wide.size()), 256);
-    std::vector<unsigned char> none = entry(0432, 2, -1);
-    EXPECT_EQ(terminfo_colours(none.data(), (long)none.size()), 0);
-    EXPECT_EQ(terminfo_colours(legacy.data(), 20), -1);
-    unsigned char junk[16] = {1, 2, 3};
-    EXPECT_EQ(terminfo_colours(junk, sizeof junk), -1);
-    EXPECT_EQ(terminal_colours("dumb"), 0);
-    EXPECT_EQ(terminal_colours(""), 0);
-    EXPECT_EQ(terminal_colours(0), 0);
+    ViewStyle style;
+    memset(&style, 0, sizeof style);
+    style.glyphs = GLYPHS_7BIT;
+    if (line_drawing) {
+        for (const char *c = "aqxlkmjtuvwn"; *c; c++)
+            style.line_drawing[(unsigned char)*c] = *c;
+        strcpy(style.enter_alternate, "\033(0");
+        strcpy(style.leave_alternate, "\033(B");
+    }
+    return style;
 }
 
-// A compiled entry (legacy form) with names "t|x", no booleans set, no
-// numbers, and `strings` string capabilities of which only the one at
-// `index` is given, as `text` (0: absent; offset -2: cancelled).
-std::vector<unsigned char> entry_with_string(int strings, int index, const char *text, int offset = 0)
+TEST(TerminalStyle, SevenBitGlyphsUseTheLineDrawingSetElseAsciiStandIns)
 {
-    std::string table = text ? std::string(text) + '\0' : "";
-    std::vector<unsigned char> e = {0x1A, 0x01, 4, 0, 1, 0, 14, 0,
-                                    (unsigned char)strings, (unsigned char)(strings >> 8),
-                                    (unsigned char)table.size(), (unsigned char)(table.size() >> 8),
-                                    't', '|', 'x', 0, 0, 0};
-    for (int i = 0; i < 14; i++) {
-        e.push_back(0xFF);
-        e.push_back(0xFF);
-    }
-    for (int i = 0; i < strings; i++) {
-        int at = i == index ? (text ? offset : -2) : -1;
-        e.push_back((unsigned char)(at & 0xFF));
-        e.push_back((unsigned char)((at >> 8) & 0xFF));
-    }
-    e.insert(e.end(), table.begin(), table.end());
-    return e;
-}
-
-TEST(Terminfo, SaysWhetherTheTerminalRepeatsCharacters)
-{
-    const int rep = 121;
     struct {
         const char *what;
-        std::vector<unsigned char> entry;
-        int repeats;
+        uint8_t code;
+        bool line_drawing;
+        const char *bytes;
     } cases[] = {
-        {"rep as CSI count b", entry_with_string(130, rep, "%p1%c\033[%p2%{1}%-%db"), 1},
-        {"rep absent", entry_with_string(130, rep - 1, "\033[%p1%dX"), 0},
-        {"rep cancelled", entry_with_string(130, rep, 0), 0},
-        {"fewer string capabilities than rep's place", entry_with_string(100, 50, "\033[A"), 0},
-        {"rep in a form other than CSI b", entry_with_string(130, rep, "%p1%c%p2%d*"), 0},
-        {"rep's text outside the table", entry_with_string(130, rep, "\033[b", 40), -1},
+        {"the shade is the checkerboard", 177, true, "\033(0a\033(B"},
+        {"the light shade too", 176, true, "\033(0a\033(B"},
+        {"a double corner is a single one", 201, true, "\033(0l\033(B"},
+        {"without the set: a stand-in", 177, false, "#"},
+        {"a corner's stand-in", 201, false, "+"},
+        {"a double line's stand-in", 205, false, "="},
+        {"an accented letter", 130, true, "e"},
+        {"a smiling face", 1, true, "o"},
+        {"the house", 127, true, "^"},
+        {"a full block the set lacks here", 219, true, "#"},
+        {"ASCII as it is", 'K', true, "K"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(terminfo_repeats(c.entry.data(), (long)c.entry.size()), c.repeats) << c.what;
-    std::vector<unsigned char> cut = entry_with_string(130, rep, "\033[b");
-    EXPECT_EQ(terminfo_repeats(cut.data(), (long)cut.size() - 3), -1);   // no NUL inside
-    EXPECT_EQ(terminfo_repeats(cut.data(), 8), -1);
-    EXPECT_EQ(terminfo_colours(cut.data(), (long)cut.size()), 0);        // colors absent
-    EXPECT_EQ(terminal_repeats("dumb"), 0);
-    EXPECT_EQ(terminal_repeats(""), 0);
-    EXPECT_EQ(terminal_repeats(0), 0);
-    EXPECT_EQ(terminal_repeats("no-such-terminal-here"), 0);
+    for (const auto &c : cases) {
+        TerminalView view;
+        view_start(&view, 0, 80, 0);
+        ViewStyle style = seven_bit_style(c.line_drawing);
+        view_set_style(&view, &style);
+        Screen screen;
+        char out[VIEW_FRAME_MAX];
+        view_erase(&view, out);
+        render(&view, screen.cells);
+        screen.cells[0] = (uint16_t)(c.code | 0x07 << 8);
+        std::string frame = render(&view, screen.cells);
+        EXPECT_EQ(frame, std::string("\033[H") + c.bytes) << c.what;
+    }
+    // Every PC character has a printable 7-bit stand-in.
+    for (int code = 0; code < 256; code++) {
+        char a = view_ascii_of(code);
+        EXPECT_TRUE(a >= 0x20 && a < 0x7F) << "byte " << code;
+        if (code >= 0x20 && code < 0x7F) {
+            EXPECT_EQ(a, (char)code);
+        }
+    }
+    // A run of shades stays in the set and leaves it once, at the end.
+    TerminalView view;
+    view_start(&view, 0, 80, 1);
+    ViewStyle style = seven_bit_style(true);
+    view_set_style(&view, &style);
+    Screen screen;
+    char out[VIEW_FRAME_MAX];
+    view_erase(&view, out);
+    render(&view, screen.cells);
+    for (int c = 0; c < 6; c++)
+        screen.cells[c] = 177 | 0x04 << 8;
+    EXPECT_EQ(render(&view, screen.cells), "\033[H\033[31m\033(0aaaaaa\033(B");
 }
 
-TEST(Terminfo, TheInstalledDatabaseSaysWhichTerminalsRepeat)
+TEST(TerminalStyle, EightColoursShowBrightAsBoldAndNoBceWritesTheBlanks)
 {
-    // Debian's ncurses-base holds these entries; without them this fails.
+    TerminalView view;
+    view_start(&view, 0, 80, 0);
+    ViewStyle style;
+    memset(&style, 0, sizeof style);
+    style.bright_as_bold = 1;
+    style.erases_in_colour = 0;
+    view_set_style(&view, &style);
+    char out[VIEW_FRAME_MAX];
+    // The erase in the default colours, then every blank in its colour.
+    EXPECT_EQ(std::string(out, view_erase(&view, out)), "\033[m\033[2J");
+    Screen screen;
+    screen.put(1, 1, "K", 0x0F);
+    screen.put(1, 2, "M", 0x0E);
+    screen.put(1, 3, "e", 0x06);
+    std::string frame = render(&view, screen.cells);
+    const std::string start = "\033[?25l\033[H\033[0;37;1;40mK\033[33mM\033[22me";
+    EXPECT_EQ(frame.substr(0, start.size()), start);
+    EXPECT_EQ(frame.find("\033[9"), std::string::npos);
+    size_t blanks = 0;
+    for (char c : frame)
+        blanks += c == ' ';
+    EXPECT_EQ(blanks, 1997u);
+}
+
+TEST(TerminalPlacement, TheScreenIsCentredOrLosesItsFirstRowAt24)
+{
+    struct {
+        int width, height;
+        const char *first_cell_move;  // where the first shown cell is drawn
+        int first_index;              // the first PC cell shown
+    } cases[] = {
+        {80, 25, "\033[H", 0},
+        {80, 24, "\033[H", 80},
+        {120, 40, "\033[8;21H", 0},
+        {81, 26, "\033[H", 0},
+        {83, 28, "\033[2;2H", 0},
+    };
+    for (const auto &c : cases) {
+        TerminalView view;
+        view_start(&view, 0, c.width, 0);
+        view_place(&view, c.width, c.height);
+        Screen screen(0x1741);   // an A on blue in every cell
+        screen.cells[0] = 0x1742;   // a B on the PC's first row
+        char out[VIEW_FRAME_MAX];
+        view_erase(&view, out);
+        std::string frame = render(&view, screen.cells);
+        std::string where = std::to_string(c.width) + " x " + std::to_string(c.height);
+        EXPECT_EQ(frame.substr(6, strlen(c.first_cell_move)), c.first_cell_move) << where;
+        EXPECT_EQ(frame.find('B') != std::string::npos, c.first_index == 0) << where;
+        size_t letters = 0;
+        for (char ch : frame)
+            letters += ch == 'A' || ch == 'B';
+        EXPECT_EQ(letters, 2000u - (size_t)c.first_index) << where;
+    }
+}
+
+TEST(TerminalPlacement, TerminalPositionsMapToTheCellsShownThere)
+{
+    struct {
+        int width, height, term_column, term_row;
+        int inside, pc_column, pc_row;
+    } cases[] = {
+        {80, 25, 1, 1, 1, 0, 0},   {80, 25, 80, 25, 1, 79, 24}, {80, 25, 81, 1, 0, 0, 0},
+        {80, 24, 1, 1, 1, 0, 1},   {80, 24, 80, 24, 1, 79, 24}, {80, 24, 1, 25, 0, 0, 0},
+        {120, 40, 21, 8, 1, 0, 0}, {120, 40, 100, 32, 1, 79, 24}, {120, 40, 20, 8, 0, 0, 0},
+        {120, 40, 21, 7, 0, 0, 0}, {120, 40, 101, 20, 0, 0, 0}, {120, 40, 50, 33, 0, 0, 0},
+        {80, 25, 0, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        TerminalView view;
+        view_start(&view, 0, c.width, 0);
+        view_place(&view, c.width, c.height);
+        int column = -1, row = -1;
+        int inside = view_to_screen(&view, c.term_column, c.term_row, &column, &row);
+        EXPECT_EQ(inside, c.inside) << c.width << "x" << c.height << " at " << c.term_column << "," << c.term_row;
+        if (inside) {
+            EXPECT_EQ(column, c.pc_column);
+            EXPECT_EQ(row, c.pc_row);
+        }
+    }
+}
+
+// ------------------------------------------------------------- terminfo
+
+TEST(Terminfo, TakesRepeatsOnlyInTheCsiForm)
+{
+    struct {
+        const char *rep;
+        int csi;
+    } cases[] = {
+        {"%p1%c\033[%p2%{1}%-%db", 1},
+        {"%p1%c%p2%d*", 0},
+        {"\033[b", 1},
+        {"b", 0},
+        {"", 0},
+        {0, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(repeat_is_csi_form(c.rep), c.csi) << (c.rep ? c.rep : "(none)");
+}
+
+TEST(Terminfo, LeavesOutPaddingAndReadsTheLineDrawingPairs)
+{
+    char out[8];
+    ASSERT_TRUE(copy_without_padding("\033(0$<2>", out, sizeof out));
+    EXPECT_STREQ(out, "\033(0");
+    ASSERT_TRUE(copy_without_padding("\016", out, sizeof out));
+    EXPECT_STREQ(out, "\016");
+    EXPECT_FALSE(copy_without_padding("\033[12345678m", out, sizeof out));
+    char drawing[128];
+    // Pairs; a byte that does not print or is not 7-bit is not taken.
+    read_line_drawing("aaqqx\001j\200``", drawing);
+    EXPECT_EQ(drawing['a'], 'a');
+    EXPECT_EQ(drawing['q'], 'q');
+    EXPECT_EQ(drawing['x'], 0);
+    EXPECT_EQ(drawing['j'], 0);
+    EXPECT_EQ(drawing['`'], '`');
+    EXPECT_EQ(drawing['l'], 0);
+    read_line_drawing(0, drawing);
+    EXPECT_EQ(drawing['a'], 0);
+}
+
+// A private terminfo directory compiled from source entries by tic.
+struct PrivateTerminfo {
+    std::string path;
+    explicit PrivateTerminfo(const std::string &source)
+    {
+        char pattern[] = "/tmp/korven-terminfo-XXXXXX";
+        path = mkdtemp(pattern);
+        std::string file = path + "/entries.src";
+        FILE *f = fopen(file.c_str(), "w");
+        fputs(source.c_str(), f);
+        fclose(f);
+        std::string command = "tic -x -o " + path + " " + file + " 2>/dev/null";
+        EXPECT_EQ(system(command.c_str()), 0) << "tic could not compile the entries";
+        setenv("TERMINFO", path.c_str(), 1);
+    }
+    ~PrivateTerminfo()
+    {
+        unsetenv("TERMINFO");
+        std::string command = "rm -rf " + path;
+        (void)!system(command.c_str());
+    }
+};
+
+TEST(Terminfo, DescribesATerminalFromItsEntry)
+{
+    PrivateTerminfo terminfo(
+        "k-full|all the writer uses,\n"
+        "\tbce, colors#256, cup=\\E[%i%p1%d;%p2%dH, smcup=\\E[?1049h, rmcup=\\E[?1049l,\n"
+        "\trep=%p1%c\\E[%p2%{1}%-%db, acsc=aaqqxx, smacs=\\E(0$<2>, rmacs=\\E(B, enacs=\\E)0,\n"
+        "k-plain|no extras,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH, colors#8,\n"
+        "k-nocup|no cursor addressing,\n"
+        "\tcolors#8, clear=\\E[H\\E[J,\n"
+        "k-halfacs|a line-drawing set but no way into it,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH, acsc=aaqq, smacs=^N,\n");
     struct {
         const char *term;
-        int repeats;
-    } cases[] = {{"xterm", 1}, {"xterm-256color", 1}, {"tmux-256color", 0}, {"screen", 0}, {"linux", 0}};
+        int kind, colours, bold, repeats, alternate_screen, bce;
+        const char *enter;
+        char shade;
+    } cases[] = {
+        {"k-full", TERMINAL_DESCRIBED, 256, 0, 1, 1, 1, "\033(0", 'a'},
+        {"k-plain", TERMINAL_DESCRIBED, 8, 1, 0, 0, 0, "", 0},
+        {"k-nocup", TERMINAL_CANNOT_ADDRESS, 8, 0, 0, 1, 1, "", 0},
+        {"k-halfacs", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
+        {"no-such-terminal-here", TERMINAL_UNKNOWN, 8, 0, 0, 1, 1, "", 0},
+        {"dumb", TERMINAL_DUMB, 8, 0, 0, 1, 1, "", 0},
+        {"", TERMINAL_EMPTY, 8, 0, 0, 1, 1, "", 0},
+        {0, TERMINAL_NOT_SET, 8, 0, 0, 1, 1, "", 0},
+    };
     for (const auto &c : cases) {
-        bool installed = false;
-        for (const char *directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"})
-            installed |= access((std::string(directory) + "/" + c.term[0] + "/" + c.term).c_str(), R_OK) == 0;
-        ASSERT_TRUE(installed) << c.term << " has no terminfo entry here";
-        EXPECT_EQ(terminal_repeats(c.term), c.repeats) << c.term;
+        const char *name = c.term ? c.term : "(unset)";
+        TerminalDescription d;
+        EXPECT_EQ(describe_terminal(c.term, &d), c.kind) << name;
+        EXPECT_EQ(d.kind, c.kind) << name;
+        if (c.kind == TERMINAL_CANNOT_ADDRESS)
+            continue;
+        EXPECT_EQ(d.colours, c.colours) << name;
+        EXPECT_EQ(d.bright_as_bold, c.bold) << name;
+        EXPECT_EQ(d.repeats, c.repeats) << name;
+        EXPECT_EQ(d.alternate_screen, c.alternate_screen) << name;
+        EXPECT_EQ(d.erases_in_colour, c.bce) << name;
+        EXPECT_STREQ(d.enter_alternate, c.enter) << name;
+        EXPECT_STREQ(d.enable_alternate, c.enter[0] ? "\033)0" : "") << name;
+        EXPECT_EQ(d.line_drawing['a'], c.shade) << name;
+        EXPECT_EQ(terminal_refusal(c.kind) == 0, c.kind <= TERMINAL_UNKNOWN) << name;
+    }
+}
+
+TEST(Terminfo, TheInstalledDatabaseDescribesTheCommonTerminals)
+{
+    // Debian's ncurses-base and ncurses-term hold these entries.
+    struct {
+        const char *term;
+        int colours, bold, repeats, alternate_screen, bce, line_drawing;
+    } cases[] = {
+        {"xterm", 8, 1, 1, 1, 1, 1},
+        {"xterm-256color", 256, 0, 1, 1, 1, 1},
+        {"tmux-256color", 256, 0, 0, 1, 0, 1},
+        {"screen", 8, 1, 0, 1, 0, 1},
+        {"linux", 8, 1, 0, 0, 1, 1},
+        {"vt100", 0, 1, 0, 0, 0, 1},
+        {"vt220", 0, 1, 0, 0, 0, 1},
+    };
+    for (const auto &c : cases) {
+        TerminalDescription d;
+        ASSERT_EQ(describe_terminal(c.term, &d), TERMINAL_DESCRIBED) << c.term << " has no entry here";
+        EXPECT_EQ(d.colours, c.colours) << c.term;
+        EXPECT_EQ(d.bright_as_bold, c.bold) << c.term;
+        EXPECT_EQ(d.repeats, c.repeats) << c.term;
+        EXPECT_EQ(d.alternate_screen, c.alternate_screen) << c.term;
+        EXPECT_EQ(d.erases_in_colour, c.bce) << c.term;
+        EXPECT_EQ(d.line_drawing['a'] == 'a' && d.enter_alternate[0] != 0, c.line_drawing == 1) << c.term;
     }
 }
 

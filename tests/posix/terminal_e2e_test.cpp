@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/pc/cp437.h"
-#include "platform/pc/sim.h"
+#include "harness/sim.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {
@@ -107,6 +107,9 @@ std::vector<std::vector<Cell>> parse_capture(const std::string &text)
         } else {
             int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
             Cell c = pen;
+            // A terminal of eight colours shows the bright ones as bold.
+            if (c.bold && c.fg >= 0 && c.fg < 8)
+                c.fg |= 8;
             c.glyph = text.substr(i, (size_t)length);
             rows.back().push_back(c);
             i += (size_t)length;
@@ -122,18 +125,27 @@ std::string utf8(uint8_t code)
     return std::string(out, (size_t)n);
 }
 
-// Where the terminal's screen differs from the emulated PC's; empty when it
+// Where the PC's screen lies on the terminal: the first PC row shown (1 at
+// 24 rows), and the terminal row and column (from 0) of its first cell.
+struct Placement {
+    int first_row = 0, top = 0, left = 0;
+};
+
+// Where the terminal's screen differs from the emulated PC's video memory
+// (a terminal shows its own pointer, never the driver's); empty when it
 // shows the same cell for cell (a blank: its background only).
-std::string screen_difference(const std::string &capture, const uint16_t *visible, bool colours)
+std::string screen_difference(const std::string &capture, const uint16_t *visible, bool colours,
+                              const Placement &at = Placement())
 {
     std::vector<std::vector<Cell>> rows = parse_capture(capture);
-    for (int r = 0; r < 25; r++) {
+    for (int r = at.first_row; r < 25; r++) {
         for (int c = 0; c < 80; c++) {
             Cell cell;
+            int tr = r - at.first_row + at.top, tc = c + at.left;
             // tmux leaves out the erased cells at the end of a row.
-            bool left_out = r >= (int)rows.size() || c >= (int)rows[r].size();
+            bool left_out = tr >= (int)rows.size() || tc >= (int)rows[tr].size();
             if (!left_out)
-                cell = rows[r][c];
+                cell = rows[tr][tc];
             uint16_t want = visible[r * 80 + c];
             std::string glyph = utf8((uint8_t)(want & 0xFF));
             int attribute = want >> 8;
@@ -157,6 +169,17 @@ std::string screen_difference(const std::string &capture, const uint16_t *visibl
 // The pane, and the wait for the screen the emulated PC shows.
 struct Tmux : TmuxPane {
     Tmux() : TmuxPane("korven-e2e") {}
+    Placement placement;
+
+    // Resizes the window; the screen is then expected where the program
+    // places it at that size.
+    void resize(int width, int height)
+    {
+        tmux({"resize-window", "-x", std::to_string(width), "-y", std::to_string(height)});
+        placement.first_row = height == 24 ? 1 : 0;
+        placement.top = height > 25 ? (height - 25) / 2 : 0;
+        placement.left = (width - 80) / 2;
+    }
 
     // Waits until the terminal shows what the emulated PC shows; on failure
     // returns where they differ.
@@ -164,7 +187,7 @@ struct Tmux : TmuxPane {
     {
         std::string difference;
         wait_for([&] {
-            difference = screen_difference(capture(), expected.visible, colours);
+            difference = screen_difference(capture(), expected.video, colours, placement);
             return difference.empty();
         });
         return difference;
@@ -182,9 +205,10 @@ SimResult simulate(const std::string &directory, const std::string &keys, int mo
     return result;
 }
 
+// The program in a UTF-8 locale, as most terminals run.
 std::string korven_command(void)
 {
-    return std::string("exec ") + korven;
+    return std::string("LC_ALL=C.UTF-8 exec ") + korven;
 }
 
 // An action as the terminal sends it, and as the emulated PC's script says it.
@@ -605,25 +629,309 @@ TEST(TerminalEndToEnd, NoColorGivesTheMonochromeScreen)
     EXPECT_TRUE(rows[1][2].bold);
 }
 
-TEST(TerminalEndToEnd, TooSmallATerminalSaysSoAndTheScreenComesBack)
+// The text of the pane's rows joined with blanks: a notice wrapped at any
+// width reads as one line.
+std::string joined_text(Tmux &terminal)
 {
+    std::string text = terminal.capture(false), line;
+    for (char c : text)
+        line += c == '\n' ? ' ' : c;
+    std::string collapsed;
+    for (char c : line)
+        if (!(c == ' ' && !collapsed.empty() && collapsed.back() == ' '))
+            collapsed += c;
+    return collapsed;
+}
+
+TEST(TerminalEndToEnd, TooSmallATerminalSaysSoHoldsBackInputAndTheScreenComesBack)
+{
+    const std::string notice = "This screen needs 80 x 24; the terminal is %s. "
+                               "Enlarge the window, or press Ctrl+C to quit.";
+    struct {
+        int width, height;
+        const char *size;
+    } sizes[] = {{60, 20, "60 x 20"}, {30, 10, "30 x 10"}, {80, 23, "80 x 23"}, {79, 40, "79 x 40"}};
     Diskette diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter"), key("Down", "Down")}), "");
-    terminal.tmux({"resize-window", "-x", "60", "-y", "20"});
-    ASSERT_TRUE(terminal.wait_text("the terminal is 60 x 20"));
-    // Keys still reach the program meanwhile.
-    terminal.keys({"Down"});
-    usleep(200000);
-    terminal.tmux({"resize-window", "-x", "80", "-y", "25"});
-    SimResult expected = simulate(diskette.path, "Enter Down Down");
+    for (const auto &size : sizes) {
+        terminal.resize(size.width, size.height);
+        std::string wanted = notice;
+        wanted.replace(wanted.find("%s"), 2, size.size);
+        // Wrapped at the window's width, never cut, the cursor hidden.
+        EXPECT_TRUE(terminal.wait_for([&] { return joined_text(terminal).find(wanted) != std::string::npos; }))
+            << size.size << "\n" << terminal.capture(false);
+        for (const std::string &line : {terminal.capture(false)})
+            for (size_t start = 0, end; start < line.size(); start = end + 1) {
+                end = line.find('\n', start);
+                if (end == std::string::npos)
+                    end = line.size();
+                EXPECT_LE(end - start, (size_t)size.width) << size.size;
+            }
+        EXPECT_EQ(terminal.format("#{cursor_flag}"), "0\n") << size.size;
+        // Keys and mouse reports typed meanwhile reach nothing.
+        terminal.keys({"Down"});
+        terminal.keys({"x"});
+        terminal.keys({"Enter"});
+        terminal.literal("\033[<0;5;5M\033[<0;5;5m");
+        usleep(150000);
+    }
+    terminal.resize(80, 25);
+    SimResult expected = simulate(diskette.path, "Enter Down");
     EXPECT_EQ(terminal.wait_screen(expected), "");
-    // Larger: the screen at the top-left corner, the mouse mapped from it.
-    terminal.tmux({"resize-window", "-x", "100", "-y", "30"});
-    terminal.literal("\033[<35;10;12M");
-    expected = simulate(diskette.path, "Enter Down Down mouse:10,12");
-    EXPECT_EQ(terminal.wait_screen(expected), "");
+    EXPECT_EQ(expected.bells, 0);
+}
+
+TEST(TerminalEndToEnd, TheScreenIsPlacedForTheWindowAndTheMouseMappedToIt)
+{
+    // At 24 rows the PC's rows 2 to 25 are the terminal's 1 to 24; larger
+    // windows centre the screen.  Each click is given in terminal cells and
+    // must choose the PC cell the screen shows there.
+    struct {
+        int width, height;
+        int term_column, term_row;   // where the user clicks, from 1
+        const char *pc_cell;         // the PC cell shown there
+    } windows[] = {
+        {80, 24, 30, 9, "30,10"},
+        {120, 40, 50, 17, "30,10"},
+        {81, 25, 30, 10, "30,10"},
+        {100, 27, 40, 11, "30,10"},
+    };
+    for (const auto &w : windows) {
+        Diskette diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+        ASSERT_EQ(play(terminal, diskette.path, {}), "");
+        // Resized while running: drawn at once for the new size.
+        terminal.resize(w.width, w.height);
+        std::string where = std::to_string(w.width) + " x " + std::to_string(w.height);
+        std::string at = std::to_string(w.term_column) + ";" + std::to_string(w.term_row);
+        std::vector<Action> road = {key("Enter", "Enter"), key("Enter", "Enter")};
+        EXPECT_EQ(play(terminal, diskette.path, road), "") << where;
+        if (w.height == 24) {
+            EXPECT_EQ(terminal.capture(false).find("\u2592 KORVEN III Demonstration Disk"), 0u) << where;
+        }
+        road.push_back(bytes("\033[<35;" + at + "M", std::string("mouse:") + w.pc_cell));
+        road.push_back(bytes("\033[<0;" + at + "M\033[<0;" + at + "m", "click:left"));
+        for (size_t k = 0; k < 2; k++) {
+            const Action &a = road[road.size() - 2 + k];
+            terminal.literal(a.bytes);
+            std::string script = "Enter Enter mouse:" + std::string(w.pc_cell) + (k ? " click:left" : "");
+            EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, script)), "") << where << " " << script;
+        }
+        // The margins in the terminal's default colours; a report there is
+        // ignored.
+        std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
+        for (int r = 0; r < w.height && r < (int)rows.size(); r++)
+            for (int c = 0; c < (int)rows[r].size(); c++) {
+                bool margin = r < terminal.placement.top || r >= terminal.placement.top + 25 ||
+                              c < terminal.placement.left || c >= terminal.placement.left + 80;
+                if (margin) {
+                    ASSERT_TRUE(rows[r][c].fg == -1 && rows[r][c].bg == -1 && rows[r][c].glyph == " ")
+                        << where << " row " << r + 1 << " column " << c + 1;
+                }
+            }
+        if (terminal.placement.left > 0) {
+            terminal.literal("\033[<0;1;1M\033[<0;1;1m");
+            SimResult expected = simulate(diskette.path, std::string("Enter Enter mouse:") + w.pc_cell +
+                                                             " click:left");
+            usleep(200000);
+            EXPECT_EQ(terminal.wait_screen(expected), "") << where;
+        }
+    }
+}
+
+TEST(TerminalEndToEnd, TheTerminalShowsItsOwnPointerNeverTheDrivers)
+{
+    // On the PC the driver's pointer shows as a cell of inverted colours;
+    // the terminal shows video memory only.
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    std::vector<Action> road = {key("Enter", "Enter"), key("Enter", "Enter"),
+                                bytes("\033[<35;30;9M", "mouse:30,9")};
+    ASSERT_EQ(play(terminal, diskette.path, road), "");
+    SimResult expected = simulate(diskette.path, "Enter Enter mouse:30,9");
+    int differing = 0;
+    for (int i = 0; i < 2000; i++)
+        differing += expected.visible[i] != expected.video[i];
+    ASSERT_EQ(differing, 1) << "the emulated PC draws its pointer";
+    // The highlighted bar: one colour at every column.
+    std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
+    int bar = expected.attribute(30, 9);
+    for (int c = 3; c <= 78; c++) {
+        if (expected.attribute(c, 9) != bar)
+            continue;
+        EXPECT_EQ(rows[8][c - 1].bg, (bar >> 4) & 7) << "column " << c;
+    }
+}
+
+// What the program must show with one TERM in one locale.
+struct TerminalKind {
+    const char *term, *locale;
+    bool seven_bit;          // 7-bit output: the shade through the alternate set
+    bool colour;             // else the monochrome attributes
+    bool bold_for_bright;    // eight colours: bright as bold
+    bool alternate_screen;
+    bool blanks_written;     // no bce: the first screen writes its blanks
+};
+
+// The glyph a 7-bit terminal shows for the PC characters of the screens
+// visited here: the shade is the line-drawing set's checkerboard ('a' in
+// tmux's record of it), the rest is ASCII.
+std::string seven_bit_capture(const std::string &capture)
+{
+    // tmux marks the alternate set with SO and SI in a capture with -e.
+    std::string out;
+    bool alternate = false;
+    for (char c : capture) {
+        if (c == '\016')
+            alternate = true;
+        else if (c == '\017')
+            alternate = false;
+        else if (alternate && c == 'a')
+            out += "\u2592";
+        else
+            out += c;
+    }
+    return out;
+}
+
+TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
+{
+    const TerminalKind kinds[] = {
+        {"xterm-256color", "C.UTF-8", false, true, false, true, false},
+        {"xterm", "C", true, true, true, true, false},
+        {"screen", "C.UTF-8", false, true, true, true, true},
+        {"tmux-256color", "POSIX", true, true, false, true, true},
+        {"linux", "C.UTF-8", false, true, true, false, false},
+        {"linux", "C", true, true, true, false, false},
+        {"vt100", "C", true, false, false, false, true},
+        {"vt220", "C.UTF-8", false, false, false, false, true},
+        {"no-such-terminal-here", "C.UTF-8", false, true, false, true, false},
+    };
+    for (const TerminalKind &k : kinds) {
+        std::string what = std::string(k.term) + " in " + k.locale;
+        Diskette diskette;
+        Tmux terminal;
+        std::string command = std::string("TERM=") + k.term + " LC_ALL=" + k.locale + " " + korven +
+                              "; echo \"status $?\"; sleep 60";
+        ASSERT_TRUE(terminal.start(diskette.path, "sleep 0.3; " + command));
+        terminal.tmux({"pipe-pane", "-o", "cat > " + shell_quote(diskette.file("bytes"))});
+        int mode = k.colour ? 3 : 2;
+        SimResult expected = simulate(diskette.path, "", mode);
+        std::string difference;
+        terminal.wait_for([&] {
+            std::string shown = terminal.capture();
+            if (k.seven_bit)
+                shown = seven_bit_capture(shown);
+            difference = screen_difference(shown, expected.video, k.colour);
+            return difference.empty();
+        });
+        EXPECT_EQ(difference, "") << what;
+        std::string sent = file_contents(diskette.file("bytes"));
+        size_t eight_bit = 0, blanks = 0;
+        for (char c : sent) {
+            eight_bit += (unsigned char)c >= 0x80;
+            blanks += c == ' ';
+        }
+        if (k.seven_bit)
+            EXPECT_EQ(eight_bit, 0u) << what;
+        else
+            EXPECT_GT(eight_bit, 0u) << what;
+        // The intro's body is some 1,500 blanks on black.
+        if (k.blanks_written)
+            EXPECT_GT(blanks, 1400u) << what;
+        else
+            EXPECT_LT(blanks, 400u) << what;
+        std::string colours = terminal.capture();
+        if (k.colour) {
+            EXPECT_EQ(colours.find("\033[97m") == std::string::npos, k.bold_for_bright) << what;
+            EXPECT_EQ(colours.find("\033[1m") != std::string::npos, k.bold_for_bright) << what;
+        } else {
+            for (const auto &row : parse_capture(colours))
+                for (const Cell &c : row)
+                    ASSERT_TRUE(c.fg == -1 && c.bg == -1) << what;
+        }
+        EXPECT_EQ(terminal.format("#{alternate_on}"), k.alternate_screen ? "1\n" : "0\n") << what;
+        // Into the main menu and out through QUIT: the terminal as it was,
+        // and no frame left behind.
+        terminal.keys({"Enter"});
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_text("MAIN MENU")) << what;
+        if (!k.colour) {
+            // The monochrome attributes: the bar in reverse, the rest not.
+            EXPECT_TRUE(terminal.wait_for([&] { return parse_capture(terminal.capture())[6][3].reverse; }))
+                << what;
+            EXPECT_FALSE(parse_capture(terminal.capture())[8][3].reverse) << what;
+        }
+        terminal.keys({"Escape"});
+        usleep(500000);   // a lone Esc, not Alt+Enter
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_text("status 0")) << what;
+        std::string after = terminal.capture(false);
+        EXPECT_EQ(after.find("\u2592"), std::string::npos) << what << "\n" << after;
+        EXPECT_EQ(after.find("aaaa"), std::string::npos) << what << "\n" << after;
+        if (!k.alternate_screen) {
+            EXPECT_EQ(terminal.format("#{cursor_y}"), "24\n") << what << "\n" << after;
+        }
+    }
+}
+
+TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
+{
+    // GNU screen erases in its own default colour (its description has no
+    // bce): the body's blanks must be written on black, or a light theme
+    // shows through between the text.
+    if (program_output({"sh", "-c", "command -v screen"}).empty())
+        GTEST_SKIP() << "GNU screen is not installed (.ci/packages lists it)";
+    Diskette diskette;
+    Tmux terminal;
+    std::string command = "SCREENRC=/dev/null exec screen -q -c /dev/null env LC_ALL=C.UTF-8 " +
+                          std::string(korven);
+    ASSERT_TRUE(terminal.start(diskette.path, command));
+    terminal.resize(80, 25);
+    ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter")}), "");
+    // Spelled out: a row of the body, blank but for the frame, is black.
+    std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
+    ASSERT_GE(rows.size(), 5u);
+    ASSERT_GE(rows[3].size(), 80u);
+    for (int c = 1; c < 79; c++)
+        EXPECT_EQ(rows[3][c].bg, 0) << "column " << c + 1;
+}
+
+TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)
+{
+    Diskette diskette;
+    program_output({"sh", "-c",
+                    "printf 'k-nocup|no cursor addressing,\\n\\tclear=\\\\E[H\\\\E[J, colors#8,\\n' > \"$0\"/e.src"
+                    " && tic -o \"$0\"/terminfo \"$0\"/e.src",
+                    diskette.path});
+    struct {
+        const char *environment, *message;
+    } cases[] = {
+        {"env -u TERM", "korven: TERM is not set, so the kind of terminal is not known"},
+        {"env TERM=", "korven: TERM is empty, so the kind of terminal is not known"},
+        {"env TERM=dumb", "korven: the terminal is \"dumb\": it cannot place the cursor (TERM=dumb)"},
+        {"env TERMINFO=terminfo TERM=k-nocup",
+         "korven: the terminal's description has no cursor addressing (cup) (TERM=k-nocup)"},
+    };
+    for (const auto &c : cases) {
+        Tmux terminal;
+        std::string command = std::string("stty -g > modes.before; ") + c.environment + " " + korven +
+                              " 2> error; echo \"status $?\"; stty -g > modes.after; sleep 60";
+        ASSERT_TRUE(terminal.start(diskette.path, command));
+        EXPECT_TRUE(terminal.wait_text("status 1")) << c.environment;
+        EXPECT_TRUE(terminal.wait_for([&] { return !file_contents(diskette.file("modes.after")).empty(); }));
+        EXPECT_EQ(file_contents(diskette.file("error")), std::string(c.message) + "\n") << c.environment;
+        // Nothing was written to the terminal, nothing changed in it.
+        std::string text = terminal.capture(false);
+        EXPECT_EQ(text.substr(0, text.find_last_not_of('\n') + 1), "status 1") << c.environment;
+        EXPECT_EQ(file_contents(diskette.file("modes.after")), file_contents(diskette.file("modes.before")));
+        EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1\n");
+        unlink(diskette.file("modes.after").c_str());
+    }
 }
 
 struct WayOut {
@@ -670,6 +978,13 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
         {"SIGQUIT from Ctrl+\\", [](Tmux &t, pid_t) { t.keys({"C-\\"}); }, "status 131"},
         {"SIGUSR1", [](Tmux &, pid_t p) { kill(p, SIGUSR1); }, "status 138"},
         {"SIGALRM", [](Tmux &, pid_t p) { kill(p, SIGALRM); }, "status 142"},
+        {"Ctrl+C while the too-small notice shows",
+         [](Tmux &t, pid_t) {
+             t.resize(50, 10);
+             t.wait_text("press Ctrl+C to quit");
+             t.keys({"C-c"});
+         },
+         "status 130"},
     };
     for (const WayOut &way : ways) {
         Diskette diskette;

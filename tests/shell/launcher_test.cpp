@@ -38,11 +38,6 @@ int highlighted_row(const SimResult &r)
     return line >= 7 && line <= 20 ? line - 6 : line;
 }
 
-std::string status(const SimResult &r)
-{
-    return r.text(23, 3, 78);
-}
-
 class LauncherTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -68,7 +63,7 @@ TEST_F(LauncherTest, TypicalRoadEndsInPlaybackWithLetterCodeAndSpeed)
 
     // Nothing was undone before the hand-over: the speed list with "Wait...",
     // the cursor hidden, the mouse driver as the program set it up.
-    EXPECT_EQ(status(r), padded("Wait...", 76));
+    EXPECT_EQ(status_line(r), padded("Wait...", 76));
     EXPECT_EQ(r.text(5, 4, 23), "DEMO SPEED SELECTION");
     EXPECT_EQ(r.text(9, 3, 76), padded(" PC AT", 74));
     EXPECT_EQ(highlighted_row(r), 3);
@@ -104,7 +99,7 @@ TEST_F(LauncherTest, FallsBackToTheRootDirectoryQuietly)
     EXPECT_EQ(r.attempts, (Strings{"PLAYBACK.EXE", "\\PLAYBACK.EXE"}));
     EXPECT_EQ(r.replaced_path, "\\PLAYBACK.EXE");
     EXPECT_EQ(r.replaced_args, (Strings{"PLAYBACK.EXE", "M", "VG", "B"}));
-    EXPECT_EQ(status(r), padded("Wait...", 76));
+    EXPECT_EQ(status_line(r), padded("Wait...", 76));
     EXPECT_EQ(r.bells, 0);
 }
 
@@ -127,7 +122,7 @@ TEST_F(LauncherTest, BothAttemptsFailingShowTheSecondErrorAndComeBackOnRow3)
                                       in_dir(dir, {}, c.failing));
         ASSERT_EQ(shown.outcome, SIM_RUNNING) << shown.error;
         EXPECT_EQ(shown.attempts, (Strings{"PLAYBACK.EXE", "\\PLAYBACK.EXE"}));
-        EXPECT_EQ(status(shown), padded(self_running_failure + std::string(c.number), 76));
+        EXPECT_EQ(status_line(shown), padded(self_running_failure + std::string(c.number), 76));
         EXPECT_EQ(shown.text(25, 2, 79), padded("Press any key to continue...", 78));
 
         // Whatever the key, Escape included, the main menu comes back on row 3.
@@ -160,7 +155,7 @@ TEST_F(LauncherTest, AfterAFailureTheSpeedListOpensOnNoDelayAndTheUserCanTryAgai
     ASSERT_EQ(again.outcome, SIM_RUNNING) << again.error;
     EXPECT_EQ(again.attempts, (Strings{"PLAYBACK.EXE", "\\PLAYBACK.EXE", "PLAYBACK.EXE",
                                        "\\PLAYBACK.EXE"}));
-    EXPECT_EQ(status(again), padded(self_running_failure + std::string("2"), 76));
+    EXPECT_EQ(status_line(again), padded(self_running_failure + std::string("2"), 76));
 }
 
 TEST_F(LauncherTest, InteractiveEditorGetsExactlyLetterAndCode)
@@ -170,7 +165,7 @@ TEST_F(LauncherTest, InteractiveEditorGetsExactlyLetterAndCode)
     EXPECT_EQ(direct.replaced_path, "INTERACT.EXE");
     EXPECT_EQ(direct.replaced_args, (Strings{"INTERACT.EXE", "M", "VG"}));
     EXPECT_EQ(direct.attempts, (Strings{"INTERACT.EXE"}));
-    EXPECT_EQ(status(direct), padded("Wait...", 76));
+    EXPECT_EQ(status_line(direct), padded("Wait...", 76));
 
     // Even after a speed was chosen (and its launch failed).
     SimResult after_speed =
@@ -188,7 +183,7 @@ TEST_F(LauncherTest, InteractiveFailureComesBackOnRow4)
     SimResult shown = run_program("Down Down Enter", {"M"}, in_dir(dir));
     ASSERT_EQ(shown.outcome, SIM_RUNNING) << shown.error;
     EXPECT_EQ(shown.attempts, (Strings{"INTERACT.EXE", "\\INTERACT.EXE"}));
-    EXPECT_EQ(status(shown), padded(interactive_failure + std::string("2"), 76));
+    EXPECT_EQ(status_line(shown), padded(interactive_failure + std::string("2"), 76));
     EXPECT_EQ(shown.text(25, 2, 79), padded("Press any key to continue...", 78));
 
     SimResult back = run_program("Down Down Enter Esc", {"M"}, in_dir(dir));
@@ -227,7 +222,7 @@ TEST_F(LauncherTest, EscapeExitOrTheRightButtonInTheSpeedListLaunchNothing)
         EXPECT_TRUE(r.attempts.empty());
         EXPECT_EQ(r.text(5, 4, 12), "MAIN MENU");
         EXPECT_EQ(highlighted_row(r), 3);
-        EXPECT_EQ(status(r), padded("Highlight the desired item and press <ENTER>.", 76));
+        EXPECT_EQ(status_line(r), padded(MENU_HINT, 76));
         EXPECT_EQ(r.bells, 0);
     }
 }
@@ -249,7 +244,7 @@ TEST_F(LauncherTest, AltF1InTheSpeedListLeavesTheListAsItWas)
     ASSERT_EQ(moved.outcome, SIM_RUNNING) << moved.error;
     EXPECT_TRUE(moved.attempts.empty());
     EXPECT_EQ(highlighted_row(moved), 3);
-    EXPECT_NE(status(moved), padded("Wait...", 76));
+    EXPECT_NE(status_line(moved), padded("Wait...", 76));
 
     SimResult chosen = run_program(std::string(to_speed_list) + "Down Down AltF1 Enter", {"M"},
                                    in_dir(dir, {"PLAYBACK.EXE"}));

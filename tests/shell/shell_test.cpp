@@ -11,7 +11,6 @@ namespace {
 
 const char banner[] =
     "KORVEN III Demonstration Disk       Version 1.10       VELDRIX Systems  1989";
-const char hint[] = "Highlight the desired item and press <ENTER>.";
 
 // Keys from the intro to the main menu with "IBM VGA (or compatible)" chosen.
 const std::string to_main_menu =
@@ -102,7 +101,7 @@ TEST(StartUp, KeyAtIntroOpensAdapterListOnRowOne)
     for (int col = 77; col <= 79; col++)
         EXPECT_EQ(r.attribute(col, 7), 0x0F) << col;
     EXPECT_EQ(r.attribute(3, 8), 0x0F);
-    EXPECT_EQ(r.text(23, 3, 78), padded(std::string(hint) + "  Page  1  of  3...", 76));
+    EXPECT_EQ(r.text(23, 3, 78), menu_page_status(1, 3));
     EXPECT_EQ(r.text(25, 2, 79),
               padded("         \x18         \x19     <PgUp>     <PgDn>     <ENTER>     <ESC>", 78));
     EXPECT_EQ(r.bells, 0);
@@ -122,7 +121,7 @@ TEST(StartUp, TypicalRoadReachesMainMenuWithRowOneHighlighted)
     for (int line = 18; line <= 20; line++)
         EXPECT_EQ(r.text(line, 2, 79), std::string(78, ' '));
     EXPECT_EQ(bar_line(r), 7);
-    EXPECT_EQ(r.text(23, 3, 78), padded(hint, 76));  // one page: no page number
+    EXPECT_EQ(r.text(23, 3, 78), padded(MENU_HINT, 76));  // one page: no page number
     EXPECT_EQ(r.text(2, 3, 78), banner);
 }
 
@@ -266,7 +265,7 @@ TEST(AdapterList, AltF1LeavesTheListAsItWas)
     ASSERT_EQ(r.outcome, SIM_RUNNING);
     EXPECT_EQ(r.text(5, 4, 29), "GRAPHICS ADAPTER SELECTION");
     EXPECT_EQ(bar_line(r), 8);
-    EXPECT_EQ(r.text(23, 3, 78), padded(std::string(hint) + "  Page  2  of  3...", 76));
+    EXPECT_EQ(r.text(23, 3, 78), menu_page_status(2, 3));
     EXPECT_EQ(r.bells, 0);
     // Enter then takes the highlighted row (16, Orchid ProDesigner VGA Plus).
     EXPECT_EQ(launched_adapter("Enter PgDn Down AltF1 Enter", {}), "P O2");
@@ -280,7 +279,7 @@ TEST(AdapterList, AltF1WithTheBarTakenAwayKeepsThePage)
     // list on page 2, the bar back on the page's first row.
     SimResult r = run_program("Enter PgDn mouse:30,6 AltF1");
     ASSERT_EQ(r.outcome, SIM_RUNNING);
-    EXPECT_EQ(r.text(23, 3, 78), padded(std::string(hint) + "  Page  2  of  3...", 76));
+    EXPECT_EQ(r.text(23, 3, 78), menu_page_status(2, 3));
     EXPECT_EQ(bar_line(r), 7);
     // In the speed list, with the pointer below the rows: Enter then takes
     // the first row, not EXIT.

@@ -1,5 +1,6 @@
 #include "tests/support/key_script.h"
 
+#include "harness/scripted_user.h"
 #include "platform/pc/machine.h"
 
 jmp_buf keys_used_up;
@@ -11,7 +12,7 @@ static void type_next_key(void)
 {
     if (next_key >= script.size())
         longjmp(keys_used_up, 1);
-    pc_push_key(script[next_key++]);
+    user_act({USER_KEY, script[next_key++], 0});
 }
 
 void script_keys(const std::vector<uint16_t> &keys)
@@ -19,6 +20,7 @@ void script_keys(const std::vector<uint16_t> &keys)
     script = keys;
     next_key = 0;
     pc.wait_for_input = type_next_key;
+    user_start();
 }
 
 std::string video_text(int row, int from, int to)

@@ -72,3 +72,35 @@ std::string command_output(const std::string &command, int *status)
     *status = pclose(p);
     return out;
 }
+
+const char MENU_HINT[] = "Highlight the desired item and press <ENTER>.";
+
+std::string status_line(const SimResult &r)
+{
+    return r.text(23, 3, 78);
+}
+
+std::string menu_page_status(int page, int pages)
+{
+    return padded(std::string(MENU_HINT) + "  Page  " + std::to_string(page) + "  of  " +
+                      std::to_string(pages) + "...",
+                  76);
+}
+
+std::string viewer_footer(int page, bool at_end)
+{
+    char text[80];
+    snprintf(text, sizeof text,
+             at_end ? "Page  %3d                                                 ...end of text..."
+                    : "Page  %3d                                                        ...more...",
+             page);
+    return padded(text, 76);
+}
+
+std::vector<std::string> page_text(const SimResult &r)
+{
+    std::vector<std::string> rows;
+    for (int row = 5; row <= 20; row++)
+        rows.push_back(r.text(row, 3, 78));
+    return rows;
+}

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/sim.h"
+#include "harness/sim.h"
 
 // A fresh directory for one test, removed afterwards.
 class TempDir {
@@ -34,5 +34,21 @@ std::string source_path(const std::string &relative);
 
 // The 78 characters a menu line shows from column 2: " text" padded.
 std::string padded(const std::string &text, size_t width);
+
+// The hint the menus show on the status line.
+extern const char MENU_HINT[];
+
+// The status line: columns 3 to 78 of row 23.
+std::string status_line(const SimResult &r);
+
+// The status line of a menu of several pages: the hint, then the page.
+std::string menu_page_status(int page, int pages);
+
+// The viewer's footer on the status line: the page, then "...more..." or,
+// on the last page, "...end of text...".
+std::string viewer_footer(int page, bool at_end);
+
+// The 16 rows of the viewer's page: rows 5 to 20, columns 3 to 78.
+std::vector<std::string> page_text(const SimResult &r);
 
 #endif

@@ -1,4 +1,4 @@
-#include "platform/pc/sim.h"
+#include "harness/sim.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -10,66 +10,83 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "harness/key_names.h"
+#include "harness/scripted_user.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/disk.h"
 #include "platform/platform.h"
 
 namespace {
 
-enum ActionKind { ACT_KEY, ACT_MOVE, ACT_CLICK };
-
-struct Action {
-    ActionKind kind;
-    int a, b;
-};
-
-struct NamedKey {
-    const char *name;
-    uint16_t word;
-};
-
-const NamedKey named_keys[] = {
-    {"Enter", 0x1C0D}, {"Esc", 0x011B}, {"LF", 0x1C0A}, {"Up", 0x4800},
-    {"Down", 0x5000}, {"Left", 0x4B00}, {"Right", 0x4D00}, {"PgUp", 0x4900},
-    {"PgDn", 0x5100}, {"Home", 0x4700}, {"End", 0x4F00}, {"Ins", 0x5200},
-    {"Del", 0x5300}, {"F1", 0x3B00}, {"F2", 0x3C00}, {"F3", 0x3D00},
-    {"F4", 0x3E00}, {"F5", 0x3F00}, {"F6", 0x4000}, {"F7", 0x4100},
-    {"F8", 0x4200}, {"F9", 0x4300}, {"F10", 0x4400}, {"AltF1", 0x6800},
-    {"AltEnter", 0x1C00},
-};
-
-bool parse_token(const std::string &t, Action *out, std::string *error)
+// Whether a token is "0x" and hex digits (at least one).
+bool is_hex_token(const std::string &t)
 {
-    for (const NamedKey &k : named_keys) {
-        if (t == k.name) {
-            *out = {ACT_KEY, k.word, 0};
-            return true;
-        }
-    }
-    if (t.size() == 1 && (unsigned char)t[0] > 32 && (unsigned char)t[0] < 127) {
-        *out = {ACT_KEY, (unsigned char)t[0], 0};
+    if (t.size() < 3 || t[0] != '0' || (t[1] != 'x' && t[1] != 'X'))
+        return false;
+    return t.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+}
+
+// A whole number of at most four digits, with an optional minus sign.
+bool parse_small_number(const std::string &t, int *value)
+{
+    size_t digits = t.size() - (t[0] == '-' ? 1 : 0);
+    if (t.empty() || digits == 0 || digits > 4 ||
+        t.find_first_not_of("0123456789", t.size() - digits) != std::string::npos)
+        return false;
+    *value = atoi(t.c_str());
+    return true;
+}
+
+// Whether a token is "mouse:COL,ROW" with two numbers, in range or not.
+bool parse_cell(const std::string &t, int *col, int *row)
+{
+    if (t.compare(0, 6, "mouse:") != 0)
+        return false;
+    size_t comma = t.find(',', 6);
+    if (comma == std::string::npos)
+        return false;
+    return parse_small_number(t.substr(6, comma - 6), col) &&
+           parse_small_number(t.substr(comma + 1), row);
+}
+
+// One token of the script as the user's action; false with the reason in
+// `error` when it is none.
+bool parse_token(const std::string &t, UserAction *out, std::string *error)
+{
+    uint16_t word = 0;
+    if (key_name_word(t.c_str(), &word)) {
+        *out = {USER_KEY, word, 0};
         return true;
     }
-    if (t.size() == 4 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        char *end = 0;
-        long v = strtol(t.c_str() + 2, &end, 16);
-        if (*end == 0 && v >= 0 && v <= 255) {
-            *out = {ACT_KEY, (int)v, 0};
-            return true;
-        }
+    if (t.size() == 1 && (unsigned char)t[0] > 32 && (unsigned char)t[0] < 127) {
+        *out = {USER_KEY, (unsigned char)t[0], 0};
+        return true;
     }
-    if (t.compare(0, 6, "mouse:") == 0) {
-        int col = 0, row = 0;
-        char extra;
-        if (sscanf(t.c_str() + 6, "%d,%d%c", &col, &row, &extra) == 2 && col >= 1 &&
-            col <= 80 && row >= 1 && row <= 25) {
-            *out = {ACT_MOVE, col, row};
-            return true;
+    if (is_hex_token(t)) {
+        unsigned long v = t.size() > 12 ? 0x100 : strtoul(t.c_str() + 2, 0, 16);
+        if (v > 255) {
+            *error = "byte code out of range (0x00 to 0xFF): " + t;
+            return false;
         }
+        *out = {USER_KEY, (int)v, 0};
+        return true;
+    }
+    int col = 0, row = 0;
+    if (parse_cell(t, &col, &row)) {
+        if (col < 1 || col > 80) {
+            *error = "column out of range (1 to 80): " + t;
+            return false;
+        }
+        if (row < 1 || row > 25) {
+            *error = "row out of range (1 to 25): " + t;
+            return false;
+        }
+        *out = {USER_MOVE, col, row};
+        return true;
     }
     if (t == "click:left" || t == "click:right" || t == "click:middle" || t == "click:both") {
         int buttons = t == "click:left" ? 1 : t == "click:right" ? 2 : t == "click:middle" ? 4 : 3;
-        *out = {ACT_CLICK, buttons, 0};
+        *out = {USER_CLICK, buttons, 0};
         return true;
     }
     *error = "unknown token: " + t;
@@ -77,12 +94,10 @@ bool parse_token(const std::string &t, Action *out, std::string *error)
 }
 
 // The state of the child that runs the program.
-std::vector<Action> script;
+std::vector<UserAction> script;
 size_t next_action = 0;
 const SimOptions *current_options = 0;
 int result_pipe = -1;
-int click_reads = 0;
-bool click_held = false;
 std::vector<std::string> attempts;
 
 // The report the child sends back: the machine, then NUL-separated strings.
@@ -144,43 +159,15 @@ void write_to_pipe(int fd, const void *data, size_t size)
     _exit(0);
 }
 
-void wait_hook(void)
+// The user acts when the program waits: one action of the script each time,
+// and the run ends when they are used up.
+void on_wait_for_input(void)
 {
-    if (click_held) {
-        // The program never looked at the press: let go of the buttons.
-        click_held = false;
-        pc_mouse_set_buttons(0);
+    if (user_let_go_of_held_click())
         return;
-    }
     if (next_action >= script.size())
         finish_run(SIM_RUNNING, 0, 0, 0);
-    const Action &a = script[next_action++];
-    switch (a.kind) {
-    case ACT_KEY:
-        pc_push_key((uint16_t)a.a);
-        break;
-    case ACT_MOVE:
-        pc_mouse_move((a.a - 1) * 8, (a.b - 1) * 8);
-        break;
-    case ACT_CLICK:
-        pc_mouse_set_buttons(a.a);
-        click_held = true;
-        click_reads = 0;
-        break;
-    }
-}
-
-// A click is seen by the program's first reads of the buttons and let go
-// of at the third, so that the program's wait for the release is exercised.
-void mouse_hook(int function)
-{
-    if (!click_held || function != 3)
-        return;
-    click_reads++;
-    if (click_reads >= 3) {
-        click_held = false;
-        pc_mouse_set_buttons(0);
-    }
+    user_act(script[next_action++]);
 }
 
 [[noreturn]] void run_child(const SimOptions &options)
@@ -189,8 +176,8 @@ void mouse_hook(int function)
     if (!options.dir.empty() && chdir(options.dir.c_str()) != 0)
         finish_run(SIM_CRASHED, 127, 0, 0);
     pc_power_on(options.mode, options.mouse ? 1 : 0);
-    pc.wait_for_input = wait_hook;
-    pc.mouse_polled = mouse_hook;
+    pc.wait_for_input = on_wait_for_input;
+    user_start();
     pc_disk_faults = {options.fail_read, options.fail_seek, 0, 0};
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>("KORVEN.COM"));
@@ -267,28 +254,103 @@ std::string SimResult::text(int row, int from, int to) const
     return s;
 }
 
+std::vector<std::string> sim_tokens(const std::string &keys)
+{
+    std::vector<std::string> tokens;
+    size_t i = 0;
+    while (i < keys.size()) {
+        while (i < keys.size() && (keys[i] == ' ' || keys[i] == '\t' || keys[i] == '\n'))
+            i++;
+        size_t j = i;
+        while (j < keys.size() && keys[j] != ' ' && keys[j] != '\t' && keys[j] != '\n')
+            j++;
+        if (j > i)
+            tokens.push_back(keys.substr(i, j - i));
+        i = j;
+    }
+    return tokens;
+}
+
+namespace {
+
+// The script of the user's actions from its tokens; false with the reason in
+// `error` at the first token that is none.
+bool parse_script(const std::string &keys, std::vector<UserAction> *actions, std::string *error)
+{
+    actions->clear();
+    for (const std::string &token : sim_tokens(keys)) {
+        UserAction a;
+        if (!parse_token(token, &a, error))
+            return false;
+        actions->push_back(a);
+    }
+    return true;
+}
+
+// Splits the strings of the child's report into the result: the paths of
+// every launch attempt, an empty string, then the path and arguments of the
+// program that replaced it, if one did.
+void decode_strings(const std::string &strings, SimResult *result)
+{
+    size_t p = 0;
+    while (p < strings.size() && strings[p] != '\0') {
+        size_t e = strings.find('\0', p);
+        result->attempts.push_back(strings.substr(p, e - p));
+        p = e + 1;
+    }
+    p++;
+    bool first = true;
+    while (p < strings.size()) {
+        size_t e = strings.find('\0', p);
+        std::string s = strings.substr(p, e - p);
+        if (first)
+            result->replaced_path = s;
+        else
+            result->replaced_args.push_back(s);
+        first = false;
+        p = e + 1;
+    }
+}
+
+// Waits for the child's report within the run's time and decodes it into
+// the result; a child that sends none in time is killed and counts as hung,
+// one that dies before as crashed.
+void collect_report(pid_t child, int from_child, int timeout_ms, SimResult *result)
+{
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    Wire w;
+    bool got = read_all(from_child, &w, sizeof w, timeout_ms, start);
+    std::string strings;
+    if (got && w.string_bytes > 0) {
+        strings.resize((size_t)w.string_bytes);
+        got = read_all(from_child, &strings[0], strings.size(), timeout_ms, start);
+    }
+    close(from_child);
+    int status = 0;
+    if (!got) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        bool timed_out = !WIFSIGNALED(status) || WTERMSIG(status) == SIGKILL;
+        result->outcome = timed_out ? SIM_HUNG : SIM_CRASHED;
+        result->error = timed_out ? "the program did not wait for input in time"
+                                  : "the program crashed";
+        return;
+    }
+    waitpid(child, &status, 0);
+    static_cast<SimMachine &>(*result) = w.machine;
+    decode_strings(strings, result);
+}
+
+}  // namespace
+
 SimResult sim_run(const SimOptions &options)
 {
     SimResult result;
-    script.clear();
     next_action = 0;
-    size_t i = 0;
-    const std::string &k = options.keys;
-    while (i < k.size()) {
-        while (i < k.size() && (k[i] == ' ' || k[i] == '\t' || k[i] == '\n'))
-            i++;
-        size_t j = i;
-        while (j < k.size() && k[j] != ' ' && k[j] != '\t' && k[j] != '\n')
-            j++;
-        if (j > i) {
-            Action a;
-            if (!parse_token(k.substr(i, j - i), &a, &result.error)) {
-                result.outcome = SIM_BAD_SCRIPT;
-                return result;
-            }
-            script.push_back(a);
-        }
-        i = j;
+    if (!parse_script(options.keys, &script, &result.error)) {
+        result.outcome = SIM_BAD_SCRIPT;
+        return result;
     }
     int fds[2];
     if (pipe(fds) != 0) {
@@ -299,53 +361,20 @@ SimResult sim_run(const SimOptions &options)
     fflush(stdout);
     fflush(stderr);
     pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        result.outcome = SIM_CRASHED;
+        result.error = "fork failed";
+        return result;
+    }
     if (child == 0) {
         close(fds[0]);
         result_pipe = fds[1];
         run_child(options);
     }
     close(fds[1]);
-    struct timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    Wire w;
-    bool got = read_all(fds[0], &w, sizeof w, options.timeout_ms, start);
-    std::string strings;
-    if (got && w.string_bytes > 0) {
-        strings.resize((size_t)w.string_bytes);
-        got = read_all(fds[0], &strings[0], strings.size(), options.timeout_ms, start);
-    }
-    close(fds[0]);
-    if (!got) {
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        bool timed_out = !WIFSIGNALED(status) || WTERMSIG(status) == SIGKILL;
-        result.outcome = timed_out ? SIM_HUNG : SIM_CRASHED;
-        result.error = timed_out ? "the program did not wait for input in time"
-                                 : "the program crashed";
-        return result;
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    static_cast<SimMachine &>(result) = w.machine;
-    size_t p = 0;
-    while (p < strings.size() && strings[p] != '\0') {
-        size_t e = strings.find('\0', p);
-        result.attempts.push_back(strings.substr(p, e - p));
-        p = e + 1;
-    }
-    p++;
-    bool first = true;
-    while (p < strings.size()) {
-        size_t e = strings.find('\0', p);
-        std::string s = strings.substr(p, e - p);
-        if (first)
-            result.replaced_path = s;
-        else
-            result.replaced_args.push_back(s);
-        first = false;
-        p = e + 1;
-    }
+    collect_report(child, fds[0], options.timeout_ms, &result);
     return result;
 }
 

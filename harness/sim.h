@@ -1,8 +1,8 @@
 // Runs the whole program on the emulated PC, driven by a script of the
 // user's keys and mouse actions, and reports what the user would see.
 // Each run happens in a child process of its own, so runs never share state.
-#ifndef PLATFORM_PC_SIM_H
-#define PLATFORM_PC_SIM_H
+#ifndef HARNESS_SIM_H
+#define HARNESS_SIM_H
 
 #include <stdint.h>
 
@@ -55,7 +55,12 @@ struct SimResult : SimMachine {
     int character(int column, int row) const { return video[(row - 1) * 80 + column - 1] & 0xFF; }
 };
 
+// Runs the program with the options in a child process and returns what
+// the machine showed and held when the run ended.
 SimResult sim_run(const SimOptions &options);
+
+// The tokens of a script, in order.
+std::vector<std::string> sim_tokens(const std::string &keys);
 
 // What korven-sim prints for a result.
 std::string sim_report(const SimResult &result, bool attributes);

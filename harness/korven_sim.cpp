@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "harness/sim.h"
 #include "platform/pc/screenshot.h"
-#include "platform/pc/sim.h"
 
 static void usage(void)
 {
@@ -39,16 +39,22 @@ static void help(void)
           "  --no-mouse         the PC has no mouse driver\n"
           "  --launchable PATH  a launch of exactly this path succeeds\n"
           "  --keys \"TOKENS\"    the user's actions, separated by blanks: Enter, Esc,\n"
-          "                     LF, Up, Down, Left, Right, PgUp, PgDn, Home, End,\n"
-          "                     Ins, Del, F1 to F10, AltF1, a printable character,\n"
-          "                     0xNN, mouse:COL,ROW, click:left, click:right,\n"
-          "                     click:middle, click:both\n"
+          "                     LF, Tab, BS, Space, CtrlC, Up, Down, Left, Right,\n"
+          "                     PgUp, PgDn, Home, End, Ins, Del, F1 to F10, AltF1,\n"
+          "                     AltEnter, a printable character, 0xNN (00 to FF),\n"
+          "                     mouse:COL,ROW (from 1: 1,1 to 80,25), click:left,\n"
+          "                     click:right, click:middle, click:both\n"
           "  --png FILE         also write the final screen as a PNG picture\n"
           "  --png-every PREFIX write PREFIX000.png, PREFIX001.png, ...: the first\n"
           "                     screen and the screen after each token\n"
           "  --cell-width 8|9   the pictures' character cell width (default 9)\n"
           "  -- ARGUMENTS       the program's own command-line arguments\n"
           "  -h, --help         show this help and exit\n"
+          "\n"
+          "\n"
+          "Exit status: 0 reported (unused tokens named on standard error); 1 a\n"
+          "token refused, or the program hung or crashed; 2 a wrong command line\n"
+          "or a picture that cannot be written.\n"
           "\n"
           "See korven-sim(1).\n",
           stdout);
@@ -136,5 +142,14 @@ int main(int argc, char **argv)
         return 2;
     }
     fputs(report.c_str(), failed ? stderr : stdout);
+    if (!failed && result.tokens_left > 0) {
+        // The program ended before the user had done everything.
+        std::vector<std::string> tokens = sim_tokens(options.keys);
+        std::string unused;
+        for (size_t t = tokens.size() - (size_t)result.tokens_left; t < tokens.size(); t++)
+            unused += " " + tokens[t];
+        fprintf(stderr, "korven-sim: %d token%s not used:%s\n", result.tokens_left,
+                result.tokens_left == 1 ? "" : "s", unused.c_str());
+    }
     return failed ? 1 : 0;
 }
