@@ -12,7 +12,8 @@ add_executable(korven_tests tests/support/screen_test.cpp tests/support/key_scri
 target_link_libraries(korven_tests PRIVATE korven_simulator korven_screenshot GTest::gtest GTest::gtest_main)
 target_compile_definitions(korven_tests PRIVATE
   KORVEN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-  KORVEN_SIM="$<TARGET_FILE:korven-sim>")
+  KORVEN_SIM="$<TARGET_FILE:korven-sim>"
+  KORVEN_DISKETTE_DOCUMENTS=${KORVEN_DISKETTE_DOCUMENTS_CXX})
 gtest_discover_tests(korven_tests DISCOVERY_TIMEOUT 60)
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/fuzz.cmake OPTIONAL)
 

@@ -22,12 +22,9 @@ namespace {
 // Where the installed diskette lies, from the executable's directory.
 const char INSTALLED_DISKETTE[] = "../share/korven/diskette";
 
-// The files the program opens in its directory: the configuration file and
-// the seven documents.
-const char *const PROGRAM_FILES[] = {
-    "KORVEN.MGR", "DEMO.DOC", "CONV.DOC", "ORDER.DOC",
-    "DEMO.DRC",   "DEMO.NET", "DEMO.WRL", "DEMO.BOM",
-};
+// The files the program opens in its directory: the documents and the
+// configuration file, from the diskette's list of files.
+const char *const PROGRAM_FILES[] = {KORVEN_DISKETTE_TEXTS};
 
 const char USAGE[] =
     "Usage: korven [--diskette DIR] [ADAPTER]\n"

@@ -310,6 +310,9 @@ TEST(DosBox, TypicalRoadWithoutArgumentEndsInPlaybackWithItsTail)
         if (at != std::string::npos)
             std::cout << "[ figure ] " << standin.row_text(r) << "\n";
     }
+    struct stat program;
+    ASSERT_EQ(0, stat((build_dir + "/KORVEN.COM").c_str(), &program));
+    std::cout << "[ figure ] KORVEN.COM: " << program.st_size << " bytes\n";
 }
 
 TEST(DosBox, TypicalRoadWithTheAdapterArgumentSkipsTheIntro)

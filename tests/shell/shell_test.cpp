@@ -23,13 +23,13 @@ SimOptions keyboard_only()
     return o;
 }
 
-// A directory with every document present, each a single line.
+// A directory with every document of the diskette's list present, each a
+// single line.
 struct Diskette {
     TempDir dir;
     Diskette()
     {
-        for (const char *name : {"DEMO.DOC", "CONV.DOC", "ORDER.DOC", "DEMO.DRC", "DEMO.NET",
-                                 "DEMO.WRL", "DEMO.BOM"})
+        for (const char *name : {KORVEN_DISKETTE_DOCUMENTS})
             dir.write(name, std::string("This is ") + name + "\r\n");
     }
     SimOptions options() const
