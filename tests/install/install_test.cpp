@@ -257,11 +257,20 @@ TEST(Install, AMissingDisketteLeavesTheTerminalAlone)
     // The pane's first line, joined where it wraps, is the message; the rest
     // is blank up to tmux's own line about the ended program.  The history is
     // taken too: tmux's line may scroll the message's start into it.
-    std::string screen = pane.tmux({"capture-pane", "-p", "-J", "-S", "-"});
+    // tmux writes its line a moment after the script is done: wait for it.
+    std::string screen;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            screen = pane.tmux({"capture-pane", "-p", "-J", "-S", "-"});
+            return screen.find("Pane is dead") != std::string::npos;
+        },
+        20))
+        << screen;
     EXPECT_EQ(screen.substr(0, screen.find('\n')), "korven: cannot use the diskette directory '" +
                                                        missing + "': No such file or directory")
         << screen;
     size_t rest = screen.find_first_not_of('\n', screen.find('\n'));
+    ASSERT_NE(rest, std::string::npos) << screen;
     EXPECT_EQ(screen.substr(rest, 12), "Pane is dead") << screen;
     EXPECT_EQ(pane.format("#{alternate_on}"), "0\n");
 }
