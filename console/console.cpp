@@ -36,9 +36,18 @@ void console_set_attribute(int attribute)
     current_attribute = attribute & 0xFF;
 }
 
-int console_attribute(void) { return current_attribute; }
-int console_column(void) { return cursor_column; }
-int console_row(void) { return cursor_row; }
+int console_attribute(void)
+{
+    return current_attribute;
+}
+int console_column(void)
+{
+    return cursor_column;
+}
+int console_row(void)
+{
+    return cursor_row;
+}
 
 static uint16_t blank_cell(void)
 {

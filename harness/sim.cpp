@@ -333,8 +333,8 @@ void collect_report(pid_t child, int from_child, int timeout_ms, SimResult *resu
         waitpid(child, &status, 0);
         bool timed_out = !WIFSIGNALED(status) || WTERMSIG(status) == SIGKILL;
         result->outcome = timed_out ? SIM_HUNG : SIM_CRASHED;
-        result->error = timed_out ? "the program did not wait for input in time"
-                                  : "the program crashed";
+        result->error =
+            timed_out ? "the program did not wait for input in time" : "the program crashed";
         return;
     }
     waitpid(child, &status, 0);

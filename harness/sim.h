@@ -13,16 +13,16 @@
 #include "platform/pc/machine.h"
 
 struct SimOptions {
-    std::string dir;                       // runs here; empty: current directory
-    int mode = 3;                          // video mode
-    bool mouse = true;                     // a mouse driver is loaded
-    std::vector<std::string> env;          // NAME=VALUE
-    std::vector<std::string> launchable;   // paths whose launch succeeds
+    std::string dir;  // runs here; empty: current directory
+    int mode = 3;  // video mode
+    bool mouse = true;  // a mouse driver is loaded
+    std::vector<std::string> env;  // NAME=VALUE
+    std::vector<std::string> launchable;  // paths whose launch succeeds
     std::vector<std::pair<std::string, int>> failing;  // path, error number
-    std::string keys;                      // the script of tokens
-    std::vector<std::string> args;         // program arguments after its name
-    int fail_read = 0;                     // the nth file read fails (0: none)
-    int fail_seek = 0;                     // the nth file seek fails (0: none)
+    std::string keys;  // the script of tokens
+    std::vector<std::string> args;  // program arguments after its name
+    int fail_read = 0;  // the nth file read fails (0: none)
+    int fail_seek = 0;  // the nth file seek fails (0: none)
     int timeout_ms = 10000;
 };
 
@@ -33,21 +33,21 @@ enum SimOutcome { SIM_RUNNING, SIM_EXITED, SIM_REPLACED, SIM_HUNG, SIM_CRASHED, 
 struct SimMachine {
     SimOutcome outcome = SIM_BAD_SCRIPT;
     int exit_status = 0;
-    uint16_t video[2000] = {0};            // video memory
-    uint16_t visible[2000] = {0};          // as seen, with the mouse pointer
+    uint16_t video[2000] = {0};  // video memory
+    uint16_t visible[2000] = {0};  // as seen, with the mouse pointer
     int video_mode = 0;
     int cursor_start = 0, cursor_end = 0;
-    int cursor_column = 0, cursor_row = 0; // BIOS cursor, from 0
+    int cursor_column = 0, cursor_row = 0;  // BIOS cursor, from 0
     long bells = 0;
     PcMouse mouse = {};
-    int tokens_left = 0;                   // tokens not used when the run ended
+    int tokens_left = 0;  // tokens not used when the run ended
 };
 
 struct SimResult : SimMachine {
-    std::string error;                     // why the script was refused
+    std::string error;  // why the script was refused
     std::string replaced_path;
     std::vector<std::string> replaced_args;
-    std::vector<std::string> attempts;     // every path replace_process was given
+    std::vector<std::string> attempts;  // every path replace_process was given
 
     // Text of row (1 to 25), columns from..to (1 to 80), as bytes.
     std::string text(int row, int from = 1, int to = 80) const;

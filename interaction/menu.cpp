@@ -53,8 +53,7 @@ static void paint_menu_row(int column, int line, const char *text, int width, in
 static void paint_bar(void)
 {
     MenuState &m = menu_state;
-    paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row), m.bar_width,
-                   BAR_ATTRIBUTE);
+    paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row), m.bar_width, BAR_ATTRIBUTE);
     if (mouse_present)
         mouse_place(m.list_column, m.bar_line);
 }
@@ -89,8 +88,7 @@ static void draw_menu_page(int page_count)
     m.bar_line = (int16_t)(m.first_line + m.current_row - m.page_first_row);
     mouse_place(m.list_column, m.bar_line);
     show_pointer();
-    paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row), m.bar_width,
-                   BAR_ATTRIBUTE);
+    paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row), m.bar_width, BAR_ATTRIBUTE);
     m.needs_redraw = 0;
 }
 
@@ -127,8 +125,8 @@ static void menu_move_up(void)
         }
     } else {
         if (line_selectable(m.bar_line))
-            paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row + 1),
-                           m.bar_width, NORMAL_ATTRIBUTE);
+            paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row + 1), m.bar_width,
+                           NORMAL_ATTRIBUTE);
         // Past blank rows in one move, but never above the page.
         do {
             m.bar_line--;
@@ -153,8 +151,8 @@ static void menu_move_down(void)
         m.bar_line = m.first_line;
     } else {
         if (line_selectable(m.bar_line))
-            paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row - 1),
-                           m.bar_width, NORMAL_ATTRIBUTE);
+            paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row - 1), m.bar_width,
+                           NORMAL_ATTRIBUTE);
         // Past blank rows in one move, but never below the page.
         int last_line = m.first_line + m.page_size - 1;
         do {
@@ -284,8 +282,7 @@ static int16_t menu_mouse_step(void)
     return result;
 }
 
-int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int column,
-                         int initial)
+int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int column, int initial)
 {
     int page_count = start_menu(rows, n, heading, column, initial);
     int16_t result = 0;

@@ -38,8 +38,7 @@ extern const char menu_legend[65];
 
 // Shows rows 1 to n of a list (with a heading above it, unless null) and lets
 // the user choose: the row chosen, MENU_BACK_OUT or MENU_ALT_F1.
-int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int column,
-                         int initial);
+int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int column, int initial);
 
 // select_from_menu at column 3 for lists in which Alt+F1 means nothing: the
 // key leaves the list as it was, the bar where it stood.

@@ -29,10 +29,7 @@ struct CpuRegisters {
     uint16_t flags;
 };
 
-enum {
-    CPU_CARRY_FLAG = 0x0001,
-    CPU_ZERO_FLAG = 0x0040
-};
+enum { CPU_CARRY_FLAG = 0x0001, CPU_ZERO_FLAG = 0x0040 };
 
 // ---- The PC ----------------------------------------------------------------
 

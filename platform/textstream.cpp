@@ -4,12 +4,12 @@
 enum { STREAM_COUNT = 2, STREAM_BUFFER = 512, TEXT_END = 26 };
 
 struct TextStream {
-    int handle;         // -1 when the slot is free
+    int handle;  // -1 when the slot is free
     int32_t buffer_start;  // file offset of buffer[0]
-    int length;         // bytes held in the buffer
-    int next;           // index of the next byte in the buffer
-    int ended;          // character 26 or the end of the file was reached
-    int failed;         // a read error
+    int length;  // bytes held in the buffer
+    int next;  // index of the next byte in the buffer
+    int ended;  // character 26 or the end of the file was reached
+    int failed;  // a read error
     unsigned char buffer[STREAM_BUFFER];
 };
 
@@ -104,8 +104,8 @@ int text_seek(TextStream *stream, int32_t position)
 {
     if (position < 0)
         return -1;
-    if (position >= stream->buffer_start &&
-        position <= stream->buffer_start + stream->length && !stream->failed) {
+    if (position >= stream->buffer_start && position <= stream->buffer_start + stream->length &&
+        !stream->failed) {
         // Inside the bytes held: no file access.  A character 26 further on
         // ends the text again when the reading reaches it.
         stream->next = (int)(position - stream->buffer_start);

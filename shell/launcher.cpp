@@ -6,13 +6,8 @@
 #include "platform/platform.h"
 
 const MenuRow speed_rows[7] = {
-    {0, 0},
-    {"NO DELAY", "A"},
-    {"PC XT", "B"},
-    {"PC AT", "C"},
-    {"PC 386", "D"},
-    {"MAX DELAY", "E"},
-    {"EXIT", 0},
+    {0, 0},          {"NO DELAY", "A"},  {"PC XT", "B"}, {"PC AT", "C"},
+    {"PC 386", "D"}, {"MAX DELAY", "E"}, {"EXIT", 0},
 };
 
 char speed_code[2] = "";
@@ -28,8 +23,8 @@ int choose_speed(void)
     return r;
 }
 
-void launch_demo(const char *first_path, const char *second_path,
-                 const char *const *arguments, const char *failure_format)
+void launch_demo(const char *first_path, const char *second_path, const char *const *arguments,
+                 const char *failure_format)
 {
     show_status("Wait...");
     replace_process(first_path, arguments);

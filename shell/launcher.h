@@ -17,7 +17,7 @@ int choose_speed(void);
 // Shows "Wait...", runs the program from the first path, else from the
 // second; when both fail shows the failure with the second error number and
 // waits for the acknowledgement.
-void launch_demo(const char *first_path, const char *second_path,
-                 const char *const *arguments, const char *failure_format);
+void launch_demo(const char *first_path, const char *second_path, const char *const *arguments,
+                 const char *failure_format);
 
 #endif

@@ -6,20 +6,11 @@
 #include <stdint.h>
 
 // The answers DOS takes from a critical-error handler in AL.
-enum {
-    CRITICAL_IGNORE = 0,
-    CRITICAL_RETRY = 1,
-    CRITICAL_ABORT = 2,
-    CRITICAL_FAIL = 3
-};
+enum { CRITICAL_IGNORE = 0, CRITICAL_RETRY = 1, CRITICAL_ABORT = 2, CRITICAL_FAIL = 3 };
 
 // The bits of AH, from DOS 3 on, that name the answers the error allows
 // besides Abort, which is always allowed.
-enum {
-    CRITICAL_MAY_FAIL = 0x08,
-    CRITICAL_MAY_RETRY = 0x10,
-    CRITICAL_MAY_IGNORE = 0x20
-};
+enum { CRITICAL_MAY_FAIL = 0x08, CRITICAL_MAY_RETRY = 0x10, CRITICAL_MAY_IGNORE = 0x20 };
 
 // The answer to an error with the type and flags `ah` under DOS major
 // version `dos_major`: Fail where the error allows it and DOS knows it (DOS

@@ -31,7 +31,9 @@ uint8_t far_peek8(uint16_t segment, uint16_t offset)
 {
     uint8_t v;
     asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
-                 : "=q"(v) : "r"(segment), "r"((uint32_t)offset) : "memory");
+                 : "=q"(v)
+                 : "r"(segment), "r"((uint32_t)offset)
+                 : "memory");
     return v;
 }
 
@@ -39,20 +41,26 @@ uint16_t far_peek16(uint16_t segment, uint16_t offset)
 {
     uint16_t v;
     asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0"
-                 : "=r"(v) : "r"(segment), "r"((uint32_t)offset) : "memory");
+                 : "=r"(v)
+                 : "r"(segment), "r"((uint32_t)offset)
+                 : "memory");
     return v;
 }
 
 void far_poke8(uint16_t segment, uint16_t offset, uint8_t value)
 {
     asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%1)"
-                 : : "r"(segment), "r"((uint32_t)offset), "q"(value) : "memory");
+                 :
+                 : "r"(segment), "r"((uint32_t)offset), "q"(value)
+                 : "memory");
 }
 
 void far_poke16(uint16_t segment, uint16_t offset, uint16_t value)
 {
     asm volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%1)"
-                 : : "r"(segment), "r"((uint32_t)offset), "r"(value) : "memory");
+                 :
+                 : "r"(segment), "r"((uint32_t)offset), "r"(value)
+                 : "memory");
 }
 
 DosRegs dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t si, uint16_t di)
@@ -163,8 +171,7 @@ int dos_prepare_exec(const char *const *argv, DosExecRequest *request)
     int length = rt_build_tail(argv, request->tail);
     memset(request->fcb1, 0, sizeof request->fcb1);
     memset(request->fcb2, 0, sizeof request->fcb2);
-    DosRegs p = dos_call(0x2901, 0, 0, 0, dos_offset(request->tail + 1),
-                         dos_offset(request->fcb1));
+    DosRegs p = dos_call(0x2901, 0, 0, 0, dos_offset(request->tail + 1), dos_offset(request->fcb1));
     dos_call(0x2901, 0, 0, 0, p.si, dos_offset(request->fcb2));
     uint16_t segment = dos_segment();
     DosExecBlock &b = request->block;

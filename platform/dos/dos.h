@@ -43,7 +43,10 @@ extern volatile uint8_t dos_break_flag;
 // The program's segment (CS = DS = ES = SS).
 uint16_t dos_segment(void);
 // The offset of a code or data address in the program's segment.
-inline uint16_t dos_offset(const volatile void *p) { return (uint16_t)(uintptr_t)p; }
+inline uint16_t dos_offset(const volatile void *p)
+{
+    return (uint16_t)(uintptr_t)p;
+}
 
 uint8_t far_peek8(uint16_t segment, uint16_t offset);
 uint16_t far_peek16(uint16_t segment, uint16_t offset);
@@ -51,19 +54,19 @@ void far_poke8(uint16_t segment, uint16_t offset, uint8_t value);
 void far_poke16(uint16_t segment, uint16_t offset, uint16_t value);
 
 // INT 21h with AH = function; returns the registers after the call.
-DosRegs dos_call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0,
-                 uint16_t si = 0, uint16_t di = 0);
+DosRegs dos_call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t si = 0,
+                 uint16_t di = 0);
 // An interrupt vector as segment:offset.
 uint32_t dos_get_vector(int number);
 void dos_set_vector(int number, uint32_t vector);
 
 // Set up by the start-up code.
-extern uint16_t dos_psp;                // segment of the program segment prefix
-extern const char *dos_environment;     // a copy of the environment block
-extern size_t dos_environment_size;     // its strings and the empty one ending them
+extern uint16_t dos_psp;  // segment of the program segment prefix
+extern const char *dos_environment;  // a copy of the environment block
+extern size_t dos_environment_size;  // its strings and the empty one ending them
 extern uint16_t dos_environment_segment;  // the block DOS gave the program
-extern uint16_t dos_paragraphs;         // the memory the program keeps
-extern uint8_t dos_major_version;       // 2 for DOS 2.x, and so on
+extern uint16_t dos_paragraphs;  // the memory the program keeps
+extern uint8_t dos_major_version;  // 2 for DOS 2.x, and so on
 
 // The program's own entry point, called with the command-line arguments.
 int dos_program_main(int argc, char **argv);

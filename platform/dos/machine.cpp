@@ -302,8 +302,8 @@ int32_t file_seek(int handle, int32_t offset)
 {
     if (handle < 0 || offset < 0)
         return -1;
-    DosRegs r = dos_call(0x4200, (uint16_t)handle, (uint16_t)((uint32_t)offset >> 16),
-                         (uint16_t)offset);
+    DosRegs r =
+        dos_call(0x4200, (uint16_t)handle, (uint16_t)((uint32_t)offset >> 16), (uint16_t)offset);
     if (r.flags & DOS_CARRY)
         return -1;
     return (int32_t)(((uint32_t)r.dx << 16) | r.ax);

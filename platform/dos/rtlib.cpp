@@ -32,11 +32,11 @@ const int MAX_FIELD = 100000;
 
 // One conversion as the format gives it.
 struct Conversion {
-    int left;       // the '-' flag: padded on the right
-    int width;      // 0 when none
+    int left;  // the '-' flag: padded on the right
+    int width;  // 0 when none
     int precision;  // -1 when none
-    int is_long;    // the 'l' length
-    char kind;      // the conversion character; 0 when the format ended
+    int is_long;  // the 'l' length
+    char kind;  // the conversion character; 0 when the format ended
 };
 
 // Reads a width or precision: digits, or '*' taking the next argument.
@@ -90,8 +90,7 @@ const char *parse_conversion(const char *p, va_list *args, Conversion *c)
 
 // Writes `body` (of `length` characters, after a sign when not 0 and
 // `zeros` zeros) padded with blanks to the width.
-void emit_padded(Output &o, const Conversion &c, char sign, int zeros, const char *body,
-                 int length)
+void emit_padded(Output &o, const Conversion &c, char sign, int zeros, const char *body, int length)
 {
     int total = (sign ? 1 : 0) + zeros + length;
     int padding = c.width > total ? c.width - total : 0;
@@ -133,8 +132,8 @@ bool emit_conversion(Output &o, const Conversion &c, va_list *args)
         return true;
     }
     case 'u': {
-        unsigned long v = c.is_long ? va_arg(*args, unsigned long)
-                                    : (unsigned long)va_arg(*args, unsigned);
+        unsigned long v =
+            c.is_long ? va_arg(*args, unsigned long) : (unsigned long)va_arg(*args, unsigned);
         emit_number(o, c, v, 0);
         return true;
     }

@@ -62,10 +62,14 @@ int pc_push_key(uint16_t key)
 static void clamp_pointer(void)
 {
     PcMouse &m = pc.mouse;
-    if (m.x < m.x_min) m.x = m.x_min;
-    if (m.x > m.x_max) m.x = m.x_max;
-    if (m.y < m.y_min) m.y = m.y_min;
-    if (m.y > m.y_max) m.y = m.y_max;
+    if (m.x < m.x_min)
+        m.x = m.x_min;
+    if (m.x > m.x_max)
+        m.x = m.x_max;
+    if (m.y < m.y_min)
+        m.y = m.y_min;
+    if (m.y > m.y_max)
+        m.y = m.y_max;
 }
 
 void pc_mouse_move(int x, int y)

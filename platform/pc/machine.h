@@ -9,13 +9,13 @@
 enum { PC_KEY_BUFFER = 32 };
 
 struct PcMouse {
-    int installed;       // a driver answers the reset
-    int x, y;            // pointer position in driver pixels
+    int installed;  // a driver answers the reset
+    int x, y;  // pointer position in driver pixels
     int x_min, x_max, y_min, y_max;
     int ratio_x, ratio_y;  // mickeys per 8 pixels
-    int hide_count;      // 0: pointer shown; below 0: hidden
-    int buttons;         // bit 0 left, bit 1 right, bit 2 middle
-    int resets;          // how many times the driver was reset
+    int hide_count;  // 0: pointer shown; below 0: hidden
+    int buttons;  // bit 0 left, bit 1 right, bit 2 middle
+    int resets;  // how many times the driver was reset
     // Writes into the cell under the shown pointer: on a real PC the driver
     // puts its saved cell back when the pointer moves, undoing such a write.
     long writes_under_pointer;
@@ -24,7 +24,7 @@ struct PcMouse {
 struct PcMachine {
     uint16_t video[2000];
     int video_mode;
-    int cursor_start, cursor_end;   // cursor shape scan lines
+    int cursor_start, cursor_end;  // cursor shape scan lines
     int cursor_column, cursor_row;  // BIOS cursor, from 0
     uint16_t keys[PC_KEY_BUFFER];
     int key_head, key_count;

@@ -11,8 +11,8 @@ enum {
     RENDER_COLUMNS = 80,
     RENDER_ROWS = 25,
     RENDER_CELL_HEIGHT = 16,
-    RENDER_NARROW_CELL = 8, // glyph columns only
-    RENDER_WIDE_CELL = 9, // the VGA's text cell, with a ninth column
+    RENDER_NARROW_CELL = 8,  // glyph columns only
+    RENDER_WIDE_CELL = 9,  // the VGA's text cell, with a ninth column
     RENDER_HEIGHT = RENDER_ROWS * RENDER_CELL_HEIGHT,
     RENDER_MAX_WIDTH = RENDER_COLUMNS * RENDER_WIDE_CELL,
     RENDER_PALETTE_SIZE = 16
@@ -63,12 +63,12 @@ void render_cell(uint8_t character, uint8_t attribute, int video_mode, int cell_
 
 // What a screen holds besides its video memory.
 struct RenderScreen {
-    const uint16_t *cells; // 2000 cells, character low, attribute high
+    const uint16_t *cells;  // 2000 cells, character low, attribute high
     int video_mode;
-    int cell_width; // 8 or 9
-    int cursor_column, cursor_row; // BIOS cursor, from 0
-    int cursor_start, cursor_end; // BIOS cursor shape
-    int pointer_cell; // cell under the shown mouse pointer, or -1
+    int cell_width;  // 8 or 9
+    int cursor_column, cursor_row;  // BIOS cursor, from 0
+    int cursor_start, cursor_end;  // BIOS cursor shape
+    int pointer_cell;  // cell under the shown mouse pointer, or -1
 };
 
 // Draws the whole screen into `out`, render_width(cell_width) x 400 pixels,

@@ -37,9 +37,7 @@ void png_failed(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void png_warned(png_structp, png_const_charp)
-{
-}
+void png_warned(png_structp, png_const_charp) {}
 
 // Encodes the pixels into `file`; false with a reason in `error`.
 bool encode(FILE *file, const std::vector<uint8_t> &pixels, int width, const RenderRgb *palette,
@@ -80,7 +78,7 @@ bool encode(FILE *file, const std::vector<uint8_t> &pixels, int width, const Ren
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool screenshot_write(const char *path, const RenderScreen &screen, std::string *error)
 {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/pc/render.h"
 #include "harness/sim.h"
+#include "platform/pc/render.h"
 
 // The screen a run ended on, as the user sees it: video memory, the mouse
 // pointer where the driver shows it, and the text cursor.  `machine` must

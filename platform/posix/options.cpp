@@ -124,7 +124,7 @@ int installed_diskette(char *out, unsigned long size)
     return written > 0 && (unsigned long)written < size;
 }
 
-} // namespace
+}  // namespace
 
 int take_options(int argc, char **argv)
 {

@@ -51,8 +51,8 @@ TerminalView view;
 char frame[VIEW_FRAME_MAX + 512];
 long bells_sent = 0;
 int columns = VIDEO_COLUMNS, rows = VIDEO_ROWS;
-int erase_first = 1;       // the next frame starts by erasing the terminal
-int notice_shown = 0;      // the terminal is too small and says so
+int erase_first = 1;  // the next frame starts by erasing the terminal
+int notice_shown = 0;  // the terminal is too small and says so
 
 InputDecoder decoder;
 struct timespec last_byte_time;
@@ -76,11 +76,11 @@ int own_bells = 0;
 // them to the program.  A change of the buttons waits until the program has
 // read the pointer where it happens (answered_cell), and is then answered
 // by two reads of the buttons before the next change may come.
-int answered_cell = -1;      // the pointer's cell in the program's last read
-int answers_left = 0;        // reads the last change of the buttons still needs
-int waits_since_poll = 0;    // waits for input since the program last read the mouse
-int input_held = 0;          // the queue's first report waits for the program's read
-int ignored_buttons = 0;     // pressed outside the pointer's range: never given
+int answered_cell = -1;  // the pointer's cell in the program's last read
+int answers_left = 0;  // reads the last change of the buttons still needs
+int waits_since_poll = 0;  // waits for input since the program last read the mouse
+int input_held = 0;  // the queue's first report waits for the program's read
+int ignored_buttons = 0;  // pressed outside the pointer's range: never given
 
 const char enter_screen_sequence[] = "\033[?1049h";
 const char enter_modes_sequence[] = "\033[?1003h\033[?1006h\033[?2004h";
@@ -106,7 +106,7 @@ void write_all(const char *data, size_t size)
             struct pollfd out = {tty_out, POLLOUT, 0};
             poll(&out, 1, -1);
         } else {
-            return;   // the terminal is gone; the hang-up ends the program
+            return;  // the terminal is gone; the hang-up ends the program
         }
     }
 }
@@ -175,9 +175,10 @@ void enter_terminal(void)
     // Bytes as typed: no line editing, no echo, Enter as 13 and Ctrl+J as
     // 10, no flow control.  Ctrl+C, Ctrl+\ and Ctrl+Z still raise their
     // signals, and a break still interrupts.
-    raw_modes.c_iflag &= (tcflag_t)~(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK | PARMRK);
+    raw_modes.c_iflag &=
+        (tcflag_t) ~(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK | PARMRK);
     raw_modes.c_oflag &= (tcflag_t)~OPOST;
-    raw_modes.c_lflag &= (tcflag_t)~(ICANON | ECHO | ECHONL | IEXTEN);
+    raw_modes.c_lflag &= (tcflag_t) ~(ICANON | ECHO | ECHONL | IEXTEN);
     raw_modes.c_lflag |= ISIG;
     raw_modes.c_cflag |= CS8;
     raw_modes.c_cc[VMIN] = 1;
@@ -271,7 +272,7 @@ void flush_frame(void)
         }
         uint16_t cells[VIDEO_CELLS];
         for (int i = 0; i < VIDEO_CELLS; i++)
-            cells[i] = pc.video[i];   // a terminal shows its own pointer
+            cells[i] = pc.video[i];  // a terminal shows its own pointer
         int cursor_on = pc.cursor_start <= pc.cursor_end && !(pc.cursor_start & 0x20);
         p += view_render(&view, cells, cursor_on, pc.cursor_row, pc.cursor_column, p);
     }
@@ -307,10 +308,9 @@ void install_signals(void)
     // Every signal whose default action ends the process puts the terminal
     // back first.  One that the parent left ignored stays ignored, as a
     // background job expects.
-    static const int ending[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGSEGV, SIGBUS,
-                                 SIGFPE,  SIGILL,  SIGABRT,   SIGPIPE, SIGUSR1, SIGUSR2,
-                                 SIGALRM, SIGXCPU, SIGXFSZ,   SIGSYS,  SIGTRAP, SIGPROF,
-                                 SIGVTALRM, SIGPWR};
+    static const int ending[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGBUS,  SIGFPE,
+                                 SIGILL,  SIGABRT, SIGPIPE, SIGUSR1, SIGUSR2,   SIGALRM, SIGXCPU,
+                                 SIGXFSZ, SIGSYS,  SIGTRAP, SIGPROF, SIGVTALRM, SIGPWR};
     // A stack of its own for the handler, so that running out of stack
     // still puts the terminal back.
     static char handler_stack[64 * 1024];
@@ -553,19 +553,19 @@ int wait_until_input(void)
             return applied;
         flush_frame();
         if (input_held)
-            return 1;   // the program reads the pointer first
+            return 1;  // the program reads the pointer first
         struct pollfd fds[2] = {{tty_in, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
         int timeout = -1;
         int wait = decoder_waiting(&decoder);
         if (wait != DECODER_WAIT_NONE) {
-            int ms = wait == DECODER_WAIT_PASTE        ? PASTE_PAUSE_MS
+            int ms = wait == DECODER_WAIT_PASTE       ? PASTE_PAUSE_MS
                      : wait == DECODER_WAIT_LATE_REST ? 2 * escape_delay_ms
                                                       : escape_delay_ms;
             double left = ms / 1000.0 - seconds_since(last_byte_time);
             timeout = left > 0 ? (int)(left * 1000.0) + 1 : 0;
         }
-        int ready = poll(fds, queue_count < QUEUE_SIZE - READ_SIZE * DECODER_MAX_EVENTS ? 2 : 1,
-                         timeout);
+        int ready =
+            poll(fds, queue_count < QUEUE_SIZE - READ_SIZE * DECODER_MAX_EVENTS ? 2 : 1, timeout);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
@@ -661,7 +661,7 @@ int try_exec(const char *path, const char *const *argv)
         return -1;
     }
     if (child == 0) {
-        set_up = 0;   // the terminal is not the child's to put back
+        set_up = 0;  // the terminal is not the child's to put back
         // Should korven end meanwhile, the child ends too, never running on.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         int error = -1;
@@ -689,7 +689,7 @@ int try_exec(const char *path, const char *const *argv)
         return error;
     // The pipe closed with the exec: the child stopped in the new program.
     if (!WIFSTOPPED(status))
-        return -1;   // ended some other way: already gone
+        return -1;  // ended some other way: already gone
     kill(child, SIGKILL);
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

@@ -6,15 +6,15 @@
 
 enum {
     GROUND,
-    ESCAPE,        // Esc seen
-    CSI,           // Esc [
-    SS3,           // Esc O
+    ESCAPE,  // Esc seen
+    CSI,  // Esc [
+    SS3,  // Esc O
     LINUX_FUNCTION,  // Esc [ [, the Linux console's F1 to F5
     UTF8,
-    STRING,        // Esc ], P, _, ^ or X: a string up to ST (Esc \) or BEL
-    STRING_ESCAPE, // Esc inside such a string
-    PASTE,         // between the marks of a bracketed paste
-    LATE_REST      // a lone Esc was delivered; the rest of its sequence may follow
+    STRING,  // Esc ], P, _, ^ or X: a string up to ST (Esc \) or BEL
+    STRING_ESCAPE,  // Esc inside such a string
+    PASTE,  // between the marks of a bracketed paste
+    LATE_REST  // a lone Esc was delivered; the rest of its sequence may follow
 };
 
 enum { SHIFT = 1, ALT = 2, CTRL = 4, META = 8 };
@@ -22,9 +22,29 @@ enum { SHIFT = 1, ALT = 2, CTRL = 4, META = 8 };
 // Keys without a character: the scan codes the BIOS gives them alone and
 // with Shift, Ctrl and Alt.
 enum {
-    KEY_UP, KEY_DOWN, KEY_RIGHT, KEY_LEFT, KEY_HOME, KEY_END, KEY_PGUP, KEY_PGDN,
-    KEY_INS, KEY_DEL, KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7,
-    KEY_F8, KEY_F9, KEY_F10, KEY_F11, KEY_F12, KEY_NONE
+    KEY_UP,
+    KEY_DOWN,
+    KEY_RIGHT,
+    KEY_LEFT,
+    KEY_HOME,
+    KEY_END,
+    KEY_PGUP,
+    KEY_PGDN,
+    KEY_INS,
+    KEY_DEL,
+    KEY_F1,
+    KEY_F2,
+    KEY_F3,
+    KEY_F4,
+    KEY_F5,
+    KEY_F6,
+    KEY_F7,
+    KEY_F8,
+    KEY_F9,
+    KEY_F10,
+    KEY_F11,
+    KEY_F12,
+    KEY_NONE
 };
 
 struct ScanCodes {
@@ -46,17 +66,38 @@ static const ScanCodes scan_codes[KEY_NONE] = {
 static int tilde_key(int n)
 {
     switch (n) {
-    case 1: case 7: return KEY_HOME;
-    case 2: return KEY_INS;
-    case 3: return KEY_DEL;
-    case 4: case 8: return KEY_END;
-    case 5: return KEY_PGUP;
-    case 6: return KEY_PGDN;
-    case 11: case 12: case 13: case 14: case 15: return KEY_F1 + n - 11;
-    case 17: case 18: case 19: case 20: case 21: return KEY_F6 + n - 17;
-    case 23: return KEY_F11;
-    case 24: return KEY_F12;
-    default: return KEY_NONE;
+    case 1:
+    case 7:
+        return KEY_HOME;
+    case 2:
+        return KEY_INS;
+    case 3:
+        return KEY_DEL;
+    case 4:
+    case 8:
+        return KEY_END;
+    case 5:
+        return KEY_PGUP;
+    case 6:
+        return KEY_PGDN;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return KEY_F1 + n - 11;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        return KEY_F6 + n - 17;
+    case 23:
+        return KEY_F11;
+    case 24:
+        return KEY_F12;
+    default:
+        return KEY_NONE;
     }
 }
 
@@ -64,17 +105,28 @@ static int tilde_key(int n)
 static int final_key(char final)
 {
     switch (final) {
-    case 'A': return KEY_UP;
-    case 'B': return KEY_DOWN;
-    case 'C': return KEY_RIGHT;
-    case 'D': return KEY_LEFT;
-    case 'H': return KEY_HOME;
-    case 'F': return KEY_END;
-    case 'P': return KEY_F1;
-    case 'Q': return KEY_F2;
-    case 'R': return KEY_F3;
-    case 'S': return KEY_F4;
-    default: return KEY_NONE;
+    case 'A':
+        return KEY_UP;
+    case 'B':
+        return KEY_DOWN;
+    case 'C':
+        return KEY_RIGHT;
+    case 'D':
+        return KEY_LEFT;
+    case 'H':
+        return KEY_HOME;
+    case 'F':
+        return KEY_END;
+    case 'P':
+        return KEY_F1;
+    case 'Q':
+        return KEY_F2;
+    case 'R':
+        return KEY_F3;
+    case 'S':
+        return KEY_F4;
+    default:
+        return KEY_NONE;
     }
 }
 
@@ -107,10 +159,10 @@ static int alt_word(uint8_t c)
         uint16_t word;
     };
     static const Punctuation punctuation[] = {
-        {'-', 0x8200}, {'=', 0x8300}, {'[', 0x1A00}, {']', 0x1B00}, {';', 0x2700},
-        {'\'', 0x2800}, {'`', 0x2900}, {'\\', 0x2B00}, {',', 0x3300}, {'.', 0x3400},
-        {'/', 0x3500}, {' ', 0x3920}, {'\r', 0x1C00}, {'\t', 0xA500}, {0x7F, 0x0E00},
-        {'\b', 0x0E00},
+        {'-', 0x8200},  {'=', 0x8300},  {'[', 0x1A00},  {']', 0x1B00},
+        {';', 0x2700},  {'\'', 0x2800}, {'`', 0x2900},  {'\\', 0x2B00},
+        {',', 0x3300},  {'.', 0x3400},  {'/', 0x3500},  {' ', 0x3920},
+        {'\r', 0x1C00}, {'\t', 0xA500}, {0x7F, 0x0E00}, {'\b', 0x0E00},
     };
     if (c >= 'A' && c <= 'Z')
         c = (uint8_t)(c - 'A' + 'a');
@@ -136,14 +188,22 @@ static int alt_word(uint8_t c)
 static uint16_t ascii_word(uint8_t c)
 {
     switch (c) {
-    case 0x00: return 0x0300;   // Ctrl+@
-    case 0x08: return 0x0E08;   // Backspace
-    case 0x7F: return 0x0E08;
-    case 0x09: return 0x0F09;   // Tab
-    case 0x0A: return 0x1C0A;   // Ctrl+J, Ctrl+Enter
-    case 0x0D: return 0x1C0D;   // Enter
-    case 0x1B: return 0x011B;   // Esc
-    default: return c;
+    case 0x00:
+        return 0x0300;  // Ctrl+@
+    case 0x08:
+        return 0x0E08;  // Backspace
+    case 0x7F:
+        return 0x0E08;
+    case 0x09:
+        return 0x0F09;  // Tab
+    case 0x0A:
+        return 0x1C0A;  // Ctrl+J, Ctrl+Enter
+    case 0x0D:
+        return 0x1C0D;  // Enter
+    case 0x1B:
+        return 0x011B;  // Esc
+    default:
+        return c;
     }
 }
 
@@ -199,12 +259,12 @@ static int mouse_report(InputDecoder *d, char final, InputEvent *out)
     }
     if (code & 128)
         return 0;
-    static const int bits[4] = {1, 4, 2, 0};   // left, middle, right, none
+    static const int bits[4] = {1, 4, 2, 0};  // left, middle, right, none
     int bit = bits[code & 3];
     if (final == 'm')
         d->buttons &= bit ? ~bit : 0;
     else if ((code & 32) && bit == 0)
-        d->buttons = 0;                         // moved with nothing held
+        d->buttons = 0;  // moved with nothing held
     else
         d->buttons |= bit;
     memset(out, 0, sizeof *out);
@@ -251,26 +311,29 @@ static int finish_csi(InputDecoder *d, char final, InputEvent *out)
         key = tilde_key(v[0]);
         modifiers = modifiers_of(v[1], escapes);
         break;
-    case '^':   // rxvt: with Ctrl
+    case '^':  // rxvt: with Ctrl
         key = tilde_key(v[0]);
         modifiers = CTRL | modifiers_of(0, escapes);
         break;
-    case '$':   // rxvt: with Shift
+    case '$':  // rxvt: with Shift
         key = tilde_key(v[0]);
         modifiers = SHIFT | modifiers_of(0, escapes);
         break;
-    case '@':   // rxvt: with Ctrl and Shift
+    case '@':  // rxvt: with Ctrl and Shift
         key = tilde_key(v[0]);
         modifiers = CTRL | SHIFT | modifiers_of(0, escapes);
         break;
-    case 'a': case 'b': case 'c': case 'd':   // rxvt: Shift and an arrow
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt: Shift and an arrow
         if (count == 0) {
             key = final_key((char)(final - 'a' + 'A'));
             modifiers = SHIFT | modifiers_of(0, escapes);
         }
         break;
     case 'Z':
-        return key_event(out, 0x0F00);        // Shift+Tab
+        return key_event(out, 0x0F00);  // Shift+Tab
     case '[':
         if (count == 0) {
             d->state = LINUX_FUNCTION;
@@ -296,7 +359,7 @@ static int finish_ss3(InputDecoder *d, char final, InputEvent *out)
     int modifiers = modifiers_of(v[0], d->escapes);
     int key = final_key(final);
     if (key == KEY_NONE && final >= 'a' && final <= 'd') {
-        key = final_key((char)(final - 'a' + 'A'));   // rxvt: Ctrl and an arrow
+        key = final_key((char)(final - 'a' + 'A'));  // rxvt: Ctrl and an arrow
         modifiers |= CTRL;
     }
     if (key == KEY_NONE) {
@@ -332,7 +395,7 @@ static int ground_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
         d->code_point = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
         return 0;
     }
-    return 0;   // not the start of a UTF-8 character: dropped
+    return 0;  // not the start of a UTF-8 character: dropped
 }
 
 // Esc and one of these bytes begins a string the terminal sends: OSC, DCS,
@@ -459,7 +522,8 @@ int decoder_byte(InputDecoder *d, uint8_t byte, InputEvent out[DECODER_MAX_EVENT
         if (byte >= 0x40 && byte <= 0x7E) {
             if (d->late)
                 return finish_late(d, (char)byte, out);
-            return d->state == CSI ? finish_csi(d, (char)byte, out) : finish_ss3(d, (char)byte, out);
+            return d->state == CSI ? finish_csi(d, (char)byte, out)
+                                   : finish_ss3(d, (char)byte, out);
         }
         if (byte == '$' && d->state == CSI)
             return d->late ? finish_late(d, '$', out) : finish_csi(d, '$', out);
@@ -493,10 +557,10 @@ int decoder_byte(InputDecoder *d, uint8_t byte, InputEvent out[DECODER_MAX_EVENT
             d->state = GROUND;
             int code = cp437_from_unicode(d->code_point);
             if (code < 0 || d->drop_character)
-                return 0;    // no such character on the PC, or Alt with it: dropped
+                return 0;  // no such character on the PC, or Alt with it: dropped
             return key_event(out, ascii_word((uint8_t)code));
         }
-        d->state = GROUND;   // a broken character is dropped
+        d->state = GROUND;  // a broken character is dropped
         return ground_byte(d, byte, out);
     default:
         return ground_byte(d, byte, out);
@@ -506,7 +570,12 @@ int decoder_byte(InputDecoder *d, uint8_t byte, InputEvent out[DECODER_MAX_EVENT
 int decoder_waiting(const InputDecoder *d)
 {
     switch (d->state) {
-    case ESCAPE: case CSI: case SS3: case LINUX_FUNCTION: case STRING: case STRING_ESCAPE:
+    case ESCAPE:
+    case CSI:
+    case SS3:
+    case LINUX_FUNCTION:
+    case STRING:
+    case STRING_ESCAPE:
         return DECODER_WAIT_KEY;
     case LATE_REST:
         return DECODER_WAIT_LATE_REST;
@@ -531,7 +600,7 @@ int decoder_timeout(InputDecoder *d, InputEvent out[DECODER_MAX_EVENTS])
     } else if ((state == CSI || state == SS3) && d->length == 0) {
         uint8_t byte = state == CSI ? '[' : 'O';
         if (late)
-            return key_event(out, ascii_word(byte));   // typed after the Esc
+            return key_event(out, ascii_word(byte));  // typed after the Esc
         // Esc and then [ or O: Alt with them.
         if (d->escapes == 2)
             n += key_event(out + n, 0x011B);

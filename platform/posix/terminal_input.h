@@ -12,23 +12,23 @@
 #include <stdint.h>
 
 enum InputKind {
-    INPUT_KEY,      // a key: `key`
-    INPUT_MOUSE,    // a mouse report: `column`, `row`, `buttons`
-    INPUT_WHEEL,    // a wheel notch at `column`, `row`: the arrow key `key`
-    INPUT_REDRAW,   // Ctrl+L: draw the whole screen again
-    INPUT_PASTE     // a pasted block began; it is dropped
+    INPUT_KEY,  // a key: `key`
+    INPUT_MOUSE,  // a mouse report: `column`, `row`, `buttons`
+    INPUT_WHEEL,  // a wheel notch at `column`, `row`: the arrow key `key`
+    INPUT_REDRAW,  // Ctrl+L: draw the whole screen again
+    INPUT_PASTE  // a pasted block began; it is dropped
 };
 
 struct InputEvent {
     int kind;
-    uint16_t key;      // INPUT_KEY, INPUT_WHEEL: the BIOS key word
-    int column, row;   // INPUT_MOUSE, INPUT_WHEEL: the terminal cell, from 1
-    int buttons;       // INPUT_MOUSE: held now; bit 0 left, 1 right, 2 middle
+    uint16_t key;  // INPUT_KEY, INPUT_WHEEL: the BIOS key word
+    int column, row;  // INPUT_MOUSE, INPUT_WHEEL: the terminal cell, from 1
+    int buttons;  // INPUT_MOUSE: held now; bit 0 left, 1 right, 2 middle
 };
 
 enum {
-    DECODER_MAX_EVENTS = 4,    // the most one byte can complete
-    DECODER_SEQUENCE_MAX = 32, // longer sequences are read to their end and dropped
+    DECODER_MAX_EVENTS = 4,  // the most one byte can complete
+    DECODER_SEQUENCE_MAX = 32,  // longer sequences are read to their end and dropped
     // A string from the terminal longer than this is given up: the bytes
     // after it are read as input again.
     DECODER_STRING_MAX = 4096
@@ -49,17 +49,17 @@ enum DecoderWait {
 
 struct InputDecoder {
     int state;
-    int escapes;               // Esc bytes seen before this sequence (1 or 2)
+    int escapes;  // Esc bytes seen before this sequence (1 or 2)
     char sequence[DECODER_SEQUENCE_MAX];
-    int length;                // bytes in sequence; more than fit: dropped
-    uint32_t code_point;       // UTF-8 being read
+    int length;  // bytes in sequence; more than fit: dropped
+    uint32_t code_point;  // UTF-8 being read
     int continuation_left;
-    int drop_character;        // the UTF-8 character being read follows Esc: dropped
-    int buttons;               // mouse buttons held, as the reports told
-    int late;                  // the sequence being read came after a lone Esc was delivered
-    uint8_t introducer;        // the byte after Esc that began the string being read
-    int string_length;         // bytes of that string so far
-    int paste_matched;         // bytes of the paste's end marker seen so far
+    int drop_character;  // the UTF-8 character being read follows Esc: dropped
+    int buttons;  // mouse buttons held, as the reports told
+    int late;  // the sequence being read came after a lone Esc was delivered
+    uint8_t introducer;  // the byte after Esc that began the string being read
+    int string_length;  // bytes of that string so far
+    int paste_matched;  // bytes of the paste's end marker seen so far
 };
 
 void decoder_start(InputDecoder *decoder);

@@ -52,43 +52,41 @@ static int is_blank(int cell)
 // character that stands for it in the terminal's alternate set (a blank:
 // none).  Double lines are drawn as single ones, every shade as the
 // checkerboard.
-static const char LINE_DRAWING[257] =
-    "       ~        "   // 00
-    "                "   // 10
-    "                "   // 20
-    "                "   // 30
-    "                "   // 40
-    "                "   // 50
-    "                "   // 60
-    "                "   // 70
-    "                "   // 80
-    "            }   "   // 90
-    "                "   // A0
-    "aaaxuuukkuxkjjjk"   // B0
-    "mvwtqnttmlvwtqnv"   // C0
-    "vwwmmllnnjl0    "   // D0
-    "   {            "   // E0
-    " gzy    f~~     ";  // F0
+static const char LINE_DRAWING[257] = "       ~        "  // 00
+                                      "                "  // 10
+                                      "                "  // 20
+                                      "                "  // 30
+                                      "                "  // 40
+                                      "                "  // 50
+                                      "                "  // 60
+                                      "                "  // 70
+                                      "                "  // 80
+                                      "            }   "  // 90
+                                      "                "  // A0
+                                      "aaaxuuukkuxkjjjk"  // B0
+                                      "mvwtqnttmlvwtqnv"  // C0
+                                      "vwwmmllnnjl0    "  // D0
+                                      "   {            "  // E0
+                                      " gzy    f~~     ";  // F0
 
 // In a 7-bit locale: the plain ASCII character that stands for each PC
 // character the terminal cannot draw; the ASCII ones stand for themselves.
-static const char ASCII_STAND_IN[257] =
-    " oo****.#o#++***"   // 00
-    "><|!PS_|^v><L-^v"   // 10
-    " !\"#$%&'()*+,-./"   // 20
-    "0123456789:;<=>?"   // 30
-    "@ABCDEFGHIJKLMNO"   // 40
-    "PQRSTUVWXYZ[\\]^_"   // 50
-    "`abcdefghijklmno"   // 60
-    "pqrstuvwxyz{|}~^"   // 70
-    "CueaaaaceeeiiiAA"   // 80
-    "EaAooouuyOUcLYPf"   // 90
-    "aiounNao?--//!<>"   // A0
-    "###|++++++|+++++"   // B0
-    "++++-++++++++=++"   // C0
-    "+++++++++++#####"   // D0
-    "aBGpSsutFOOd8fen"   // E0
-    "=+><()/~o..vn2# ";  // F0
+static const char ASCII_STAND_IN[257] = " oo****.#o#++***"  // 00
+                                        "><|!PS_|^v><L-^v"  // 10
+                                        " !\"#$%&'()*+,-./"  // 20
+                                        "0123456789:;<=>?"  // 30
+                                        "@ABCDEFGHIJKLMNO"  // 40
+                                        "PQRSTUVWXYZ[\\]^_"  // 50
+                                        "`abcdefghijklmno"  // 60
+                                        "pqrstuvwxyz{|}~^"  // 70
+                                        "CueaaaaceeeiiiAA"  // 80
+                                        "EaAooouuyOUcLYPf"  // 90
+                                        "aiounNao?--//!<>"  // A0
+                                        "###|++++++|+++++"  // B0
+                                        "++++-++++++++=++"  // C0
+                                        "+++++++++++#####"  // D0
+                                        "aBGpSsutFOOd8fen"  // E0
+                                        "=+><()/~o..vn2# ";  // F0
 
 char view_line_drawing_of(int code)
 {
@@ -146,7 +144,8 @@ int view_effective_attribute(int attribute, int monochrome)
 {
     if (!monochrome)
         return attribute & 0xFF;
-    return 0x07 | (attribute & (BLINK_BIT | BRIGHT_BIT)) | ((attribute & BACKGROUND_BITS) ? 0x70 : 0);
+    return 0x07 | (attribute & (BLINK_BIT | BRIGHT_BIT)) |
+           ((attribute & BACKGROUND_BITS) ? 0x70 : 0);
 }
 
 // True when a cell written as `shown` looks like `wanted` (both character |
@@ -168,7 +167,11 @@ static size_t sgr_parameters(int from, int to, int monochrome, int bright_as_bol
 {
     char *p = out;
     // Separates the parameters written so far from the next one.
-#define NEXT() do { if (p != out) *p++ = ';'; } while (0)
+#define NEXT()                                                                                     \
+    do {                                                                                           \
+        if (p != out)                                                                              \
+            *p++ = ';';                                                                            \
+    } while (0)
     if (monochrome) {
         if ((from & BRIGHT_BIT) != (to & BRIGHT_BIT)) {
             NEXT();
@@ -269,7 +272,8 @@ static size_t glyph_length(const TerminalView *view, int cell)
 static int cell_at(const TerminalView *view, int row, int column)
 {
     int pc_row = row - view->top + view->first_row, pc_column = column - view->left;
-    if (pc_row < view->first_row || pc_row >= VIDEO_ROWS || pc_column < 0 || pc_column >= VIDEO_COLUMNS)
+    if (pc_row < view->first_row || pc_row >= VIDEO_ROWS || pc_column < 0 ||
+        pc_column >= VIDEO_COLUMNS)
         return -1;
     return pc_row * VIDEO_COLUMNS + pc_column;
 }
@@ -363,7 +367,8 @@ static size_t horizontal_move(const TerminalView *view, int row, int from, int t
             char *q = out;
             int alternate_on = view->alternate_on;
             for (int c = from; c < to; c++)
-                q = put_glyph(&view->style, &alternate_on, view->shown[cell_at(view, row, c)] & 0xFF, q);
+                q = put_glyph(&view->style, &alternate_on,
+                              view->shown[cell_at(view, row, c)] & 0xFF, q);
             return (size_t)(q - out);
         }
     }
@@ -549,7 +554,8 @@ static int repeat_run(TerminalView *view, const uint16_t *cells, int first, char
         int wanted = wanted_cell(cells[k], view->monochrome);
         if (same_look(view->shown[k], wanted))
             continue;
-        usual += view_move(view, term_row, terminal_column(view, k), scratch) + glyph_length(view, wanted);
+        usual += view_move(view, term_row, terminal_column(view, k), scratch) +
+                 glyph_length(view, wanted);
         view->column = terminal_column(view, k) + 1;
     }
     view->column = column_before;

@@ -24,17 +24,17 @@ enum {
 // sees the attribute: in monochrome only the bits it can show).
 // How the glyphs reach the terminal.
 enum ViewGlyphs {
-    GLYPHS_UTF8,    // every glyph as its Unicode character in UTF-8
-    GLYPHS_7BIT     // line drawing through the terminal's alternate set, else ASCII stand-ins
+    GLYPHS_UTF8,  // every glyph as its Unicode character in UTF-8
+    GLYPHS_7BIT  // line drawing through the terminal's alternate set, else ASCII stand-ins
 };
 
 enum { VIEW_STRING_MAX = 32 };
 
 // What the terminal does beyond the common set, as its description says.
 struct ViewStyle {
-    int bright_as_bold;        // bright foregrounds as bold and 30-37, not 90-97
-    int erases_in_colour;      // an erase paints the current background
-    int glyphs;                // a ViewGlyphs
+    int bright_as_bold;  // bright foregrounds as bold and 30-37, not 90-97
+    int erases_in_colour;  // an erase paints the current background
+    int glyphs;  // a ViewGlyphs
     // For each VT100 line-drawing character, the byte the terminal takes for
     // it in its alternate set (0: none), and the strings into and out of it.
     char line_drawing[128];
@@ -44,13 +44,13 @@ struct ViewStyle {
 
 struct TerminalView {
     int32_t shown[VIDEO_CELLS];  // per PC cell; VIEW_UNKNOWN when not known
-    int row, column;             // terminal cursor, from 0, or VIEW_UNKNOWN
-    int attribute;               // attribute of the next write, or VIEW_UNKNOWN
-    int cursor_shown;            // 0, 1, or VIEW_UNKNOWN
-    int monochrome;              // no colours: bold, reverse and blink only
-    int width, height;           // terminal columns and rows
-    int repeat;                  // the terminal repeats the preceding character (CSI count b)
-    int alternate_on;            // the terminal's alternate character set is in use
+    int row, column;  // terminal cursor, from 0, or VIEW_UNKNOWN
+    int attribute;  // attribute of the next write, or VIEW_UNKNOWN
+    int cursor_shown;  // 0, 1, or VIEW_UNKNOWN
+    int monochrome;  // no colours: bold, reverse and blink only
+    int width, height;  // terminal columns and rows
+    int repeat;  // the terminal repeats the preceding character (CSI count b)
+    int alternate_on;  // the terminal's alternate character set is in use
     ViewStyle style;
     // Where the screen lies on the terminal: the first PC row shown, and
     // the terminal row and column (from 0) of that row's first cell.

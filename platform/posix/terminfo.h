@@ -21,18 +21,18 @@ enum { TERMINFO_STRING_MAX = 32 };
 
 // The capabilities the screen writer uses.
 struct TerminalDescription {
-    int kind;                  // a TerminalKind
-    int colours;               // "colors"; 0 for none
-    int bright_as_bold;        // fewer than 16 colours: bold shows the bright ones
-    int repeats;               // "rep" in the form character, CSI count b
-    int alternate_screen;      // "smcup" given
-    int erases_in_colour;      // "bce": an erase paints the current background
+    int kind;  // a TerminalKind
+    int colours;  // "colors"; 0 for none
+    int bright_as_bold;  // fewer than 16 colours: bold shows the bright ones
+    int repeats;  // "rep" in the form character, CSI count b
+    int alternate_screen;  // "smcup" given
+    int erases_in_colour;  // "bce": an erase paints the current background
     // "acsc": for each line-drawing character of the VT100 set (the index),
     // the byte the terminal takes for it in its alternate set; 0 for none.
     char line_drawing[128];
     char enter_alternate[TERMINFO_STRING_MAX];  // "smacs", without padding
     char leave_alternate[TERMINFO_STRING_MAX];  // "rmacs", without padding
-    char enable_alternate[TERMINFO_STRING_MAX]; // "enacs": makes the set the line-drawing one
+    char enable_alternate[TERMINFO_STRING_MAX];  // "enacs": makes the set the line-drawing one
 };
 
 // Fills the description of the terminal named `term` (TERM's value, or 0

@@ -19,19 +19,14 @@
 
 // The page's side (the module's pre-js code).  page_sleep returns when the
 // page has queued an event; page_stop never returns.
-EM_JS(void, page_sleep, (void), {
-    Asyncify.handleSleep(function (wake) { korvenPage.sleeping(wake); });
-});
-EM_JS(void, page_stop, (void), {
-    Asyncify.handleSleep(function () {});
-});
-EM_JS(void, page_frame, (int left, int top, int width, int height, int rows, int blinking), {
-    korvenPage.frame(left, top, width, height, rows, blinking);
-});
+EM_JS(void, page_sleep, (void),
+      { Asyncify.handleSleep(function(wake) { korvenPage.sleeping(wake); }); });
+EM_JS(void, page_stop, (void), { Asyncify.handleSleep(function(){}); });
+EM_JS(void, page_frame, (int left, int top, int width, int height, int rows, int blinking),
+      { korvenPage.frame(left, top, width, height, rows, blinking); });
 EM_JS(void, page_bell, (void), { korvenPage.bell(); });
-EM_JS(void, page_handed_over, (const char *report, const char *environment), {
-    korvenPage.handedOver(UTF8ToString(report), UTF8ToString(environment));
-});
+EM_JS(void, page_handed_over, (const char *report, const char *environment),
+      { korvenPage.handedOver(UTF8ToString(report), UTF8ToString(environment)); });
 EM_JS(void, page_ended, (int status), { korvenPage.ended(status); });
 
 namespace {
@@ -44,9 +39,9 @@ enum EventKind { EVENT_KEY, EVENT_POINTER };
 // One thing the user did, waiting for the program.
 struct WebEvent {
     int kind;
-    uint16_t key;        // EVENT_KEY: the BIOS key word
-    int column, row;     // EVENT_POINTER: the text cell, from 0
-    int buttons;         // EVENT_POINTER: held now; bit 0 left, 1 right, 2 middle
+    uint16_t key;  // EVENT_KEY: the BIOS key word
+    int column, row;  // EVENT_POINTER: the text cell, from 0
+    int buttons;  // EVENT_POINTER: held now; bit 0 left, 1 right, 2 middle
 };
 
 enum { QUEUE_SIZE = 1024 };
@@ -110,10 +105,10 @@ void paint_cell(int index, uint32_t look)
 void draw(void)
 {
     int first = 0, last = 0;
-    int cursor_shown = render_cursor_lines(pc.video_mode, pc.cursor_start, pc.cursor_end,
-                                           &first, &last) &&
-                       pc.cursor_row >= 0 && pc.cursor_row < VIDEO_ROWS &&
-                       pc.cursor_column >= 0 && pc.cursor_column < VIDEO_COLUMNS;
+    int cursor_shown =
+        render_cursor_lines(pc.video_mode, pc.cursor_start, pc.cursor_end, &first, &last) &&
+        pc.cursor_row >= 0 && pc.cursor_row < VIDEO_ROWS && pc.cursor_column >= 0 &&
+        pc.cursor_column < VIDEO_COLUMNS;
     int cursor_cell = cursor_shown ? pc.cursor_row * VIDEO_COLUMNS + pc.cursor_column : -1;
     int cursor_phase = (blink_tick & 1) == 0;
     int blink_phase = (blink_tick & 2) == 0;
@@ -140,10 +135,14 @@ void draw(void)
         painted[i] = look;
         paint_cell(i, look);
         int row = i / VIDEO_COLUMNS, column = i % VIDEO_COLUMNS;
-        if (row < top) top = row;
-        if (row > bottom) bottom = row;
-        if (column < left) left = column;
-        if (column > right) right = column;
+        if (row < top)
+            top = row;
+        if (row > bottom)
+            bottom = row;
+        if (column < left)
+            left = column;
+        if (column > right)
+            right = column;
     }
     drawn = 1;
     if (pc.bells != bells_rung) {
@@ -322,8 +321,8 @@ EMSCRIPTEN_KEEPALIVE void web_key(int word)
 
 EMSCRIPTEN_KEEPALIVE void web_pointer(int column, int row, int buttons)
 {
-    enqueue({EVENT_POINTER, 0, clamp(column, 0, VIDEO_COLUMNS - 1),
-             clamp(row, 0, VIDEO_ROWS - 1), buttons & 7});
+    enqueue({EVENT_POINTER, 0, clamp(column, 0, VIDEO_COLUMNS - 1), clamp(row, 0, VIDEO_ROWS - 1),
+             buttons & 7});
 }
 
 // The next phase of the cursor's and the characters' blink.

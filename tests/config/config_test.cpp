@@ -51,7 +51,7 @@ void expect_values(const SimResult &r, const Values &v, bool monochrome = false)
 }
 
 class ConfigTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string run_dir = dir.sub("RUN");
 
@@ -99,8 +99,7 @@ TEST_F(ConfigTest, EachFileGivesItsSixValues)
          fallback},
         {"values in the rest of a long section line",
          "[" + std::string(78, 's') + "1,14,11,3,8,8\n", sample},
-        {"bracket at character 80 of a free line", long_free + "[tail\n1,14,11,3,8,8\n",
-         sample},
+        {"bracket at character 80 of a free line", long_free + "[tail\n1,14,11,3,8,8\n", sample},
         {"zero and negative ratios", "[s]\n1,14,11,3,0,-3\n", {1, 14, 11, 3, 0, -3}},
         {"blink bit and backgrounds above 7", "[s]\n9,142,31,12,2,3\n", {9, 142, 31, 12, 2, 3}},
         {"background 8 shows as black", "[s]\n8,4,15,15,4,4\n", {8, 4, 15, 15, 4, 4}},

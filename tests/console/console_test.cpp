@@ -7,7 +7,7 @@
 namespace {
 
 class ConsoleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         console_set_attribute(0x1E);
@@ -77,7 +77,11 @@ TEST_F(ConsoleTest, ControlCharacters)
 {
     long bells = pc.bells;
     console_move(5, 10);
-    console_write("ab\x07" "c\x08" "d\x0A" "e\x0D" "f");
+    console_write("ab\x07"
+                  "c\x08"
+                  "d\x0A"
+                  "e\x0D"
+                  "f");
     EXPECT_EQ(pc.bells, bells + 1);
     EXPECT_EQ(ch(5, 10), 'a');
     EXPECT_EQ(ch(6, 10), 'b');

@@ -15,7 +15,7 @@
 namespace {
 
 class ScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         console_set_attribute(0x04);

@@ -47,10 +47,7 @@ struct Screen {
     int terminate_vector_restored = 0;
 
     int ch(int column, int row) const { return cells[((row - 1) * 80 + column - 1) * 2]; }
-    int attr(int column, int row) const
-    {
-        return cells[((row - 1) * 80 + column - 1) * 2 + 1];
-    }
+    int attr(int column, int row) const { return cells[((row - 1) * 80 + column - 1) * 2 + 1]; }
     std::string row_text(int row) const
     {
         std::string s;
@@ -128,7 +125,7 @@ void write_text(const std::string &path, const std::string &text)
 
 // One run of DOSBox on a drive C of its own.
 struct Dosbox {
-    std::string dir;    // holds dosbox.conf; its folder c/ is drive C
+    std::string dir;  // holds dosbox.conf; its folder c/ is drive C
     std::string drive;  // dir + "/c"
     std::string machine = "svga_s3";
     std::vector<std::string> autoexec;
@@ -166,10 +163,13 @@ struct Dosbox {
     Screen run(int seconds = 90)
     {
         std::string conf = "[sdl]\nfullscreen=false\noutput=surface\n"
-                           "[dosbox]\nmachine=" + machine + "\nmemsize=16\n"
+                           "[dosbox]\nmachine=" +
+                           machine +
+                           "\nmemsize=16\n"
                            "[cpu]\ncore=auto\ncycles=max\n"
                            "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                           "[autoexec]\nmount c \"" + drive + "\"\nc:\n";
+                           "[autoexec]\nmount c \"" +
+                           drive + "\"\nc:\n";
         for (const std::string &line : autoexec)
             conf += line + "\n";
         conf += "exit\n";
@@ -214,8 +214,8 @@ struct Dosbox {
         if (ended && WIFEXITED(status) && WEXITSTATUS(status) == 127)
             ADD_FAILURE() << "dosbox could not be started: is the package dosbox installed?";
         if (!finished && !ended)
-            ADD_FAILURE() << "no result within " << seconds << " s; log: "
-                          << read_text(dir + "/dosbox.log");
+            ADD_FAILURE() << "no result within " << seconds
+                          << " s; log: " << read_text(dir + "/dosbox.log");
         return read_screen(result);
     }
 
@@ -233,7 +233,8 @@ struct Dosbox {
 
 // The keys from the intro to the main menu with "IBM VGA (or compatible)"
 // (adapter row 13) chosen.
-const std::string to_main_menu = "Enter Down Down Down Down Down Down Down Down Down Down Down Down Enter";
+const std::string to_main_menu =
+    "Enter Down Down Down Down Down Down Down Down Down Down Down Down Enter";
 
 std::string hex(int v)
 {
@@ -278,7 +279,8 @@ TEST(DosBox, TypicalRoadWithoutArgumentEndsInPlaybackWithItsTail)
     box.put_standin("DEMO/PLAYBACK.EXE");
     box.autoexec = {"cd \\DEMO", "SET TESTVAR=COPIED"};
     box.feed("snap:C:\\INTRO.SCR " + to_main_menu +
-                 " snap:C:\\MENU.SCR Down Enter snap:C:\\SPEED.SCR Down Down Enter snap:C:\\STANDIN.SCR Enter",
+                 " snap:C:\\MENU.SCR Down Enter snap:C:\\SPEED.SCR Down Down Enter "
+                 "snap:C:\\STANDIN.SCR Enter",
              "KORVEN.COM");
     Screen result = box.run();
     Screen intro = box.snap("INTRO.SCR");
@@ -400,8 +402,7 @@ TEST(DosBox, TheInteractiveEditorGetsTwoArguments)
     box.put_standin("PLAYBACK.EXE");
     // A speed chosen before (and a failed self-running launch) is not passed.
     write_text(box.path("PLAYBACK.EXE"), "not an executable");
-    box.feed("Down Enter Down Down Down Enter Enter Enter snap:STANDIN.SCR Enter",
-             "KORVEN.COM M");
+    box.feed("Down Enter Down Down Down Enter Enter Enter snap:STANDIN.SCR Enter", "KORVEN.COM M");
     Screen result = box.run();
     Screen standin = box.snap("STANDIN.SCR");
     EXPECT_TRUE(standin.contains("stand-in: C:\\INTERACT.EXE")) << standin.text();
@@ -445,8 +446,8 @@ TEST(DosBox, ColoursFromTheConfigurationFileInTheCurrentDirectory)
     box.run();
     Screen menu = box.snap("MENU.SCR");
     ASSERT_TRUE(menu.valid);
-    EXPECT_EQ(hex(0x1e), hex(menu.attr(1, 1)));   // frame: yellow on blue
-    EXPECT_EQ(hex(0x1b), hex(menu.attr(3, 2)));   // title: light cyan on blue
+    EXPECT_EQ(hex(0x1e), hex(menu.attr(1, 1)));  // frame: yellow on blue
+    EXPECT_EQ(hex(0x1b), hex(menu.attr(3, 2)));  // title: light cyan on blue
 }
 
 TEST(DosBox, ColoursFromTheConfigurationFileInTheVeldrixDirectory)
@@ -571,12 +572,11 @@ TEST(DosBox, WithoutAMouseDriverTheKeyboardAloneWorks)
         box.put_korven();
         box.put_documents();
         box.put_standin("PLAYBACK.EXE");
-        box.feed("snap:MENU.SCR Down Enter Down Down Enter snap:STANDIN.SCR Enter",
-                 "KORVEN.COM M", option);
+        box.feed("snap:MENU.SCR Down Enter Down Down Enter snap:STANDIN.SCR Enter", "KORVEN.COM M",
+                 option);
         Screen result = box.run(60);
         EXPECT_TRUE(box.snap("MENU.SCR").contains("MAIN MENU")) << option;
-        EXPECT_TRUE(box.snap("STANDIN.SCR").contains("Command tail: length 7 [ M VG C]"))
-            << option;
+        EXPECT_TRUE(box.snap("STANDIN.SCR").contains("Command tail: length 7 [ M VG C]")) << option;
         EXPECT_EQ('E', result.state) << option;
         EXPECT_EQ(7, result.status) << option;
     }
@@ -595,8 +595,8 @@ TEST(DosBox, HerculesGivesTheMonochromeColoursAndCursor)
     ASSERT_TRUE(menu.valid);
     EXPECT_EQ(7, menu.mode);
     EXPECT_EQ(177, menu.ch(1, 1));
-    EXPECT_EQ(hex(0x07), hex(menu.attr(1, 1)));   // frame: attribute 7
-    EXPECT_EQ(hex(0x0f), hex(menu.attr(3, 2)));   // title: white on black
+    EXPECT_EQ(hex(0x07), hex(menu.attr(1, 1)));  // frame: attribute 7
+    EXPECT_EQ(hex(0x0f), hex(menu.attr(3, 2)));  // title: white on black
     EXPECT_EQ(7, result.mode);
     expect_quit_screen(result, 11, 12);
 }
@@ -673,8 +673,8 @@ TEST(DosBox, EachScreenFoundAtStartGivesEightyByTwentyFiveTextOnPageZero)
         const char *name;
         const char *options;
         const char *keys;  // after the main menu is taken
-        int mode;          // the program's
-        int frame;         // the frame's attribute
+        int mode;  // the program's
+        int frame;  // the frame's attribute
         int end_mode, end_columns, end_rows;
     };
     const Case cases[] = {
@@ -739,8 +739,8 @@ TEST(DosBox, EveryWayOutPutsTheMachineBack)
         Dosbox box(std::string("wayout-") + c.name);
         box.put_korven();
         box.put_documents();
-        box.feed(std::string("snap:BEFORE.SCR ") + c.keys,
-                 std::string("KORVEN.COM ") + c.arguments, "/B");
+        box.feed(std::string("snap:BEFORE.SCR ") + c.keys, std::string("KORVEN.COM ") + c.arguments,
+                 "/B");
         Screen result = box.run(60);
         EXPECT_NE(std::string::npos, box.snap("BEFORE.SCR").row_text(1).find((char)177));
         expect_quit_screen(result, 6, 7);

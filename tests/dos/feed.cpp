@@ -82,7 +82,10 @@ static char text[256];
 static uint16_t last_reads;
 static uint16_t last_key_tick;
 
-static uint16_t bios_ticks(void) { return far_peek16(0x40, 0x6c); }
+static uint16_t bios_ticks(void)
+{
+    return far_peek16(0x40, 0x6c);
+}
 
 static int mouse_driver_present(void)
 {
@@ -194,10 +197,9 @@ static void probe_mouse(const char *name)
     DosRegs high = mouse_call(3);
     mouse_call(4, 0, saved.cx, saved.dx);
     DosRegs sensitivity = mouse_call(0x1b);
-    int n = rt_snprintf(text, sizeof text,
-                        "x %d %d\r\ny %d %d\r\nsensitivity %d %d %d\r\n",
-                        (int16_t)low.cx, (int16_t)high.cx, (int16_t)low.dx,
-                        (int16_t)high.dx, sensitivity.bx, sensitivity.cx, sensitivity.dx);
+    int n = rt_snprintf(text, sizeof text, "x %d %d\r\ny %d %d\r\nsensitivity %d %d %d\r\n",
+                        (int16_t)low.cx, (int16_t)high.cx, (int16_t)low.dx, (int16_t)high.dx,
+                        sensitivity.bx, sensitivity.cx, sensitivity.dx);
     write_file(name, text, (unsigned)n);
 }
 
@@ -207,8 +209,7 @@ static void probe_critical_error(const char *name)
     for (uint16_t ah = 0; ah < 0x40; ah += 8) {
         DosRegs r = {(uint16_t)(ah << 8), 0x1234, 0x5678, 0x9abc, 0, 2, dos_segment(), 0};
         dos_interrupt(0x24, &r);
-        n += rt_snprintf(text + n, sizeof text - (size_t)n, "AH=%u AL=%u%s\r\n", ah,
-                         r.ax & 0xff,
+        n += rt_snprintf(text + n, sizeof text - (size_t)n, "AH=%u AL=%u%s\r\n", ah, r.ax & 0xff,
                          r.bx != 0x1234 || r.cx != 0x5678 || r.dx != 0x9abc || r.di != 2
                              ? " registers changed"
                              : "");
@@ -290,9 +291,8 @@ static void type_keys_together(char *token)
 // The next token of the script, or null at its end.
 static char *next_token(void)
 {
-    while (script_at < script_length &&
-           (script[script_at] == ' ' || script[script_at] == '\t' ||
-            script[script_at] == '\r' || script[script_at] == '\n'))
+    while (script_at < script_length && (script[script_at] == ' ' || script[script_at] == '\t' ||
+                                         script[script_at] == '\r' || script[script_at] == '\n'))
         script[script_at++] = 0;
     if (script_at >= script_length)
         return 0;

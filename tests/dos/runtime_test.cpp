@@ -14,8 +14,7 @@ namespace {
 
 // Formats with both libraries into buffers of several sizes and compares the
 // text, the bytes after it and the returned length.
-template <typename... Args>
-void expect_same_format(const char *format, Args... args)
+template <typename... Args> void expect_same_format(const char *format, Args... args)
 {
     static const size_t sizes[] = {0, 1, 2, 5, 16, 300};
     for (size_t size : sizes) {
@@ -120,10 +119,9 @@ TEST(DosFormat, ConversionsOutsideTheProgramsOwnAreShownAsWritten)
         const char *shown;
     };
     const Case cases[] = {
-        {"[%x]", "[%x]"},     {"[%X|%o]", "[%X|%o]"}, {"[%p]", "[%p]"},
-        {"[%+d]", "[%+d]"},   {"[% d]", "[% d]"},     {"[%#s]", "[%#s]"},
-        {"[%hd]", "[%hd]"},   {"[%hhd]", "[%hhd]"},   {"[%i]", "[%i]"},
-        {"[%lx]", "[%lx]"},
+        {"[%x]", "[%x]"},   {"[%X|%o]", "[%X|%o]"}, {"[%p]", "[%p]"},   {"[%+d]", "[%+d]"},
+        {"[% d]", "[% d]"}, {"[%#s]", "[%#s]"},     {"[%hd]", "[%hd]"}, {"[%hhd]", "[%hhd]"},
+        {"[%i]", "[%i]"},   {"[%lx]", "[%lx]"},
     };
     for (const Case &c : cases) {
         char out[32];
@@ -217,7 +215,10 @@ TEST(DosMemory, SetCopyAndOverlappingMove)
     EXPECT_EQ(b, rt_memcpy(b, a, 8));
     EXPECT_STREQ("abcdefg", b);
     EXPECT_EQ(a, rt_memset(a + 0, 0x1b1, 3));
-    EXPECT_EQ(0, memcmp(a, "\xb1\xb1\xb1" "defg", 8));
+    EXPECT_EQ(0, memcmp(a,
+                        "\xb1\xb1\xb1"
+                        "defg",
+                        8));
 }
 
 TEST(DosEnvironment, LooksUpNamesInABlock)
@@ -230,10 +231,17 @@ TEST(DosEnvironment, LooksUpNamesInABlock)
         const char *value;  // null: unset
     };
     static const Case cases[] = {
-        {"VELDRIX", "C:\\KORVEN"}, {"VELD", "short"}, {"COMSPEC", "Z:\\COMMAND.COM"},
-        {"PATH", "Z:\\"},          {"EMPTY", ""},     {"veldrix", nullptr},
-        {"VELDRI", nullptr},       {"VELDRIXX", nullptr}, {"AFTER", nullptr},
-        {"", nullptr},             {"Z:\\COMMAND.COM", nullptr},
+        {"VELDRIX", "C:\\KORVEN"},
+        {"VELD", "short"},
+        {"COMSPEC", "Z:\\COMMAND.COM"},
+        {"PATH", "Z:\\"},
+        {"EMPTY", ""},
+        {"veldrix", nullptr},
+        {"VELDRI", nullptr},
+        {"VELDRIXX", nullptr},
+        {"AFTER", nullptr},
+        {"", nullptr},
+        {"Z:\\COMMAND.COM", nullptr},
     };
     for (const Case &c : cases) {
         const char *v = rt_env_lookup(block, size, c.name);
@@ -322,8 +330,8 @@ TEST(DosErrors, TheNumbersTheLauncherShows)
         int exec;
     };
     static const Case cases[] = {
-        {2, 2, 2}, {3, 2, 2}, {4, 4, 4},  {5, 5, 5},  {6, 6, 6},
-        {7, 7, 8}, {8, 8, 8}, {9, 9, 8}, {10, 10, 8}, {11, 11, 21}, {12, 5, 5},
+        {2, 2, 2}, {3, 2, 2}, {4, 4, 4},   {5, 5, 5},    {6, 6, 6},  {7, 7, 8},
+        {8, 8, 8}, {9, 9, 8}, {10, 10, 8}, {11, 11, 21}, {12, 5, 5},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.open, rt_open_error(c.dos)) << c.dos;

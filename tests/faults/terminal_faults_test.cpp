@@ -24,7 +24,7 @@ namespace {
 // One pane running a command in a directory; the command's shell writes
 // its process id (the program's, after exec) into korven.pid there.
 class Pane {
-public:
+  public:
     Pane(const std::string &dir, const std::string &command) : pane_("korven-faults")
     {
         pane_.start(dir, "sh -c " + shell_quote("echo $$ > korven.pid && exec " + command));
@@ -52,17 +52,19 @@ public:
     pid_t pid()
     {
         std::string s;
-        if (!wait_until([&] {
-                s = file_contents(pid_file_);
-                return !s.empty() && s.back() == '\n';
-            }, 10))
+        if (!wait_until(
+                [&] {
+                    s = file_contents(pid_file_);
+                    return !s.empty() && s.back() == '\n';
+                },
+                10))
             return 0;
         return (pid_t)atol(s.c_str());
     }
     void kill_server() { pane_.kill_server(); }
     pid_t server_pid() { return (pid_t)atol(pane_.format("#{pid}").c_str()); }
 
-private:
+  private:
     TmuxPane pane_;
     std::string pid_file_;
 };
@@ -230,7 +232,7 @@ std::string system_call(pid_t pid)
 
 bool writing_to_terminal(const std::string &call)
 {
-    return call.compare(0, 6, "1 0x1 ") == 0;   // write() on standard output
+    return call.compare(0, 6, "1 0x1 ") == 0;  // write() on standard output
 }
 
 bool polling(const std::string &call)
@@ -241,7 +243,7 @@ bool polling(const std::string &call)
 // A terminal of 80 x 25 whose screen side is read only when the test says
 // so: a pseudo-terminal with a shell script on it.
 class StalledTerminal {
-public:
+  public:
     StalledTerminal(const std::string &dir, const std::string &script)
     {
         struct winsize size = {25, 80, 0, 0};
@@ -287,7 +289,7 @@ public:
     }
     std::string output;
 
-private:
+  private:
     int master_ = -1;
     pid_t child_ = -1;
 };
@@ -307,8 +309,9 @@ TEST(TerminalFaults, SignalWhileTheRestoreWaitsForTheTerminal)
     dir.write("DEMO.DOC", numbered_lines(800, 74));
     StalledTerminal terminal(dir.path(),
                              "stty -g > modes.before; "
-                             "sh -c 'echo $$ > program.pid; exec \"$0\" M' " + shell_quote(korven) +
-                             "; echo \"status $?\"; stty -g > modes.after; echo done");
+                             "sh -c 'echo $$ > program.pid; exec \"$0\" M' " +
+                                 shell_quote(korven) +
+                                 "; echo \"status $?\"; stty -g > modes.after; echo done");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.read_until(main_menu, 10)) << terminal.output;
     std::string pid_text = file_contents(dir.path() + "/program.pid");
@@ -336,13 +339,17 @@ TEST(TerminalFaults, SignalWhileTheRestoreWaitsForTheTerminal)
     ASSERT_TRUE(blocked && writing_to_terminal(frame_write)) << frame_write;
     kill(pid, SIGTERM);
     // The restore's own write waits in its turn.
-    EXPECT_TRUE(wait_until([&] {
-        std::string call = system_call(pid);
-        return writing_to_terminal(call) && call != frame_write;
-    }, 10)) << system_call(pid);
+    EXPECT_TRUE(wait_until(
+        [&] {
+            std::string call = system_call(pid);
+            return writing_to_terminal(call) && call != frame_write;
+        },
+        10))
+        << system_call(pid);
     kill(pid, SIGINT);
     usleep(200000);
-    EXPECT_TRUE(terminal.read_until("done", 20)) << terminal.output.substr(terminal.output.size() - 300);
+    EXPECT_TRUE(terminal.read_until("done", 20))
+        << terminal.output.substr(terminal.output.size() - 300);
     EXPECT_NE(terminal.output.find("status 130"), std::string::npos);
     EXPECT_EQ(file_contents(dir.path() + "/modes.after"),
               file_contents(dir.path() + "/modes.before"));

@@ -137,14 +137,18 @@ std::string take_field(const uint8_t *&data, size_t &size)
 
 void check_values(const int16_t want[6])
 {
-    const int16_t got[6] = {colour_scheme.screen_background, colour_scheme.bar_foreground,
-                            colour_scheme.text_foreground, colour_scheme.bar_background,
-                            mouse_ratio_x, mouse_ratio_y};
+    const int16_t got[6] = {colour_scheme.screen_background,
+                            colour_scheme.bar_foreground,
+                            colour_scheme.text_foreground,
+                            colour_scheme.bar_background,
+                            mouse_ratio_x,
+                            mouse_ratio_y};
     if (memcmp(got, want, sizeof got) != 0) {
         fprintf(stderr, "values read: %d,%d,%d,%d,%d,%d; expected %d,%d,%d,%d,%d,%d\n", got[0],
-                got[1], got[2], got[3], got[4], got[5], want[0], want[1], want[2], want[3],
-                want[4], want[5]);
-        fuzz_finding("the configuration values are not the file's, the built-in or the fallback ones");
+                got[1], got[2], got[3], got[4], got[5], want[0], want[1], want[2], want[3], want[4],
+                want[5]);
+        fuzz_finding(
+            "the configuration values are not the file's, the built-in or the fallback ones");
     }
 }
 
@@ -207,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (here) {
         expected_values(data, size, want);
         if (fuzz_host_all_attempts() != 1)
-            fuzz_finding("the directory of VELDRIX was searched although the current one had the file");
+            fuzz_finding(
+                "the directory of VELDRIX was searched although the current one had the file");
     } else if (has_veldrix && dir_path.size() <= 79) {
         // The path fits the 80-character buffer: the file must be found.
         expected_values(dir_data, dir_size, want);

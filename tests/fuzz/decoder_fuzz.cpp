@@ -153,7 +153,8 @@ void check_forms(const uint8_t *data, size_t size)
     }
 }
 
-void expect_same(const std::vector<InputEvent> &a, const std::vector<InputEvent> &b, const char *what)
+void expect_same(const std::vector<InputEvent> &a, const std::vector<InputEvent> &b,
+                 const char *what)
 {
     bool same = a.size() == b.size();
     for (size_t i = 0; same && i < a.size(); i++)

@@ -11,7 +11,7 @@ namespace {
 enum { MAX_HANDLES = 8, MAX_NAMES = 16 };
 
 struct OpenFile {
-    int file;       // index in files, -1 when the handle is free
+    int file;  // index in files, -1 when the handle is free
     size_t offset;
 };
 
@@ -43,7 +43,10 @@ void fuzz_host_add_file(const char *name, const uint8_t *data, size_t size)
         files[file_count++] = {name, data, size};
 }
 
-void fuzz_host_set_veldrix(const char *value) { veldrix = value; }
+void fuzz_host_set_veldrix(const char *value)
+{
+    veldrix = value;
+}
 
 int fuzz_host_open_handles(void)
 {
@@ -61,7 +64,10 @@ int fuzz_host_open_attempts(const char *name)
     return n;
 }
 
-int fuzz_host_all_attempts(void) { return attempts; }
+int fuzz_host_all_attempts(void)
+{
+    return attempts;
+}
 
 void fuzz_finding(const char *what)
 {

@@ -11,7 +11,7 @@
 enum { FUZZ_FILES = 4 };
 
 struct FuzzFile {
-    const char *name;            // as the program names it; null: no file
+    const char *name;  // as the program names it; null: no file
     const uint8_t *data;
     size_t size;
 };

@@ -53,7 +53,7 @@ struct Bytes {
 // ---- formatting ---------------------------------------------------------
 
 struct Argument {
-    char type;   // 'i' int, 'l' long, 's' string
+    char type;  // 'i' int, 'l' long, 's' string
     long number;
     const char *text;
 };
@@ -61,13 +61,15 @@ struct Argument {
 std::vector<Argument> arguments;
 std::string format;
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
 
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
 
-template <typename... A>
-void compare_format(A... a)
+template <typename... A> void compare_format(A... a)
 {
     static const size_t sizes[] = {0, 1, 7, 80, 400};
     for (size_t size : sizes) {
@@ -83,8 +85,7 @@ void compare_format(A... a)
 }
 
 // Passes the arguments with their own types (at most four).
-template <int Left, typename... A>
-void call_with(size_t i, A... a)
+template <int Left, typename... A> void call_with(size_t i, A... a)
 {
     if (i == arguments.size()) {
         compare_format(a...);
@@ -164,8 +165,13 @@ void fuzz_format(Bytes in)
 {
     // The formats of the program itself, with any values, then formats
     // made of up to two conversions and text.
-    static const char *const own[] = {"%-76.76s", "%-*s", "%-*.*s", " %-*s ", "Unable to access %s",
-                                      "%6c%6c    <PgUp>", "%s  Page  %d  of  %d...",
+    static const char *const own[] = {"%-76.76s",
+                                      "%-*s",
+                                      "%-*.*s",
+                                      " %-*s ",
+                                      "Unable to access %s",
+                                      "%6c%6c    <PgUp>",
+                                      "%s  Page  %d  of  %d...",
                                       "Page  %3d      ...more..."};
     std::vector<std::string> texts;
     arguments.clear();
@@ -360,10 +366,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     Bytes in = {data + 1, size - 1};
     switch (data[0] % 4) {
-    case 0: fuzz_format(in); break;
-    case 1: fuzz_strings(in); break;
-    case 2: fuzz_environment(in); break;
-    default: fuzz_command_line(in); break;
+    case 0:
+        fuzz_format(in);
+        break;
+    case 1:
+        fuzz_strings(in);
+        break;
+    case 2:
+        fuzz_environment(in);
+        break;
+    default:
+        fuzz_command_line(in);
+        break;
     }
     return 0;
 }

@@ -22,9 +22,9 @@
 #include <string.h>
 
 #include "console/console.h"
-#include "harness/scripted_user.h"
 #include "console/mouse.h"
 #include "console/screen.h"
+#include "harness/scripted_user.h"
 #include "interaction/menu.h"
 #include "interaction/viewer.h"
 #include "platform/pc/machine.h"
@@ -36,12 +36,10 @@ const char document_name[] = "DEMO.DOC";
 
 // The actions of script bytes 0 to 15.
 const UserAction action_table[16] = {
-    {USER_KEY, 0x1C0D, 0}, {USER_KEY, 0x5000, 0}, {USER_KEY, 0x5100, 0},
-    {USER_KEY, 0x4800, 0}, {USER_KEY, 0x4900, 0}, {USER_KEY, 0x4700, 0},
-    {USER_KEY, 0x4F00, 0}, {USER_KEY, 0x011B, 0}, {USER_KEY, 0x1C0A, 0},
-    {USER_KEY, 0x3B00, 0}, {USER_KEY, 0x4B00, 0}, {USER_CLICK, 1, 0},
-    {USER_CLICK, 2, 0},    {USER_CLICK, 3, 0},    {USER_CLICK, 4, 0},
-    {USER_KEY, 0x2247, 0},
+    {USER_KEY, 0x1C0D, 0}, {USER_KEY, 0x5000, 0}, {USER_KEY, 0x5100, 0}, {USER_KEY, 0x4800, 0},
+    {USER_KEY, 0x4900, 0}, {USER_KEY, 0x4700, 0}, {USER_KEY, 0x4F00, 0}, {USER_KEY, 0x011B, 0},
+    {USER_KEY, 0x1C0A, 0}, {USER_KEY, 0x3B00, 0}, {USER_KEY, 0x4B00, 0}, {USER_CLICK, 1, 0},
+    {USER_CLICK, 2, 0},    {USER_CLICK, 3, 0},    {USER_CLICK, 4, 0},    {USER_KEY, 0x2247, 0},
 };
 
 const uint8_t *script = 0;
@@ -63,7 +61,10 @@ size_t row_count = 0;
 char document[MAX_DOCUMENT];
 size_t document_size = 0;
 
-bool is_delimiter(char c) { return c == '\r' || c == '\n' || c == '\f'; }
+bool is_delimiter(char c)
+{
+    return c == '\r' || c == '\n' || c == '\f';
+}
 
 void split_rows(const uint8_t *data, size_t size)
 {
@@ -186,8 +187,8 @@ void check_screen(void)
             length--;
         if (length > 0 && !document_holds(shown, length))
             fuzz_finding("a row shows characters that are not the document's own");
-        fprintf(stderr, "page %d row %d shows [%s]\nexpected [%.76s]\n", v.current_page + 1,
-                r + 1, shown, want);
+        fprintf(stderr, "page %d row %d shows [%s]\nexpected [%.76s]\n", v.current_page + 1, r + 1,
+                shown, want);
         fuzz_finding("a row of the page is not the document's row");
     }
     char footer[80];
@@ -204,7 +205,8 @@ void check_screen(void)
     if (!row_blank(4, 2, 79) || !row_blank(21, 2, 79))
         fuzz_finding("body rows 4 and 21 are not blank");
     for (int row = 1; row <= 24; row++) {
-        if ((pc.video[(row - 1) * 80] & 0xFF) != 177 || (pc.video[(row - 1) * 80 + 79] & 0xFF) != 177)
+        if ((pc.video[(row - 1) * 80] & 0xFF) != 177 ||
+            (pc.video[(row - 1) * 80 + 79] & 0xFF) != 177)
             fuzz_finding("the frame was written over");
     }
 }

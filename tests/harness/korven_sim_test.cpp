@@ -71,8 +71,8 @@ TEST(KorvenSim, SpaceTabBackspaceAndCtrlCAreKeys)
         std::string out = sim_command(c.keys, &status);
         EXPECT_EQ(status, 0) << c.keys;
         EXPECT_NE(out.find("GRAPHICS ADAPTER SELECTION"), std::string::npos) << c.keys;
-        EXPECT_NE(out.find(std::string("\nrunning") + c.bells), std::string::npos)
-            << c.keys << "\n" << out;
+        EXPECT_NE(out.find(std::string("\nrunning") + c.bells), std::string::npos) << c.keys << "\n"
+                                                                                   << out;
     }
 }
 

@@ -149,14 +149,8 @@ struct Installed {
         install = run({KORVEN_CMAKE, "--install", KORVEN_BUILD_DIR, "--prefix", PREFIX}, "",
                       {"DESTDIR=" + destdir.path()});
     }
-    std::string korven() const
-    {
-        return root + "/bin/korven";
-    }
-    std::string diskette() const
-    {
-        return root + "/share/korven/diskette";
-    }
+    std::string korven() const { return root + "/bin/korven"; }
+    std::string diskette() const { return root + "/share/korven/diskette"; }
 };
 
 TEST(Install, EveryFileLandsInItsPlaceUnderTheChosenPrefix)
@@ -500,4 +494,4 @@ TEST(Package, TheDebianPackageHoldsTheLayoutAndRuns)
     EXPECT_EQ(sim.out, sim_report(sim_run(options), false));
 }
 
-} // namespace
+}  // namespace

@@ -18,13 +18,21 @@ namespace {
 const int STILL_WAITING = -999;
 
 enum : uint16_t {
-    K_ENTER = 0x1C0D, K_LF = 0x1C0A, K_ESC = 0x011B, K_UP = 0x4800, K_DOWN = 0x5000,
-    K_PGUP = 0x4900, K_PGDN = 0x5100, K_ALT_F1 = 0x6800, K_F1 = 0x3B00, K_HOME = 0x4700,
+    K_ENTER = 0x1C0D,
+    K_LF = 0x1C0A,
+    K_ESC = 0x011B,
+    K_UP = 0x4800,
+    K_DOWN = 0x5000,
+    K_PGUP = 0x4900,
+    K_PGDN = 0x5100,
+    K_ALT_F1 = 0x6800,
+    K_F1 = 0x3B00,
+    K_HOME = 0x4700,
     K_A = 0x1E61
 };
 
 class MenuTest : public ::testing::Test {
-protected:
+  protected:
     // Calls the menu with the keys; STILL_WAITING when they ran out first.
     int run(const MenuRow *rows, int n, const char *heading, int initial,
             std::vector<uint16_t> keys)
@@ -66,7 +74,7 @@ TEST_F(MenuTest, PageCountsAndLayouts)
         int first_line;
         int pages;  // 0: no page number
     } cases[] = {
-        {11, true, 7, 0}, {14, true, 7, 0}, {15, true, 7, 2}, {28, true, 7, 2},
+        {11, true, 7, 0}, {14, true, 7, 0},  {15, true, 7, 2},  {28, true, 7, 2},
         {32, true, 7, 3}, {16, false, 5, 0}, {17, false, 5, 2}, {1, true, 7, 0},
     };
     for (const Case &c : cases) {

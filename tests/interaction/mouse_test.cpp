@@ -22,7 +22,7 @@ int pointer_row(const SimResult &r)
 }
 
 class MouseTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
 
     SimOptions options(bool mouse = true)
@@ -80,8 +80,8 @@ TEST_F(MouseTest, StartUpSetsRatioAndConfinesThePointerToTheBody)
         int column, row;
     };
     const Case cases[] = {
-        {"mouse:1,1", 2, 4},     {"mouse:80,25", 79, 21}, {"mouse:1,12", 2, 12},
-        {"mouse:40,2", 40, 4},   {"mouse:80,10", 79, 10}, {"mouse:40,24", 40, 21},
+        {"mouse:1,1", 2, 4},   {"mouse:80,25", 79, 21}, {"mouse:1,12", 2, 12},
+        {"mouse:40,2", 40, 4}, {"mouse:80,10", 79, 10}, {"mouse:40,24", 40, 21},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.move);
@@ -108,8 +108,8 @@ TEST_F(MouseTest, TheBarFollowsThePointerAndLeavesBlankLines)
     EXPECT_EQ(bar_line(r), 9);
 
     // Blank row 6 (line 12), the filler lines and the lines above the list.
-    for (const char *move : {"mouse:30,12", "mouse:30,19", "mouse:30,21", "mouse:30,6",
-                             "mouse:30,5", "mouse:30,4"}) {
+    for (const char *move :
+         {"mouse:30,12", "mouse:30,19", "mouse:30,21", "mouse:30,6", "mouse:30,5", "mouse:30,4"}) {
         SCOPED_TRACE(move);
         SimResult gone = main_menu(std::string("mouse:30,9 ") + move);
         EXPECT_EQ(bar_line(gone), 0);
@@ -127,14 +127,12 @@ TEST_F(MouseTest, KeysBringTheBarBackAfterThePointerTookItAway)
         long bells;
     };
     const Case cases[] = {
-        {"mouse:30,12 Down", 13, 0},   // from blank row 6 to row 7
-        {"mouse:30,12 Up", 11, 0},     // to row 5
-        {"mouse:30,12 Enter", 0, 1},   // nothing to choose: the bell
-        {"mouse:30,12 click:left", 0, 1},
-        {"mouse:30,4 Down", 7, 0},     // above the list on page 1
-        {"mouse:30,6 Up", 7, 0},
-        {"mouse:30,5 Enter", 0, 1},
-        {"mouse:30,19 Up", 17, 0},     // a filler line: back to QUIT
+        {"mouse:30,12 Down", 13, 0},  // from blank row 6 to row 7
+        {"mouse:30,12 Up", 11, 0},  // to row 5
+        {"mouse:30,12 Enter", 0, 1},  // nothing to choose: the bell
+        {"mouse:30,12 click:left", 0, 1}, {"mouse:30,4 Down", 7, 0},  // above the list on page 1
+        {"mouse:30,6 Up", 7, 0},          {"mouse:30,5 Enter", 0, 1},
+        {"mouse:30,19 Up", 17, 0},  // a filler line: back to QUIT
         {"mouse:30,19 Down", 17, 0},
     };
     for (const Case &c : cases) {

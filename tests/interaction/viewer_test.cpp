@@ -49,7 +49,7 @@ std::string document(const std::vector<std::string> &lines, const char *line_end
 }
 
 class ViewerTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
 
     // Starts with adapter M, opens DEMO.DOC from the main menu, then the keys.
@@ -104,12 +104,12 @@ TEST_F(ViewerTest, LongLinesAreCutAt76AndReadInPiecesOf79)
         l77.substr(0, 76),
         l78.substr(0, 76),
         l79.substr(0, 76),
-        "",                      // the line end of the 79-character line
+        "",  // the line end of the 79-character line
         l80.substr(0, 76),
-        l80.substr(79),          // the 80th character, then its line end
+        l80.substr(79),  // the 80th character, then its line end
         l200.substr(0, 76),
         l200.substr(79, 76),
-        l200.substr(158),        // characters 159 to 200
+        l200.substr(158),  // characters 159 to 200
         "last",
     };
     EXPECT_EQ(page_text(r), expected_page(expected));
@@ -138,8 +138,8 @@ TEST_F(ViewerTest, Character26EndsTheText)
 {
     std::string doc = document(numbered(1, 5)) + "six\x1a" + document(numbered(7, 40));
     SimResult r = view(doc, "Enter");
-    EXPECT_EQ(page_text(r), expected_page({"Line 1", "Line 2", "Line 3", "Line 4", "Line 5",
-                                           "six"}));
+    EXPECT_EQ(page_text(r),
+              expected_page({"Line 1", "Line 2", "Line 3", "Line 4", "Line 5", "six"}));
     EXPECT_EQ(r.text(23, 3, 78), viewer_footer(1, true));
 }
 
@@ -157,8 +157,7 @@ TEST_F(ViewerTest, MissingFileIsReportedAndAcknowledged)
     EXPECT_EQ(after.text(8, 3, 76), padded(" SELF-RUNNING DEMONSTRATION PROGRAM", 74));
     EXPECT_EQ(after.attribute(4, 8), 0x74);
     EXPECT_EQ(after.attribute(4, 7), 0x0F);
-    EXPECT_EQ(after.text(23, 3, 78),
-              padded(MENU_HINT, 76));
+    EXPECT_EQ(after.text(23, 3, 78), padded(MENU_HINT, 76));
     EXPECT_EQ(after.bells, 0);
 }
 
@@ -193,17 +192,18 @@ std::string to_page_200()
 // shows, its number and whether it is the end of the text.
 struct PageCase {
     const char *what;
-    int lines;              // "Line 1" to "Line n"
+    int lines;  // "Line 1" to "Line n"
     const char *line_end;
     std::string keys;
-    int first, last;        // the lines shown; 0, 0 for a blank page
+    int first, last;  // the lines shown; 0, 0 for a blank page
     int page;
     bool at_end;
-    int bells;              // -1: not counted
+    int bells;  // -1: not counted
 };
 
 const PageCase page_cases[] = {
-    {"an empty file is one blank page at the end", 0, "\n", "Enter Down PgDn End", 0, 0, 1, true, 0},
+    {"an empty file is one blank page at the end", 0, "\n", "Enter Down PgDn End", 0, 0, 1, true,
+     0},
     {"twenty lines: page 1", 20, "\n", "", 1, 16, 1, false, -1},
     {"twenty lines: Enter", 20, "\n", "Enter", 17, 20, 2, true, -1},
     {"twenty lines: Down", 20, "\n", "Down", 17, 20, 2, true, -1},
@@ -217,14 +217,14 @@ const PageCase page_cases[] = {
     {"CR LF line ends: page 2", 20, "\r\n", "Enter", 17, 20, 2, true, -1},
     {"CR LF line ends: back", 20, "\r\n", "Enter PgUp", 1, 16, 1, false, -1},
     {"opened again after Esc, at page 1", 40, "\n", "Enter Esc Up Enter", 1, 16, 1, false, -1},
-    {"moves from the first page that cannot be made", 40, "\n", "Home Up PgUp End", 1, 16, 1,
-     false, 0},
+    {"moves from the first page that cannot be made", 40, "\n", "Home Up PgUp End", 1, 16, 1, false,
+     0},
     {"End on the furthest page", 40, "\n", "Enter End End", 17, 32, 2, false, 0},
     {"Home", 60, "\n", "Enter Enter Home", 1, 16, 1, false, -1},
     {"Home, End: the furthest page", 60, "\n", "Enter Enter Home End", 33, 48, 3, false, -1},
     {"Home, End, on", 60, "\n", "Enter Enter Home End Enter", 49, 60, 4, true, -1},
-    {"Home, End in a text that ends on page 3", 40, "\n", "Enter Enter Home End", 33, 40, 3,
-     true, -1},
+    {"Home, End in a text that ends on page 3", 40, "\n", "Enter Enter Home End", 33, 40, 3, true,
+     -1},
     {"Home, End, on, back in a text that ends on page 3", 40, "\n",
      "Enter Enter Home End Enter PgUp", 17, 32, 2, false, 0},
     {"End goes only as far as the user went", 60, "\n", "Enter Up End", 17, 32, 2, false, -1},
@@ -236,20 +236,19 @@ const PageCase page_cases[] = {
     {"G is Home", 60, "\n", "P Q G", 1, 16, 1, false, 0},
     {"O is End", 60, "\n", "P Q G O", 33, 48, 3, false, 0},
     {"I I O", 60, "\n", "P Q I I O", 33, 48, 3, false, 0},
-    {"other keys sound the bell and do nothing", 60, "\n",
-     "Enter g x Left F1 Right Ins Del p q", 17, 32, 2, false, 9},
-    {"page 10", 16 * 12, "\n",
-     "Enter Enter Enter Enter Enter Enter Enter Enter Enter", 145, 160, 10, false, -1},
-    {"a long text stops at page 200", 16 * 200 + 40, "\n", to_page_200(), 3185, 3200, 200,
-     false, -1},
+    {"other keys sound the bell and do nothing", 60, "\n", "Enter g x Left F1 Right Ins Del p q",
+     17, 32, 2, false, 9},
+    {"page 10", 16 * 12, "\n", "Enter Enter Enter Enter Enter Enter Enter Enter Enter", 145, 160,
+     10, false, -1},
+    {"a long text stops at page 200", 16 * 200 + 40, "\n", to_page_200(), 3185, 3200, 200, false,
+     -1},
     {"forward moves from page 200 are ignored silently", 16 * 200 + 40, "\n",
      to_page_200() + "Enter Down PgDn click:left", 3185, 3200, 200, false, 0},
-    {"back from page 200", 16 * 200 + 40, "\n", to_page_200() + "Enter Up", 3169, 3184, 199,
-     false, -1},
-    {"Home from page 200", 16 * 200 + 40, "\n", to_page_200() + "Enter Home", 1, 16, 1, false,
+    {"back from page 200", 16 * 200 + 40, "\n", to_page_200() + "Enter Up", 3169, 3184, 199, false,
      -1},
-    {"Home, End to page 200", 16 * 200 + 40, "\n", to_page_200() + "Enter Home End", 3185,
-     3200, 200, false, 0},
+    {"Home from page 200", 16 * 200 + 40, "\n", to_page_200() + "Enter Home", 1, 16, 1, false, -1},
+    {"Home, End to page 200", 16 * 200 + 40, "\n", to_page_200() + "Enter Home End", 3185, 3200,
+     200, false, 0},
 };
 
 TEST_F(ViewerTest, PagesShownForTheKeys)
@@ -257,8 +256,8 @@ TEST_F(ViewerTest, PagesShownForTheKeys)
     for (const PageCase &c : page_cases) {
         SCOPED_TRACE(c.what);
         SimResult r = view(document(numbered(1, c.lines), c.line_end), c.keys);
-        EXPECT_EQ(page_text(r), expected_page(c.first ? numbered(c.first, c.last)
-                                                      : std::vector<std::string>{}));
+        EXPECT_EQ(page_text(r),
+                  expected_page(c.first ? numbered(c.first, c.last) : std::vector<std::string>{}));
         EXPECT_EQ(r.text(23, 3, 78), viewer_footer(c.page, c.at_end));
         if (c.bells >= 0) {
             EXPECT_EQ(r.bells, c.bells);
@@ -298,8 +297,8 @@ TEST(ViewerDiskette, DemoDocOpensAtPage1)
     EXPECT_EQ(r.bells, 0);
 
     // The harness command prints the same screen.
-    std::string command = std::string(KORVEN_SIM) + " --dir '" + source_path("diskette") +
-                          "' --keys Enter -- M";
+    std::string command =
+        std::string(KORVEN_SIM) + " --dir '" + source_path("diskette") + "' --keys Enter -- M";
     int status = 0;
     std::string out = command_output(command, &status);
     EXPECT_EQ(status, 0);

@@ -67,16 +67,19 @@ SimResult run_with_documents(const std::string &keys, int fail_read, int fail_se
 
 struct ViewerCase {
     const char *name;
-    int fail_read;   // which read of the disk fails (0: none)
-    int fail_seek;   // which seek fails (0: none)
+    int fail_read;  // which read of the disk fails (0: none)
+    int fail_seek;  // which seek fails (0: none)
     const char *keys;  // after Enter has opened DEMO.DOC
-    int row;         // a row of the page (5 to 20) ...
+    int row;  // a row of the page (5 to 20) ...
     std::string text;  // ... and what it shows
     std::string first_row;  // row 5
     std::string status;
 };
 
-void PrintTo(const ViewerCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const ViewerCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class ViewerDiskFaults : public ::testing::TestWithParam<ViewerCase> {};
 
@@ -90,8 +93,8 @@ TEST_P(ViewerDiskFaults, ThePageShowsTheTextBeforeTheErrorAndTheNextDocumentRead
     EXPECT_EQ(r.text(23, 3, 78), c.status);
 
     // Esc, then row 5 of the main menu: CONV.DOC, in the slot DEMO.DOC had.
-    SimResult next = run_with_documents(std::string("Enter ") + c.keys + " Esc Down Down Down Enter",
-                                        c.fail_read, c.fail_seek);
+    SimResult next = run_with_documents(
+        std::string("Enter ") + c.keys + " Esc Down Down Down Enter", c.fail_read, c.fail_seek);
     ASSERT_EQ(next.outcome, SIM_RUNNING) << next.error;
     EXPECT_EQ(next.text(5, 3, 78), padded(document_line("conv", 1), 76));
     EXPECT_EQ(next.text(20, 3, 78), padded(document_line("conv", 16), 76));
@@ -144,10 +147,13 @@ struct ConfigCase {
     const char *name;
     int fail_read;
     int frame_attribute;  // of the frame, at column 1, row 1
-    int bar_attribute;    // of the main menu's highlighted row 1
+    int bar_attribute;  // of the main menu's highlighted row 1
 };
 
-void PrintTo(const ConfigCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const ConfigCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class ConfigDiskFaults : public ::testing::TestWithParam<ConfigCase> {};
 
@@ -167,16 +173,17 @@ TEST_P(ConfigDiskFaults, AReadErrorCountsAsNoFileOrABadValueLineAndDocumentsStil
     EXPECT_EQ(next.text(23, 3, 78), footer(1, true));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ConfigDiskFaults,
-    ::testing::Values(
-        // Blue screen, yellow frame; the bar yellow on cyan.
-        ConfigCase{"NoFault", 0, 0x1E, 0x3E},
-        // The first read fails: no section line, the built-in colours.
-        ConfigCase{"FirstRead", 1, 0x04, 0x74},
-        // The read of the value line fails: the fallback colours, whose bar
-        // background 8 shows as black.
-        ConfigCase{"ValueLine", 2, 0x04, 0x04}),
-    [](const ::testing::TestParamInfo<ConfigCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ConfigDiskFaults,
+                         ::testing::Values(
+                             // Blue screen, yellow frame; the bar yellow on cyan.
+                             ConfigCase{"NoFault", 0, 0x1E, 0x3E},
+                             // The first read fails: no section line, the built-in colours.
+                             ConfigCase{"FirstRead", 1, 0x04, 0x74},
+                             // The read of the value line fails: the fallback colours, whose bar
+                             // background 8 shows as black.
+                             ConfigCase{"ValueLine", 2, 0x04, 0x04}),
+                         [](const ::testing::TestParamInfo<ConfigCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -21,10 +21,7 @@ namespace {
 
 struct Rgb {
     int r, g, b;
-    bool operator==(const Rgb &o) const
-    {
-        return r == o.r && g == o.g && b == o.b;
-    }
+    bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
 const Rgb BLACK = {0, 0, 0};
@@ -72,12 +69,12 @@ bool file_exists(const std::string &path)
 
 // What must hold for the pixels of one cell.
 enum CellCheck {
-    ALL_BACKGROUND, // every pixel, ninth column too, is the background
-    ALL_FOREGROUND, // every pixel is the foreground
-    NINTH_REPEATS, // the ninth column equals the eighth on every line
-    NINTH_BACKGROUND, // the ninth column is background, the glyph is not empty
-    CURSOR_LINES, // lines 13 and 14 foreground, all nine columns; the rest background
-    UNDERLINE // line 14 foreground, all nine columns; the rest background
+    ALL_BACKGROUND,  // every pixel, ninth column too, is the background
+    ALL_FOREGROUND,  // every pixel is the foreground
+    NINTH_REPEATS,  // the ninth column equals the eighth on every line
+    NINTH_BACKGROUND,  // the ninth column is background, the glyph is not empty
+    CURSOR_LINES,  // lines 13 and 14 foreground, all nine columns; the rest background
+    UNDERLINE  // line 14 foreground, all nine columns; the rest background
 };
 
 struct CellCase {
@@ -335,7 +332,7 @@ TEST(Render, KorvenSimPngEveryWritesOneScreenPerTokenUpToTheEnd)
 struct BadPathCase {
     const char *what;
     const char *option;
-    const char *target; // under the test's directory
+    const char *target;  // under the test's directory
 };
 
 const BadPathCase bad_path_cases[] = {
@@ -407,4 +404,4 @@ TEST(Render, ScreenshotScriptMakesEveryPictureOfTheReadme)
     EXPECT_EQ(listing, "9\n");
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,7 @@
 namespace {
 
 class TextStreamTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     TextStream *stream = nullptr;
 
@@ -61,16 +61,28 @@ TEST_F(TextStreamTest, LineReadsDropCarriageReturnsStopAtCharacter26AndKeepTheLi
         {"lone CR inside a line", "a\rb\r\r\n", 80, {"ab\n"}},
         {"no line end at the end", "ab\nxyz", 80, {"ab\n", "xyz"}},
         {"empty lines", "\n\r\n\n", 80, {"\n", "\n", "\n"}},
-        {"26 ends the text", "ab\ncd\x1a" "ef\ngh\n", 80, {"ab\n", "cd"}},
-        {"26 at the start", "\x1a" "ab\n", 80, {}},
+        {"26 ends the text",
+         "ab\ncd\x1a"
+         "ef\ngh\n",
+         80,
+         {"ab\n", "cd"}},
+        {"26 at the start",
+         "\x1a"
+         "ab\n",
+         80,
+         {}},
         {"26 after a CR", "ab\r\x1a\n", 80, {"ab"}},
         {"longer line in pieces", "abcdefgh\n", 5, {"abcd", "efgh", "\n"}},
         {"exactly the limit, then its line end", "abcd\nx\n", 5, {"abcd", "\n", "x\n"}},
         {"one below the limit", "abc\n", 5, {"abc\n"}},
         {"CR does not count against the limit", "ab\r\r\rcd\n", 5, {"abcd", "\n"}},
-        {"79 characters and a line end", std::string(79, 'q') + "\r\n", 80,
+        {"79 characters and a line end",
+         std::string(79, 'q') + "\r\n",
+         80,
          {std::string(79, 'q'), "\n"}},
-        {"200 characters", std::string(200, 'r') + "\n", 80,
+        {"200 characters",
+         std::string(200, 'r') + "\n",
+         80,
          {std::string(79, 'r'), std::string(79, 'r'), std::string(42, 'r') + "\n"}},
         {"limit of 2", "ab\n", 2, {"a", "b", "\n"}},
     };
@@ -195,7 +207,7 @@ struct ScanCase {
     const char *text;
     int converted;
     std::vector<int16_t> values;  // the first `converted` values
-    const char *rest;             // the next line read afterwards, or null
+    const char *rest;  // the next line read afterwards, or null
 };
 
 TEST_F(TextStreamTest, IntegerScannerReadsLikeSixCommaSeparatedConversions)

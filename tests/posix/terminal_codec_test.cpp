@@ -18,7 +18,7 @@ namespace {
 
 // ---------------------------------------------------------------- decoder
 
-const char TIMEOUT = '\xFF';   // in the test input: no byte for the wait the decoder asks for
+const char TIMEOUT = '\xFF';  // in the test input: no byte for the wait the decoder asks for
 
 std::string describe(const InputEvent &e)
 {
@@ -74,7 +74,8 @@ const DecoderCase decoder_cases[] = {
     {"PgUp, PgDn", "\033[5~\033[6~", "4900 5100"},
     {"Ins, Del", "\033[2~\033[3~", "5200 5300"},
     {"F1 to F4, xterm and VTE", "\033OP\033OQ\033OR\033OS", "3B00 3C00 3D00 3E00"},
-    {"F1 to F5, rxvt and VT220", "\033[11~\033[12~\033[13~\033[14~\033[15~", "3B00 3C00 3D00 3E00 3F00"},
+    {"F1 to F5, rxvt and VT220", "\033[11~\033[12~\033[13~\033[14~\033[15~",
+     "3B00 3C00 3D00 3E00 3F00"},
     {"F1 to F5, Linux console", "\033[[A\033[[B\033[[C\033[[D\033[[E", "3B00 3C00 3D00 3E00 3F00"},
     {"F6 to F10", "\033[17~\033[18~\033[19~\033[20~\033[21~", "4000 4100 4200 4300 4400"},
     {"F11, F12", "\033[23~\033[24~", "8500 8600"},
@@ -86,7 +87,8 @@ const DecoderCase decoder_cases[] = {
     {"Shift+F10, Ctrl+F5, Alt+F10", "\033[21;2~\033[15;5~\033[21;3~", "5D00 6200 7100"},
     {"Ctrl+Alt+F2: Alt wins", "\033[1;7Q", "6900"},
     {"rxvt Ctrl+F1, Shift+F3, Ctrl+Shift+F2", "\033[11^\033[13$\033[12@", "5E00 5600 5F00"},
-    {"Ctrl+Home, Ctrl+End, Ctrl+PgUp, Ctrl+PgDn", "\033[1;5H\033[1;5F\033[5;5~\033[6;5~", "7700 7500 8400 7600"},
+    {"Ctrl+Home, Ctrl+End, Ctrl+PgUp, Ctrl+PgDn", "\033[1;5H\033[1;5F\033[5;5~\033[6;5~",
+     "7700 7500 8400 7600"},
     {"Alt+Up, Ctrl+Left, Shift+Down", "\033[1;3A\033[1;5D\033[1;2B", "9800 7300 5000"},
     {"rxvt Shift+Up, Ctrl+Up", "\033[a\033Oa", "4800 8D00"},
     {"Shift+Tab", "\033[Z", "0F00"},
@@ -115,34 +117,79 @@ const DecoderCase decoder_cases[] = {
      "3300 3400 3500 2700 2800 2900 2B00 1B00"},
     {"Alt+Enter, Alt+Tab, Alt+Backspace, Alt+Space", "\033\r\033\t\033\x7F\033 ",
      "1C00 A500 0E00 3920"},
-    {"Esc and a byte no key types with Alt: both dropped", "\033\x01\033\xC3\xA9" "a", "0061"},
+    {"Esc and a byte no key types with Alt: both dropped",
+     "\033\x01\033\xC3\xA9"
+     "a",
+     "0061"},
     {"Esc, Esc and a letter", "\033\033q", "011B 1000"},
     {"Ctrl+L redraws", "\x0C", "redraw"},
-    {"an OSC colour reply ended by BEL", "\033]11;rgb:0000/0000/0000\x07" "a", "0061"},
-    {"an OSC reply ended by ST", "\033]10;rgb:ffff/ffff/ffff\033\\" "a", "0061"},
-    {"a DCS reply", "\033P1$r0m\033\\" "a", "0061"},
-    {"APC, PM and SOS strings", "\033_x\x07\033^y\x07\033Xz\033\\" "a", "0061"},
-    {"Esc, then a string", "\033\033]11;x\x07" "a", "011B 0061"},
+    {"an OSC colour reply ended by BEL",
+     "\033]11;rgb:0000/0000/0000\x07"
+     "a",
+     "0061"},
+    {"an OSC reply ended by ST",
+     "\033]10;rgb:ffff/ffff/ffff\033\\"
+     "a",
+     "0061"},
+    {"a DCS reply",
+     "\033P1$r0m\033\\"
+     "a",
+     "0061"},
+    {"APC, PM and SOS strings",
+     "\033_x\x07\033^y\x07\033Xz\033\\"
+     "a",
+     "0061"},
+    {"Esc, then a string",
+     "\033\033]11;x\x07"
+     "a",
+     "011B 0061"},
     {"a string cut off by a key's Esc", "\033]11;rgb\033[B", "5000"},
-    {"a string cancelled by CAN", "\033]11\x18" "a", "0061"},
-    {"a string cut short by a pause is dropped", "\033]11;rg\xFF" "a", "0061"},
-    {"a string too long is given up",
-     "\033]" + std::string(DECODER_STRING_MAX, '1') + "ab", "0062"},
-    {"a bracketed paste is dropped, the bell once", "\033[200~ls\r\033[Bx\033[201~" "a",
+    {"a string cancelled by CAN",
+     "\033]11\x18"
+     "a",
+     "0061"},
+    {"a string cut short by a pause is dropped",
+     "\033]11;rg\xFF"
+     "a",
+     "0061"},
+    {"a string too long is given up", "\033]" + std::string(DECODER_STRING_MAX, '1') + "ab",
+     "0062"},
+    {"a bracketed paste is dropped, the bell once",
+     "\033[200~ls\r\033[Bx\033[201~"
+     "a",
      "paste 0061"},
-    {"a paste's end mark after an Esc in it", "\033[200~\033\033[201~" "a", "paste 0061"},
-    {"a paste without its end is over after a pause", "\033[200~ab\xFF" "c", "paste 0063"},
+    {"a paste's end mark after an Esc in it",
+     "\033[200~\033\033[201~"
+     "a",
+     "paste 0061"},
+    {"a paste without its end is over after a pause",
+     "\033[200~ab\xFF"
+     "c",
+     "paste 0063"},
     {"nothing pending after a whole sequence", "\033[A\xFF", "4800"},
     {"UTF-8 e acute is 130", "\xC3\xA9", "0082"},
     {"UTF-8 medium shade is 177", "\xE2\x96\x92", "00B1"},
     {"UTF-8 smiling face is 1", "\xE2\x98\xBA", "0001"},
-    {"UTF-8 without a PC character is dropped", "\xE2\x82\xAC" "a", "0061"},
-    {"UTF-8 four bytes, dropped", "\xF0\x9F\x98\x80" "b", "0062"},
-    {"a broken UTF-8 character is dropped", "\xC3" "A", "0041"},
-    {"bytes that start no character are dropped", "\xC0\x80\xFE" "A", "0041"},
+    {"UTF-8 without a PC character is dropped",
+     "\xE2\x82\xAC"
+     "a",
+     "0061"},
+    {"UTF-8 four bytes, dropped",
+     "\xF0\x9F\x98\x80"
+     "b",
+     "0062"},
+    {"a broken UTF-8 character is dropped",
+     "\xC3"
+     "A",
+     "0041"},
+    {"bytes that start no character are dropped",
+     "\xC0\x80\xFE"
+     "A",
+     "0041"},
     {"mouse: left press and release", "\033[<0;10;12M\033[<0;10;12m", "m10,12,1 m10,12,0"},
     {"mouse: right and middle buttons", "\033[<2;5;6M\033[<1;5;6M", "m5,6,2 m5,6,6"},
-    {"mouse: release of one of two", "\033[<0;1;1M\033[<2;1;1M\033[<0;1;1m", "m1,1,1 m1,1,3 m1,1,2"},
+    {"mouse: release of one of two", "\033[<0;1;1M\033[<2;1;1M\033[<0;1;1m",
+     "m1,1,1 m1,1,3 m1,1,2"},
     {"mouse: motion with no button", "\033[<35;3;4M", "m3,4,0"},
     {"mouse: motion clears a lost release", "\033[<0;3;4M\033[<35;3;5M", "m3,4,1 m3,5,0"},
     {"mouse: dragging with the left button", "\033[<0;3;4M\033[<32;4;4M", "m3,4,1 m4,4,1"},
@@ -151,8 +198,7 @@ const DecoderCase decoder_cases[] = {
     {"wheel up and down act as arrows where the pointer is", "\033[<64;1;2M\033[<65;3;4M",
      "w4800@1,2 w5000@3,4"},
     {"unknown sequences are dropped", "\033[210~x\033[I\033[O\033[?1;2cy", "0078 0079"},
-    {"an over-long sequence is dropped whole",
-     "\033[" + std::string(60, '1') + "~a", "0061"},
+    {"an over-long sequence is dropped whole", "\033[" + std::string(60, '1') + "~a", "0061"},
     {"Esc breaks a sequence off and starts another", "\033[1\033[B", "5000"},
     {"CAN cancels a sequence", "\033[1\030a", "0061"},
     {"X10 mouse prefix without reports enabled", "\033[Mq", "0071"},
@@ -239,9 +285,9 @@ TEST(GlyphTable, ShowsEveryByteAsItsCodePage437Glyph)
         int code;
         const char *utf8;
     } cases[] = {
-        {0, " "}, {1, "\u263A"}, {7, "\u2022"}, {8, "\u25D8"}, {10, "\u25D9"},
-        {13, "\u266A"}, {24, "\u2191"}, {25, "\u2193"}, {27, "\u2190"}, {31, "\u25BC"},
-        {32, " "}, {65, "A"}, {126, "~"}, {127, "\u2302"}, {128, "\u00C7"},
+        {0, " "},        {1, "\u263A"},   {7, "\u2022"},   {8, "\u25D8"},   {10, "\u25D9"},
+        {13, "\u266A"},  {24, "\u2191"},  {25, "\u2193"},  {27, "\u2190"},  {31, "\u25BC"},
+        {32, " "},       {65, "A"},       {126, "~"},      {127, "\u2302"}, {128, "\u00C7"},
         {177, "\u2592"}, {196, "\u2500"}, {219, "\u2588"}, {224, "\u03B1"}, {255, "\u00A0"},
     };
     for (const auto &c : cases) {
@@ -268,7 +314,7 @@ TEST(GlyphTable, TypedGlyphsComeBackAsTheirBytes)
 {
     for (int code = 1; code < 256; code++)
         EXPECT_EQ(cp437_from_unicode(cp437_unicode[code]), code) << "byte " << code;
-    EXPECT_EQ(cp437_from_unicode(0x20AC), -1);   // the euro sign
+    EXPECT_EQ(cp437_from_unicode(0x20AC), -1);  // the euro sign
 }
 
 // ------------------------------------------------------- attribute to SGR
@@ -286,20 +332,20 @@ TEST(AttributeToSgr, MapsThePcColoursToAnsiWithRedAndBlueSwapped)
         int from, to;
         const char *sgr;
     } cases[] = {
-        {VIEW_UNKNOWN, 0x04, "\033[0;31;40m"},   // red on black
-        {VIEW_UNKNOWN, 0x70, "\033[0;30;47m"},   // black on light grey
-        {0x04, 0x0F, "\033[97m"},                // white: bright via 90-97
-        {0x00, 0x01, "\033[34m"},                // blue
-        {0x00, 0x03, "\033[36m"},                // cyan
-        {0x00, 0x06, "\033[33m"},                // brown
-        {0x00, 0x08, "\033[90m"},                // dark grey
-        {0x00, 0x09, "\033[94m"},                // light blue
-        {0x00, 0x0C, "\033[91m"},                // light red
-        {0x00, 0x0E, "\033[93m"},                // yellow
-        {0x07, 0x17, "\033[44m"},                // blue background
-        {0x07, 0x47, "\033[41m"},                // red background
-        {0x07, 0x67, "\033[43m"},                // brown background
-        {0x07, 0x87, "\033[5m"},                 // blink
+        {VIEW_UNKNOWN, 0x04, "\033[0;31;40m"},  // red on black
+        {VIEW_UNKNOWN, 0x70, "\033[0;30;47m"},  // black on light grey
+        {0x04, 0x0F, "\033[97m"},  // white: bright via 90-97
+        {0x00, 0x01, "\033[34m"},  // blue
+        {0x00, 0x03, "\033[36m"},  // cyan
+        {0x00, 0x06, "\033[33m"},  // brown
+        {0x00, 0x08, "\033[90m"},  // dark grey
+        {0x00, 0x09, "\033[94m"},  // light blue
+        {0x00, 0x0C, "\033[91m"},  // light red
+        {0x00, 0x0E, "\033[93m"},  // yellow
+        {0x07, 0x17, "\033[44m"},  // blue background
+        {0x07, 0x47, "\033[41m"},  // red background
+        {0x07, 0x67, "\033[43m"},  // brown background
+        {0x07, 0x87, "\033[5m"},  // blink
         {0x87, 0x07, "\033[25m"},
         {0x1E, 0x9E, "\033[5m"},
         {0x0F, 0x70, "\033[30;47m"},
@@ -317,13 +363,13 @@ TEST(AttributeToSgr, MonochromeUsesBoldReverseAndBlinkOnly)
     EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x70), 1), "\033[0;7m");
     EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x0F), 1), "\033[0;1m");
     EXPECT_EQ(sgr(mono(0x07), mono(0x0F), 1), "\033[1m");
-    EXPECT_EQ(sgr(mono(0x0F), mono(0x07), 1), "\033[m");      // shorter than 22
+    EXPECT_EQ(sgr(mono(0x0F), mono(0x07), 1), "\033[m");  // shorter than 22
     EXPECT_EQ(sgr(mono(0x0F), mono(0x70), 1), "\033[0;7m");
     EXPECT_EQ(sgr(mono(0x8F), mono(0x0F), 1), "\033[25m");
-    EXPECT_EQ(sgr(mono(0xFF), mono(0x07), 1), "\033[m");   // a reset is shorter
-    EXPECT_EQ(mono(0x04), mono(0x07));   // colours all show as white
+    EXPECT_EQ(sgr(mono(0xFF), mono(0x07), 1), "\033[m");  // a reset is shorter
+    EXPECT_EQ(mono(0x04), mono(0x07));  // colours all show as white
     EXPECT_EQ(mono(0x0C), mono(0x0F));
-    EXPECT_EQ(mono(0x17), mono(0x70));   // any background shows reversed
+    EXPECT_EQ(mono(0x17), mono(0x70));  // any background shows reversed
 }
 
 // ---------------------------------------------------------- cursor moves
@@ -376,12 +422,12 @@ TEST(CursorMoves, TakeTheShortestForm)
 // frame can be checked by what it shows.
 struct Shown {
     uint32_t glyph[25][80];
-    int attribute[25][80];    // PC attribute as the SGR state gives it
+    int attribute[25][80];  // PC attribute as the SGR state gives it
     int row = 0, column = 0, fg = -1, bg = -1, blink = 0, cursor = 1;
     // The glyph just written, which CSI count b repeats; 0 once anything
     // else came after it (a repeat is only trusted right after its glyph).
     uint32_t last = 0;
-    int repeats = 0;          // CSI b sequences read
+    int repeats = 0;  // CSI b sequences read
     std::string error;
 
     Shown()
@@ -399,14 +445,23 @@ struct Shown {
     {
         std::vector<int> params = p.empty() ? std::vector<int>{0} : p;
         for (int v : params) {
-            if (v == 0) { fg = bg = -1; blink = 0; }
-            else if (v >= 30 && v <= 37) fg = pc_colour(v - 30);
-            else if (v >= 90 && v <= 97) fg = 8 | pc_colour(v - 90);
-            else if (v >= 40 && v <= 47) bg = pc_colour(v - 40);
-            else if (v == 5) blink = 1;
-            else if (v == 25) blink = 0;
-            else if (v == 1 || v == 22 || v == 7 || v == 27) continue;   // monochrome
-            else error = "unexpected SGR " + std::to_string(v);
+            if (v == 0) {
+                fg = bg = -1;
+                blink = 0;
+            } else if (v >= 30 && v <= 37)
+                fg = pc_colour(v - 30);
+            else if (v >= 90 && v <= 97)
+                fg = 8 | pc_colour(v - 90);
+            else if (v >= 40 && v <= 47)
+                bg = pc_colour(v - 40);
+            else if (v == 5)
+                blink = 1;
+            else if (v == 25)
+                blink = 0;
+            else if (v == 1 || v == 22 || v == 7 || v == 27)
+                continue;  // monochrome
+            else
+                error = "unexpected SGR " + std::to_string(v);
         }
     }
 
@@ -427,8 +482,10 @@ struct Shown {
         }
         glyph[row][column] = cp;
         attribute[row][column] = current();
-        if (column < 79) column++;
-        else column = 1000;
+        if (column < 79)
+            column++;
+        else
+            column = 1000;
     }
 
     void feed(const std::string &bytes)
@@ -456,11 +513,14 @@ struct Shown {
                 size_t k = 0;
                 while (!body.empty() && k <= body.size()) {
                     size_t e = body.find(';', k);
-                    if (e == std::string::npos) e = body.size();
+                    if (e == std::string::npos)
+                        e = body.size();
                     params.push_back(e > k ? atoi(body.substr(k, e - k).c_str()) : 0);
                     k = e + 1;
                 }
-                auto at = [&](size_t n, int d) { return n < params.size() && params[n] ? params[n] : d; };
+                auto at = [&](size_t n, int d) {
+                    return n < params.size() && params[n] ? params[n] : d;
+                };
                 if (is_private) {
                     if (params == std::vector<int>{25})
                         cursor = final == 'h';
@@ -468,20 +528,43 @@ struct Shown {
                         error = "unexpected private mode";
                 } else {
                     switch (final) {
-                    case 'H': row = at(0, 1) - 1; column = at(1, 1) - 1; break;
-                    case 'A': row -= at(0, 1); break;
-                    case 'B': row += at(0, 1); break;
-                    case 'C': column += at(0, 1); break;
-                    case 'D': column -= at(0, 1); break;
-                    case 'G': column = at(0, 1) - 1; break;
-                    case 'd': row = at(0, 1) - 1; break;
-                    case 'm': sgr(params); break;
+                    case 'H':
+                        row = at(0, 1) - 1;
+                        column = at(1, 1) - 1;
+                        break;
+                    case 'A':
+                        row -= at(0, 1);
+                        break;
+                    case 'B':
+                        row += at(0, 1);
+                        break;
+                    case 'C':
+                        column += at(0, 1);
+                        break;
+                    case 'D':
+                        column -= at(0, 1);
+                        break;
+                    case 'G':
+                        column = at(0, 1) - 1;
+                        break;
+                    case 'd':
+                        row = at(0, 1) - 1;
+                        break;
+                    case 'm':
+                        sgr(params);
+                        break;
                     case 'b': {
                         // Repeat: never past the right margin, never
                         // without the glyph just before it.
-                        if (!last) { error = "repeat without a glyph before it"; break; }
+                        if (!last) {
+                            error = "repeat without a glyph before it";
+                            break;
+                        }
                         int count = at(0, 1);
-                        if (column + count > 80) { error = "repeat past the right margin"; break; }
+                        if (column + count > 80) {
+                            error = "repeat past the right margin";
+                            break;
+                        }
                         repeats++;
                         for (int n = 0; n < count && error.empty(); n++)
                             put(last);
@@ -494,18 +577,29 @@ struct Shown {
                                 attribute[r][c] = current();
                             }
                         break;
-                    default: error = std::string("unexpected CSI final ") + final;
+                    default:
+                        error = std::string("unexpected CSI final ") + final;
                     }
                 }
                 i = j + 1;
-            } else if (b == '\r') { column = 0; i++; }
-            else if (b == '\n') { row++; i++; }
-            else if (b == '\b') { if (column > 0) column--; i++; }
-            else if (b < 0x20 || b == 0x7F) { error = "raw control byte " + std::to_string(b); return; }
-            else {
+            } else if (b == '\r') {
+                column = 0;
+                i++;
+            } else if (b == '\n') {
+                row++;
+                i++;
+            } else if (b == '\b') {
+                if (column > 0)
+                    column--;
+                i++;
+            } else if (b < 0x20 || b == 0x7F) {
+                error = "raw control byte " + std::to_string(b);
+                return;
+            } else {
                 uint32_t cp = b;
                 int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-                if (extra) cp = b & (0x3F >> extra);
+                if (extra)
+                    cp = b & (0x3F >> extra);
                 for (int e = 0; e < extra; e++)
                     cp = (cp << 6) | ((unsigned char)bytes[i + 1 + e] & 0x3F);
                 i += 1 + (size_t)extra;
@@ -531,7 +625,8 @@ struct Shown {
     }
 };
 
-std::string render(TerminalView *view, const uint16_t *cells, int cursor_on = 0, int row = 0, int column = 0)
+std::string render(TerminalView *view, const uint16_t *cells, int cursor_on = 0, int row = 0,
+                   int column = 0)
 {
     static char out[VIEW_FRAME_MAX];
     size_t n = view_render(view, cells, cursor_on, row, column, out);
@@ -547,11 +642,16 @@ std::string erase(TerminalView *view)
 
 struct Screen {
     uint16_t cells[2000];
-    explicit Screen(uint16_t fill = 0x0720) { for (uint16_t &c : cells) c = fill; }
+    explicit Screen(uint16_t fill = 0x0720)
+    {
+        for (uint16_t &c : cells)
+            c = fill;
+    }
     void put(int row, int column, const char *text, int attribute)
     {
         for (int i = 0; text[i]; i++)
-            cells[(row - 1) * 80 + column - 1 + i] = (uint16_t)((unsigned char)text[i] | attribute << 8);
+            cells[(row - 1) * 80 + column - 1 + i] =
+                (uint16_t)((unsigned char)text[i] | attribute << 8);
     }
 };
 
@@ -561,7 +661,7 @@ TEST(FrameDiff, SendsOnlyTheCellsThatChanged)
     view_start(&view, 0, 80, 0);
     Screen screen;
     EXPECT_EQ(erase(&view), "\033[0;37;40m\033[2J");
-    EXPECT_EQ(render(&view, screen.cells), "\033[?25l");   // blank already
+    EXPECT_EQ(render(&view, screen.cells), "\033[?25l");  // blank already
     EXPECT_EQ(render(&view, screen.cells), "");
     screen.put(3, 4, "A", 0x1E);
     EXPECT_EQ(render(&view, screen.cells), "\033[3;4H\033[93;44mA");
@@ -614,18 +714,19 @@ Screen with_run(Screen screen, int row, int column, int count, uint16_t cell)
 
 TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
 {
-    const uint16_t shade = '=' | 0x04 << 8, frame = 177 | 0x04 << 8, x = 'x' | 0x0F << 8, blue = ' ' | 0x17 << 8;
+    const uint16_t shade = '=' | 0x04 << 8, frame = 177 | 0x04 << 8, x = 'x' | 0x0F << 8,
+                   blue = ' ' | 0x17 << 8;
     Screen blank;
     Screen shaded_row = with_run(blank, 1, 1, 80, shade);
-    Screen holes = with_run(blank, 3, 2, 18, shade);   // cells 2 to 19 already drawn
+    Screen holes = with_run(blank, 3, 2, 18, shade);  // cells 2 to 19 already drawn
     struct {
         const char *what;
         Screen before, after;
         int cursor_on, cursor_row, cursor_column;
         const char *with_repeat, *without;
     } cases[] = {
-        {"a run of one character: its glyph and a repeat", blank, with_run(blank, 1, 1, 78, shade), 0, 0, 0,
-         "\033[H\033[31m=\033[77b", 0},
+        {"a run of one character: its glyph and a repeat", blank, with_run(blank, 1, 1, 78, shade),
+         0, 0, 0, "\033[H\033[31m=\033[77b", 0},
         {"two of them: a repeat is not shorter", blank, with_run(blank, 1, 1, 2, shade), 0, 0, 0,
          "\033[H\033[31m==", "\033[H\033[31m=="},
         {"three: the characters are shorter", blank, with_run(blank, 5, 10, 3, shade), 0, 0, 0,
@@ -633,21 +734,22 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
         {"five letters: the letters are shorter", blank, with_run(blank, 2, 1, 5, x), 0, 0, 0,
          "\033[2H\033[97mxxxxx", 0},
         {"six letters", blank, with_run(blank, 2, 1, 6, x), 0, 0, 0, "\033[2H\033[97mx\033[5b", 0},
-        {"a run to the last column, then the next row: the cursor waits to wrap",
-         blank, with_run(with_run(blank, 1, 1, 80, shade), 2, 1, 1, x), 0, 0, 0,
+        {"a run to the last column, then the next row: the cursor waits to wrap", blank,
+         with_run(with_run(blank, 1, 1, 80, shade), 2, 1, 1, x), 0, 0, 0,
          "\033[H\033[31m=\033[79b\r\n\033[97mx", 0},
         {"a run to the last column, the cursor shown after it", blank, shaded_row, 1, 0, 79,
          "\033[H\033[31m=\033[79b\033[;80H\033[?25h", 0},
         {"a run ends at the row's end: the next row starts anew", blank,
-         with_run(blank, 1, 41, 80, shade), 0, 0, 0,
-         "\033[;41H\033[31m=\033[39b\r\n=\033[39b", 0},
-        {"unchanged cells inside a run are repeated over", holes, with_run(holes, 3, 1, 20, shade), 0, 0, 0,
-         "\r=\033[19b", "\r=\033[20G="},
+         with_run(blank, 1, 41, 80, shade), 0, 0, 0, "\033[;41H\033[31m=\033[39b\r\n=\033[39b", 0},
+        {"unchanged cells inside a run are repeated over", holes, with_run(holes, 3, 1, 20, shade),
+         0, 0, 0, "\r=\033[19b", "\r=\033[20G="},
         {"a run broken by a colour", blank,
          with_run(with_run(blank, 1, 1, 8, shade), 1, 9, 8, '=' | 0x01 << 8), 0, 0, 0,
          "\033[H\033[31m=\033[7b\033[34m=\033[7b", 0},
-        {"a run of shades: written out, as only ASCII is repeated", blank, with_run(blank, 1, 1, 6, frame),
-         0, 0, 0, "\033[H\033[31m\u2592\u2592\u2592\u2592\u2592\u2592", "\033[H\033[31m\u2592\u2592\u2592\u2592\u2592\u2592"},
+        {"a run of shades: written out, as only ASCII is repeated", blank,
+         with_run(blank, 1, 1, 6, frame), 0, 0, 0,
+         "\033[H\033[31m\u2592\u2592\u2592\u2592\u2592\u2592",
+         "\033[H\033[31m\u2592\u2592\u2592\u2592\u2592\u2592"},
         {"blanks in a new background", blank, with_run(blank, 25, 1, 80, blue), 0, 0, 0,
          "\033[25H\033[44m \033[79b", 0},
         {"blanks of any foreground are one run", blank,
@@ -661,12 +763,14 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
             Shown shown;
             shown.feed(erase(&view));
             shown.feed(render(&view, c.before.cells));
-            std::string frame = render(&view, c.after.cells, c.cursor_on, c.cursor_row, c.cursor_column);
+            std::string frame =
+                render(&view, c.after.cells, c.cursor_on, c.cursor_row, c.cursor_column);
             shown.feed(frame);
             // Both draw the screen; the bytes are the expected ones.
             EXPECT_EQ(shown.error, "") << c.what;
             for (int i = 0; i < 2000; i++)
-                ASSERT_TRUE(shown.shows(i, c.after.cells[i])) << c.what << " repeat " << repeat << " cell " << i;
+                ASSERT_TRUE(shown.shows(i, c.after.cells[i]))
+                    << c.what << " repeat " << repeat << " cell " << i;
             if (c.cursor_on) {
                 EXPECT_EQ(shown.row, c.cursor_row) << c.what;
                 EXPECT_EQ(shown.column, c.cursor_column) << c.what;
@@ -715,7 +819,8 @@ TEST(FrameDiff, AnyChangeOfAnyScreenShowsExactlyTheNewScreen)
             int cursor_on = rand() % 3 == 0, cursor_row = rand() % 25, cursor_column = rand() % 80;
             std::string frames[2];
             for (int repeat = 0; repeat < 2; repeat++) {
-                frames[repeat] = render(&views[repeat], screen.cells, cursor_on, cursor_row, cursor_column);
+                frames[repeat] =
+                    render(&views[repeat], screen.cells, cursor_on, cursor_row, cursor_column);
                 shown[repeat].feed(frames[repeat]);
             }
             EXPECT_LE(frames[1].size(), frames[0].size()) << "round " << round;
@@ -743,9 +848,9 @@ TEST(FrameDiff, AnyChangeOfAnyScreenShowsExactlyTheNewScreen)
                         }
                     } else {
                         ASSERT_TRUE(s.shows(i, cell))
-                            << "round " << round << " repeat " << repeat << " cell " << i << std::hex
-                            << " wanted " << cell << " shown " << s.glyph[i / 80][i % 80] << "/"
-                            << s.attribute[i / 80][i % 80];
+                            << "round " << round << " repeat " << repeat << " cell " << i
+                            << std::hex << " wanted " << cell << " shown "
+                            << s.glyph[i / 80][i % 80] << "/" << s.attribute[i / 80][i % 80];
                     }
                 }
             }
@@ -875,20 +980,17 @@ TEST(TerminalPlacement, TheScreenIsCentredOrLosesItsFirstRowAt24)
     struct {
         int width, height;
         const char *first_cell_move;  // where the first shown cell is drawn
-        int first_index;              // the first PC cell shown
+        int first_index;  // the first PC cell shown
     } cases[] = {
-        {80, 25, "\033[H", 0},
-        {80, 24, "\033[H", 80},
-        {120, 40, "\033[8;21H", 0},
-        {81, 26, "\033[H", 0},
-        {83, 28, "\033[2;2H", 0},
+        {80, 25, "\033[H", 0}, {80, 24, "\033[H", 80},   {120, 40, "\033[8;21H", 0},
+        {81, 26, "\033[H", 0}, {83, 28, "\033[2;2H", 0},
     };
     for (const auto &c : cases) {
         TerminalView view;
         view_start(&view, 0, c.width, 0);
         view_place(&view, c.width, c.height);
-        Screen screen(0x1741);   // an A on blue in every cell
-        screen.cells[0] = 0x1742;   // a B on the PC's first row
+        Screen screen(0x1741);  // an A on blue in every cell
+        screen.cells[0] = 0x1742;  // a B on the PC's first row
         char out[VIEW_FRAME_MAX];
         view_erase(&view, out);
         std::string frame = render(&view, screen.cells);
@@ -908,10 +1010,10 @@ TEST(TerminalPlacement, TerminalPositionsMapToTheCellsShownThere)
         int width, height, term_column, term_row;
         int inside, pc_column, pc_row;
     } cases[] = {
-        {80, 25, 1, 1, 1, 0, 0},   {80, 25, 80, 25, 1, 79, 24}, {80, 25, 81, 1, 0, 0, 0},
-        {80, 24, 1, 1, 1, 0, 1},   {80, 24, 80, 24, 1, 79, 24}, {80, 24, 1, 25, 0, 0, 0},
+        {80, 25, 1, 1, 1, 0, 0},   {80, 25, 80, 25, 1, 79, 24},   {80, 25, 81, 1, 0, 0, 0},
+        {80, 24, 1, 1, 1, 0, 1},   {80, 24, 80, 24, 1, 79, 24},   {80, 24, 1, 25, 0, 0, 0},
         {120, 40, 21, 8, 1, 0, 0}, {120, 40, 100, 32, 1, 79, 24}, {120, 40, 20, 8, 0, 0, 0},
-        {120, 40, 21, 7, 0, 0, 0}, {120, 40, 101, 20, 0, 0, 0}, {120, 40, 50, 33, 0, 0, 0},
+        {120, 40, 21, 7, 0, 0, 0}, {120, 40, 101, 20, 0, 0, 0},   {120, 40, 50, 33, 0, 0, 0},
         {80, 25, 0, 0, 0, 0, 0},
     };
     for (const auto &c : cases) {
@@ -920,7 +1022,8 @@ TEST(TerminalPlacement, TerminalPositionsMapToTheCellsShownThere)
         view_place(&view, c.width, c.height);
         int column = -1, row = -1;
         int inside = view_to_screen(&view, c.term_column, c.term_row, &column, &row);
-        EXPECT_EQ(inside, c.inside) << c.width << "x" << c.height << " at " << c.term_column << "," << c.term_row;
+        EXPECT_EQ(inside, c.inside)
+            << c.width << "x" << c.height << " at " << c.term_column << "," << c.term_row;
         if (inside) {
             EXPECT_EQ(column, c.pc_column);
             EXPECT_EQ(row, c.pc_row);
@@ -936,12 +1039,7 @@ TEST(Terminfo, TakesRepeatsOnlyInTheCsiForm)
         const char *rep;
         int csi;
     } cases[] = {
-        {"%p1%c\033[%p2%{1}%-%db", 1},
-        {"%p1%c%p2%d*", 0},
-        {"\033[b", 1},
-        {"b", 0},
-        {"", 0},
-        {0, 0},
+        {"%p1%c\033[%p2%{1}%-%db", 1}, {"%p1%c%p2%d*", 0}, {"\033[b", 1}, {"b", 0}, {"", 0}, {0, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(repeat_is_csi_form(c.rep), c.csi) << (c.rep ? c.rep : "(none)");
@@ -1044,23 +1142,22 @@ TEST(Terminfo, TheInstalledDatabaseDescribesTheCommonTerminals)
         const char *term;
         int colours, bold, repeats, alternate_screen, bce, line_drawing;
     } cases[] = {
-        {"xterm", 8, 1, 1, 1, 1, 1},
-        {"xterm-256color", 256, 0, 1, 1, 1, 1},
-        {"tmux-256color", 256, 0, 0, 1, 0, 1},
-        {"screen", 8, 1, 0, 1, 0, 1},
-        {"linux", 8, 1, 0, 0, 1, 1},
-        {"vt100", 0, 1, 0, 0, 0, 1},
+        {"xterm", 8, 1, 1, 1, 1, 1},           {"xterm-256color", 256, 0, 1, 1, 1, 1},
+        {"tmux-256color", 256, 0, 0, 1, 0, 1}, {"screen", 8, 1, 0, 1, 0, 1},
+        {"linux", 8, 1, 0, 0, 1, 1},           {"vt100", 0, 1, 0, 0, 0, 1},
         {"vt220", 0, 1, 0, 0, 0, 1},
     };
     for (const auto &c : cases) {
         TerminalDescription d;
-        ASSERT_EQ(describe_terminal(c.term, &d), TERMINAL_DESCRIBED) << c.term << " has no entry here";
+        ASSERT_EQ(describe_terminal(c.term, &d), TERMINAL_DESCRIBED)
+            << c.term << " has no entry here";
         EXPECT_EQ(d.colours, c.colours) << c.term;
         EXPECT_EQ(d.bright_as_bold, c.bold) << c.term;
         EXPECT_EQ(d.repeats, c.repeats) << c.term;
         EXPECT_EQ(d.alternate_screen, c.alternate_screen) << c.term;
         EXPECT_EQ(d.erases_in_colour, c.bce) << c.term;
-        EXPECT_EQ(d.line_drawing['a'] == 'a' && d.enter_alternate[0] != 0, c.line_drawing == 1) << c.term;
+        EXPECT_EQ(d.line_drawing['a'] == 'a' && d.enter_alternate[0] != 0, c.line_drawing == 1)
+            << c.term;
     }
 }
 

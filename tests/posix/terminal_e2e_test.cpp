@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/cp437.h"
 #include "harness/sim.h"
+#include "platform/pc/cp437.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {
@@ -49,7 +49,7 @@ struct Diskette {
 // One cell of the terminal as tmux shows it.
 struct Cell {
     std::string glyph = " ";
-    int fg = -1, bg = -1;   // PC colour numbers, -1 for the terminal's default
+    int fg = -1, bg = -1;  // PC colour numbers, -1 for the terminal's default
     bool blink = false, reverse = false, bold = false;
     bool coloured = false;  // any colour SGR was in force
 };
@@ -87,20 +87,39 @@ std::vector<std::vector<Cell>> parse_capture(const std::string &text)
                 } while (k <= body.size());
                 for (size_t p = 0; p < params.size(); p++) {
                     int v = params[p];
-                    if (v == 0) pen = Cell();
-                    else if (v >= 30 && v <= 37) { pen.fg = pc_colour(v - 30); pen.coloured = true; }
-                    else if (v >= 90 && v <= 97) { pen.fg = 8 | pc_colour(v - 90); pen.coloured = true; }
-                    else if (v >= 40 && v <= 47) { pen.bg = pc_colour(v - 40); pen.coloured = true; }
-                    else if (v >= 100 && v <= 107) { pen.bg = 8 | pc_colour(v - 100); pen.coloured = true; }
-                    else if (v == 38 || v == 48) { pen.coloured = true; p += 2; }
-                    else if (v == 39) pen.fg = -1;
-                    else if (v == 49) pen.bg = -1;
-                    else if (v == 5) pen.blink = true;
-                    else if (v == 25) pen.blink = false;
-                    else if (v == 7) pen.reverse = true;
-                    else if (v == 27) pen.reverse = false;
-                    else if (v == 1) pen.bold = true;
-                    else if (v == 22) pen.bold = false;
+                    if (v == 0)
+                        pen = Cell();
+                    else if (v >= 30 && v <= 37) {
+                        pen.fg = pc_colour(v - 30);
+                        pen.coloured = true;
+                    } else if (v >= 90 && v <= 97) {
+                        pen.fg = 8 | pc_colour(v - 90);
+                        pen.coloured = true;
+                    } else if (v >= 40 && v <= 47) {
+                        pen.bg = pc_colour(v - 40);
+                        pen.coloured = true;
+                    } else if (v >= 100 && v <= 107) {
+                        pen.bg = 8 | pc_colour(v - 100);
+                        pen.coloured = true;
+                    } else if (v == 38 || v == 48) {
+                        pen.coloured = true;
+                        p += 2;
+                    } else if (v == 39)
+                        pen.fg = -1;
+                    else if (v == 49)
+                        pen.bg = -1;
+                    else if (v == 5)
+                        pen.blink = true;
+                    else if (v == 25)
+                        pen.blink = false;
+                    else if (v == 7)
+                        pen.reverse = true;
+                    else if (v == 27)
+                        pen.reverse = false;
+                    else if (v == 1)
+                        pen.bold = true;
+                    else if (v == 22)
+                        pen.bold = false;
                 }
             }
             i = j + 1;
@@ -156,11 +175,12 @@ std::string screen_difference(const std::string &capture, const uint16_t *visibl
             if (!colours || left_out)
                 continue;
             if (cell.bg != ((attribute >> 4) & 7))
-                return where + std::string("background ") + std::to_string(cell.bg) +
-                       ", not " + std::to_string((attribute >> 4) & 7);
-            if (glyph != " " && (cell.fg != (attribute & 15) || cell.blink != ((attribute & 0x80) != 0)))
-                return where + std::string("foreground ") + std::to_string(cell.fg) +
-                       ", not " + std::to_string(attribute & 15);
+                return where + std::string("background ") + std::to_string(cell.bg) + ", not " +
+                       std::to_string((attribute >> 4) & 7);
+            if (glyph != " " &&
+                (cell.fg != (attribute & 15) || cell.blink != ((attribute & 0x80) != 0)))
+                return where + std::string("foreground ") + std::to_string(cell.fg) + ", not " +
+                       std::to_string(attribute & 15);
         }
     }
     return "";
@@ -213,8 +233,8 @@ std::string korven_command(void)
 
 // An action as the terminal sends it, and as the emulated PC's script says it.
 struct Action {
-    std::vector<std::string> tmux_keys;   // names for send-keys, or
-    std::string bytes;                    // bytes for send-keys -l
+    std::vector<std::string> tmux_keys;  // names for send-keys, or
+    std::string bytes;  // bytes for send-keys -l
     std::string sim;
 };
 
@@ -242,7 +262,7 @@ std::string play(Tmux &terminal, const std::string &directory, const std::vector
             terminal.keys(a.tmux_keys);
         else
             terminal.literal(a.bytes);
-        if (!a.sim.empty())   // empty: the action changes nothing on the PC
+        if (!a.sim.empty())  // empty: the action changes nothing on the PC
             script += (script.empty() ? "" : " ") + a.sim;
         expected = simulate(directory, script, mode);
         difference = terminal.wait_screen(expected, mode == 3);
@@ -296,30 +316,29 @@ TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
          joined(to_main_menu(), {key("Enter", "Enter"), key("PageDown", "PgDn"),
                                  key("PageDown", "PgDn"), key("Home", "Home"), key("End", "End")})},
         {"Home, End and PgDn, xterm, VTE, rxvt and Linux console forms",
-         joined(to_main_menu(), {key("Enter", "Enter"), bytes("\033[6~", "PgDn"), bytes("\033OB", "Down"),
-                                 bytes("\033[H", "Home"), bytes("\033[F", "End"), bytes("\033[7~", "Home"),
-                                 bytes("\033OF", "End"), bytes("\033[1~", "Home"), bytes("\033[8~", "End")})},
+         joined(to_main_menu(),
+                {key("Enter", "Enter"), bytes("\033[6~", "PgDn"), bytes("\033OB", "Down"),
+                 bytes("\033[H", "Home"), bytes("\033[F", "End"), bytes("\033[7~", "Home"),
+                 bytes("\033OF", "End"), bytes("\033[1~", "Home"), bytes("\033[8~", "End")})},
         {"Enter pages, Ctrl+J leaves the viewer",
          joined(to_main_menu(), {key("Enter", "Enter"), key("Enter", "Enter"), key("C-j", "LF")})},
         {"Alt+F1 in the main menu and in a list",
-         joined(to_main_menu(), {bytes("\033[1;3P", "AltF1"), key("Down", "Down"), key("Up", "Up"),
-                                 key("Up", "Up"), key("Enter", "Enter"), bytes("\033\033[11~", "AltF1"),
-                                 key("Down", "Down")})},
+         joined(to_main_menu(),
+                {bytes("\033[1;3P", "AltF1"), key("Down", "Down"), key("Up", "Up"), key("Up", "Up"),
+                 key("Enter", "Enter"), bytes("\033\033[11~", "AltF1"), key("Down", "Down")})},
         {"function keys, typed letters and UTF-8 ring the bell in the viewer",
          joined(to_main_menu(), {key("Enter", "Enter"), key("F1", "F1"), bytes("\033[1;2P", "F1"),
                                  key("g", "g"), bytes("\xC3\xA9", "0x82"), key("Escape", "Esc")})},
-        {"a lone Esc backs out",
-         joined(to_main_menu(), {key("Escape", "Esc")})},
+        {"a lone Esc backs out", joined(to_main_menu(), {key("Escape", "Esc")})},
         {"mouse motion moves the highlight, a left click chooses",
          {key("Enter", "Enter"), bytes("\033[<35;10;12M", "mouse:10,12"),
           bytes("\033[<35;30;9M", "mouse:30,9"),
           bytes("\033[<0;30;9M\033[<0;30;9m", "click:left")}},
         {"a wheel turn moves the pointer there and then the bar, a right click backs out",
-         joined(to_main_menu(), {bytes("\033[<65;5;5M", "mouse:5,5 Down"),
-                                 bytes("\033[<64;5;5M", "mouse:5,5 Up"),
-                                 bytes("\033[<65;5;5M", "mouse:5,5 Down"),
-                                 bytes("\033[<2;20;10M\033[<2;20;10m",
-                                       "mouse:20,10 click:right")})},
+         joined(to_main_menu(),
+                {bytes("\033[<65;5;5M", "mouse:5,5 Down"), bytes("\033[<64;5;5M", "mouse:5,5 Up"),
+                 bytes("\033[<65;5;5M", "mouse:5,5 Down"),
+                 bytes("\033[<2;20;10M\033[<2;20;10m", "mouse:20,10 click:right")})},
         {"in the viewer, a click beyond the body does nothing, one in it pages",
          joined(to_main_menu(), {key("Enter", "Enter"), bytes("\033[<35;80;25M", ""),
                                  bytes("\033[<0;80;25M\033[<0;80;25m", ""),
@@ -409,9 +428,12 @@ TEST(TerminalEndToEnd, StringsAndPastesFromTheTerminalAreNotTyped)
     terminal.tmux({"new-window", "sleep 600"});
     terminal.tmux({"set-buffer", "ls -l\rcd /tmp\r\033[B\r\r"});
     terminal.tmux({"paste-buffer", "-p", "-t", ":0"});
-    EXPECT_TRUE(terminal.wait_for([&] {
-        return terminal.tmux({"display", "-p", "-t", ":0", "#{window_bell_flag}"}) == "1\n";
-    }, 5)) << "no bell for the paste";
+    EXPECT_TRUE(terminal.wait_for(
+        [&] {
+            return terminal.tmux({"display", "-p", "-t", ":0", "#{window_bell_flag}"}) == "1\n";
+        },
+        5))
+        << "no bell for the paste";
     terminal.tmux({"kill-window", "-t", ":1"});
     terminal.keys({"Down"});
     EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down")), "");
@@ -473,7 +495,7 @@ TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
     struct Case {
         const char *what;
         const char *escdelay;
-        const char *sim;   // after Enter Enter, and Esc and "[B" 450 ms apart
+        const char *sim;  // after Enter Enter, and Esc and "[B" 450 ms apart
     } cases[] = {
         // The Down arrow's bytes arrive within the wait: a Down arrow.
         {"within ESCDELAY", "1000", "Down"},
@@ -498,8 +520,7 @@ TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
             << c.what;
         terminal.tmux({"kill-window", "-t", ":1"});
         SimResult expected = simulate(diskette.path, std::string("Enter Enter ") + c.sim);
-        EXPECT_EQ(terminal.wait_screen(expected), "")
-            << c.what;
+        EXPECT_EQ(terminal.wait_screen(expected), "") << c.what;
     }
 }
 
@@ -562,7 +583,8 @@ TEST(TerminalEndToEnd, TheTypicalRoadHandsTheProcessToTheDemonstration)
     ASSERT_TRUE(terminal.wait_text("Press any key to end"));
     std::string text = terminal.capture(false);
     EXPECT_NE(text.find("PLAYBACK.EXE: a stand-in for the KORVEN III self-running demonstration."),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("Arguments (3): \"M\" \"VG\" \"C\""), std::string::npos) << text;
     EXPECT_NE(text.find("Process id: " + pid + "\n"), std::string::npos) << text;
     // The list with "Wait..." stays above the demonstration's output.
@@ -610,7 +632,8 @@ TEST(TerminalEndToEnd, ADocumentsControlBytesShowAsGlyphs)
     EXPECT_NE(shown.find("\u2592 \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u2642\u266B"
                          "\u263C\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193"
                          "\u2190\u221F\u2194\u25B2\u25BC "),
-              std::string::npos) << shown;
+              std::string::npos)
+        << shown;
 }
 
 TEST(TerminalEndToEnd, NoColorGivesTheMonochromeScreen)
@@ -650,7 +673,8 @@ TEST(TerminalEndToEnd, TooSmallATerminalSaysSoHoldsBackInputAndTheScreenComesBac
     struct {
         int width, height;
         const char *size;
-    } sizes[] = {{60, 20, "60 x 20"}, {30, 10, "30 x 10"}, {80, 23, "80 x 23"}, {79, 40, "79 x 40"}};
+    } sizes[] = {
+        {60, 20, "60 x 20"}, {30, 10, "30 x 10"}, {80, 23, "80 x 23"}, {79, 40, "79 x 40"}};
     Diskette diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
@@ -660,8 +684,11 @@ TEST(TerminalEndToEnd, TooSmallATerminalSaysSoHoldsBackInputAndTheScreenComesBac
         std::string wanted = notice;
         wanted.replace(wanted.find("%s"), 2, size.size);
         // Wrapped at the window's width, never cut, the cursor hidden.
-        EXPECT_TRUE(terminal.wait_for([&] { return joined_text(terminal).find(wanted) != std::string::npos; }))
-            << size.size << "\n" << terminal.capture(false);
+        EXPECT_TRUE(terminal.wait_for([&] {
+            return joined_text(terminal).find(wanted) != std::string::npos;
+        })) << size.size
+            << "\n"
+            << terminal.capture(false);
         for (const std::string &line : {terminal.capture(false)})
             for (size_t start = 0, end; start < line.size(); start = end + 1) {
                 end = line.find('\n', start);
@@ -690,8 +717,8 @@ TEST(TerminalEndToEnd, TheScreenIsPlacedForTheWindowAndTheMouseMappedToIt)
     // must choose the PC cell the screen shows there.
     struct {
         int width, height;
-        int term_column, term_row;   // where the user clicks, from 1
-        const char *pc_cell;         // the PC cell shown there
+        int term_column, term_row;  // where the user clicks, from 1
+        const char *pc_cell;  // the PC cell shown there
     } windows[] = {
         {80, 24, 30, 9, "30,10"},
         {120, 40, 50, 17, "30,10"},
@@ -710,15 +737,18 @@ TEST(TerminalEndToEnd, TheScreenIsPlacedForTheWindowAndTheMouseMappedToIt)
         std::vector<Action> road = {key("Enter", "Enter"), key("Enter", "Enter")};
         EXPECT_EQ(play(terminal, diskette.path, road), "") << where;
         if (w.height == 24) {
-            EXPECT_EQ(terminal.capture(false).find("\u2592 KORVEN III Demonstration Disk"), 0u) << where;
+            EXPECT_EQ(terminal.capture(false).find("\u2592 KORVEN III Demonstration Disk"), 0u)
+                << where;
         }
         road.push_back(bytes("\033[<35;" + at + "M", std::string("mouse:") + w.pc_cell));
         road.push_back(bytes("\033[<0;" + at + "M\033[<0;" + at + "m", "click:left"));
         for (size_t k = 0; k < 2; k++) {
             const Action &a = road[road.size() - 2 + k];
             terminal.literal(a.bytes);
-            std::string script = "Enter Enter mouse:" + std::string(w.pc_cell) + (k ? " click:left" : "");
-            EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, script)), "") << where << " " << script;
+            std::string script =
+                "Enter Enter mouse:" + std::string(w.pc_cell) + (k ? " click:left" : "");
+            EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, script)), "")
+                << where << " " << script;
         }
         // The margins in the terminal's default colours; a report there is
         // ignored.
@@ -728,14 +758,15 @@ TEST(TerminalEndToEnd, TheScreenIsPlacedForTheWindowAndTheMouseMappedToIt)
                 bool margin = r < terminal.placement.top || r >= terminal.placement.top + 25 ||
                               c < terminal.placement.left || c >= terminal.placement.left + 80;
                 if (margin) {
-                    ASSERT_TRUE(rows[r][c].fg == -1 && rows[r][c].bg == -1 && rows[r][c].glyph == " ")
+                    ASSERT_TRUE(rows[r][c].fg == -1 && rows[r][c].bg == -1 &&
+                                rows[r][c].glyph == " ")
                         << where << " row " << r + 1 << " column " << c + 1;
                 }
             }
         if (terminal.placement.left > 0) {
             terminal.literal("\033[<0;1;1M\033[<0;1;1m");
-            SimResult expected = simulate(diskette.path, std::string("Enter Enter mouse:") + w.pc_cell +
-                                                             " click:left");
+            SimResult expected = simulate(diskette.path, std::string("Enter Enter mouse:") +
+                                                             w.pc_cell + " click:left");
             usleep(200000);
             EXPECT_EQ(terminal.wait_screen(expected), "") << where;
         }
@@ -770,11 +801,11 @@ TEST(TerminalEndToEnd, TheTerminalShowsItsOwnPointerNeverTheDrivers)
 // What the program must show with one TERM in one locale.
 struct TerminalKind {
     const char *term, *locale;
-    bool seven_bit;          // 7-bit output: the shade through the alternate set
-    bool colour;             // else the monochrome attributes
-    bool bold_for_bright;    // eight colours: bright as bold
+    bool seven_bit;  // 7-bit output: the shade through the alternate set
+    bool colour;  // else the monochrome attributes
+    bool bold_for_bright;  // eight colours: bright as bold
     bool alternate_screen;
-    bool blanks_written;     // no bce: the first screen writes its blanks
+    bool blanks_written;  // no bce: the first screen writes its blanks
 };
 
 // The glyph a 7-bit terminal shows for the PC characters of the screens
@@ -862,12 +893,13 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
         ASSERT_TRUE(terminal.wait_text("MAIN MENU")) << what;
         if (!k.colour) {
             // The monochrome attributes: the bar in reverse, the rest not.
-            EXPECT_TRUE(terminal.wait_for([&] { return parse_capture(terminal.capture())[6][3].reverse; }))
-                << what;
+            EXPECT_TRUE(terminal.wait_for([&] {
+                return parse_capture(terminal.capture())[6][3].reverse;
+            })) << what;
             EXPECT_FALSE(parse_capture(terminal.capture())[8][3].reverse) << what;
         }
         terminal.keys({"Escape"});
-        usleep(500000);   // a lone Esc, not Alt+Enter
+        usleep(500000);  // a lone Esc, not Alt+Enter
         terminal.keys({"Enter"});
         ASSERT_TRUE(terminal.wait_text("status 0")) << what;
         std::string after = terminal.capture(false);
@@ -888,8 +920,8 @@ TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
         GTEST_SKIP() << "GNU screen is not installed (.ci/packages lists it)";
     Diskette diskette;
     Tmux terminal;
-    std::string command = "SCREENRC=/dev/null exec screen -q -c /dev/null env LC_ALL=C.UTF-8 " +
-                          std::string(korven);
+    std::string command =
+        "SCREENRC=/dev/null exec screen -q -c /dev/null env LC_ALL=C.UTF-8 " + std::string(korven);
     ASSERT_TRUE(terminal.start(diskette.path, command));
     terminal.resize(80, 25);
     ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter")}), "");
@@ -905,7 +937,8 @@ TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)
 {
     Diskette diskette;
     program_output({"sh", "-c",
-                    "printf 'k-nocup|no cursor addressing,\\n\\tclear=\\\\E[H\\\\E[J, colors#8,\\n' > \"$0\"/e.src"
+                    "printf 'k-nocup|no cursor addressing,\\n\\tclear=\\\\E[H\\\\E[J, "
+                    "colors#8,\\n' > \"$0\"/e.src"
                     " && tic -o \"$0\"/terminfo \"$0\"/e.src",
                     diskette.path});
     struct {
@@ -913,22 +946,27 @@ TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)
     } cases[] = {
         {"env -u TERM", "korven: TERM is not set, so the kind of terminal is not known"},
         {"env TERM=", "korven: TERM is empty, so the kind of terminal is not known"},
-        {"env TERM=dumb", "korven: the terminal is \"dumb\": it cannot place the cursor (TERM=dumb)"},
+        {"env TERM=dumb",
+         "korven: the terminal is \"dumb\": it cannot place the cursor (TERM=dumb)"},
         {"env TERMINFO=terminfo TERM=k-nocup",
          "korven: the terminal's description has no cursor addressing (cup) (TERM=k-nocup)"},
     };
     for (const auto &c : cases) {
         Tmux terminal;
-        std::string command = std::string("stty -g > modes.before; ") + c.environment + " " + korven +
+        std::string command = std::string("stty -g > modes.before; ") + c.environment + " " +
+                              korven +
                               " 2> error; echo \"status $?\"; stty -g > modes.after; sleep 60";
         ASSERT_TRUE(terminal.start(diskette.path, command));
         EXPECT_TRUE(terminal.wait_text("status 1")) << c.environment;
-        EXPECT_TRUE(terminal.wait_for([&] { return !file_contents(diskette.file("modes.after")).empty(); }));
-        EXPECT_EQ(file_contents(diskette.file("error")), std::string(c.message) + "\n") << c.environment;
+        EXPECT_TRUE(terminal.wait_for(
+            [&] { return !file_contents(diskette.file("modes.after")).empty(); }));
+        EXPECT_EQ(file_contents(diskette.file("error")), std::string(c.message) + "\n")
+            << c.environment;
         // Nothing was written to the terminal, nothing changed in it.
         std::string text = terminal.capture(false);
         EXPECT_EQ(text.substr(0, text.find_last_not_of('\n') + 1), "status 1") << c.environment;
-        EXPECT_EQ(file_contents(diskette.file("modes.after")), file_contents(diskette.file("modes.before")));
+        EXPECT_EQ(file_contents(diskette.file("modes.after")),
+                  file_contents(diskette.file("modes.before")));
         EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1\n");
         unlink(diskette.file("modes.after").c_str());
     }
@@ -1003,8 +1041,10 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
         EXPECT_EQ(file_contents(diskette.file("modes.after")),
                   file_contents(diskette.file("modes.before")))
             << way.what;
-        EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}"),
-                  "0 0 0 1\n") << way.what;
+        EXPECT_EQ(
+            terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag} #{cursor_flag}"),
+            "0 0 0 1\n")
+            << way.what;
         // Bracketed paste is off: a paste reaches the terminal's echo as
         // it is, without its marks.
         terminal.tmux({"set-buffer", "pasted-text"});

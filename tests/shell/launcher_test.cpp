@@ -39,7 +39,7 @@ int highlighted_row(const SimResult &r)
 }
 
 class LauncherTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
 };
 
@@ -48,9 +48,9 @@ TEST_F(LauncherTest, TypicalRoadEndsInPlaybackWithLetterCodeAndSpeed)
     std::string keys = "Enter";  // the intro
     for (int i = 0; i < 12; i++)
         keys += " Down";
-    keys += " Enter";                  // "IBM VGA (or compatible)      640x480"
-    keys += " Down Enter";             // the self-running demonstration
-    keys += " Down Down Enter";        // "PC AT"
+    keys += " Enter";  // "IBM VGA (or compatible)      640x480"
+    keys += " Down Enter";  // the self-running demonstration
+    keys += " Down Down Enter";  // "PC AT"
     SimResult r = run_program(keys, {}, in_dir(dir, {"PLAYBACK.EXE"}));
     ASSERT_EQ(r.outcome, SIM_REPLACED) << r.error;
     EXPECT_EQ(r.tokens_left, 0);
@@ -86,8 +86,7 @@ TEST_F(LauncherTest, TheHarnessCommandPrintsTheSameRoad)
     int status = 0;
     std::string out = command_output(command, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_NE(out.find("\nreplaced PLAYBACK.EXE PLAYBACK.EXE M VG C\nbells 0\n"),
-              std::string::npos)
+    EXPECT_NE(out.find("\nreplaced PLAYBACK.EXE PLAYBACK.EXE M VG C\nbells 0\n"), std::string::npos)
         << out;
 }
 
@@ -153,8 +152,8 @@ TEST_F(LauncherTest, AfterAFailureTheSpeedListOpensOnNoDelayAndTheUserCanTryAgai
     // "MAX DELAY" fails in both places too: the same message again.
     SimResult again = run_program(keys + " Down Down Down Down Enter", {"M"}, in_dir(dir));
     ASSERT_EQ(again.outcome, SIM_RUNNING) << again.error;
-    EXPECT_EQ(again.attempts, (Strings{"PLAYBACK.EXE", "\\PLAYBACK.EXE", "PLAYBACK.EXE",
-                                       "\\PLAYBACK.EXE"}));
+    EXPECT_EQ(again.attempts,
+              (Strings{"PLAYBACK.EXE", "\\PLAYBACK.EXE", "PLAYBACK.EXE", "\\PLAYBACK.EXE"}));
     EXPECT_EQ(status_line(again), padded(self_running_failure + std::string("2"), 76));
 }
 
@@ -168,14 +167,13 @@ TEST_F(LauncherTest, InteractiveEditorGetsExactlyLetterAndCode)
     EXPECT_EQ(status_line(direct), padded("Wait...", 76));
 
     // Even after a speed was chosen (and its launch failed).
-    SimResult after_speed =
-        run_program(std::string(to_speed_list) + "Down Down Enter Enter Enter", {"M"},
-                    in_dir(dir, {"\\INTERACT.EXE"}));
+    SimResult after_speed = run_program(std::string(to_speed_list) + "Down Down Enter Enter Enter",
+                                        {"M"}, in_dir(dir, {"\\INTERACT.EXE"}));
     ASSERT_EQ(after_speed.outcome, SIM_REPLACED) << after_speed.error;
     EXPECT_EQ(after_speed.replaced_path, "\\INTERACT.EXE");
     EXPECT_EQ(after_speed.replaced_args, (Strings{"INTERACT.EXE", "M", "VG"}));
-    EXPECT_EQ(after_speed.attempts, (Strings{"PLAYBACK.EXE", "\\PLAYBACK.EXE", "INTERACT.EXE",
-                                             "\\INTERACT.EXE"}));
+    EXPECT_EQ(after_speed.attempts,
+              (Strings{"PLAYBACK.EXE", "\\PLAYBACK.EXE", "INTERACT.EXE", "\\INTERACT.EXE"}));
 }
 
 TEST_F(LauncherTest, InteractiveFailureComesBackOnRow4)
@@ -200,7 +198,10 @@ TEST_F(LauncherTest, AdapterLettersAndCodesFromTheCommandLineArePassed)
         const char *code;
     };
     const Case cases[] = {
-        {"\\", "\\", "V2"}, {"Z", "Z", "31"}, {"^", "^", "WY"}, {"A", "A", "AT"},
+        {"\\", "\\", "V2"},
+        {"Z", "Z", "31"},
+        {"^", "^", "WY"},
+        {"A", "A", "AT"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.argument);
@@ -213,8 +214,8 @@ TEST_F(LauncherTest, AdapterLettersAndCodesFromTheCommandLineArePassed)
 
 TEST_F(LauncherTest, EscapeExitOrTheRightButtonInTheSpeedListLaunchNothing)
 {
-    for (const char *keys : {"Esc", "Down Down Down Down Down Enter", "Up Up Up PgDn End Esc",
-                             "click:right"}) {
+    for (const char *keys :
+         {"Esc", "Down Down Down Down Down Enter", "Up Up Up PgDn End Esc", "click:right"}) {
         SCOPED_TRACE(keys);
         SimResult r = run_program(std::string(to_speed_list) + keys, {"M"},
                                   in_dir(dir, {"PLAYBACK.EXE", "\\PLAYBACK.EXE"}));
@@ -251,8 +252,8 @@ TEST_F(LauncherTest, AltF1InTheSpeedListLeavesTheListAsItWas)
     ASSERT_EQ(chosen.outcome, SIM_REPLACED) << chosen.error;
     EXPECT_EQ(chosen.replaced_args, (Strings{"PLAYBACK.EXE", "M", "VG", "C"}));
 
-    SimResult backed_out = run_program(std::string(to_speed_list) + "AltF1 Esc", {"M"},
-                                       in_dir(dir, {"PLAYBACK.EXE"}));
+    SimResult backed_out =
+        run_program(std::string(to_speed_list) + "AltF1 Esc", {"M"}, in_dir(dir, {"PLAYBACK.EXE"}));
     ASSERT_EQ(backed_out.outcome, SIM_RUNNING) << backed_out.error;
     EXPECT_TRUE(backed_out.attempts.empty());
     EXPECT_EQ(highlighted_row(backed_out), 3);

@@ -112,10 +112,17 @@ TEST(StartUp, TypicalRoadReachesMainMenuWithRowOneHighlighted)
     SimResult r = run_program(to_main_menu, {}, keyboard_only());
     ASSERT_EQ(r.outcome, SIM_RUNNING);
     EXPECT_EQ(r.text(5, 4, 12), "MAIN MENU");
-    const char *rows[] = {"INFORMATION ABOUT RUNNING THE DEMO", "SELF-RUNNING DEMONSTRATION PROGRAM",
-                          "INTERACTIVE DRAWING EDITOR", "SAMPLE POST-PROCESSOR OUTPUT ",
-                          "LIST CONVERSION PROGRAMS", "", "ORDERING INFORMATION", "",
-                          "SELECT GRAPHICS ADAPTER TYPE", "", "QUIT"};
+    const char *rows[] = {"INFORMATION ABOUT RUNNING THE DEMO",
+                          "SELF-RUNNING DEMONSTRATION PROGRAM",
+                          "INTERACTIVE DRAWING EDITOR",
+                          "SAMPLE POST-PROCESSOR OUTPUT ",
+                          "LIST CONVERSION PROGRAMS",
+                          "",
+                          "ORDERING INFORMATION",
+                          "",
+                          "SELECT GRAPHICS ADAPTER TYPE",
+                          "",
+                          "QUIT"};
     for (int i = 0; i < 11; i++)
         EXPECT_EQ(r.text(7 + i, 3, 79), " " + padded(rows[i], 75) + " ") << "row " << i + 1;
     for (int line = 18; line <= 20; line++)
@@ -144,18 +151,12 @@ TEST(StartUp, AdapterFromFirstArgument)
         bool accepted;
         std::string adapter;
     } cases[] = {
-        {{"M"}, true, "M VG"},
-        {{"Mxyz", "A"}, true, "M VG"},
-        {{"A"}, true, "A AT"},
-        {{"Z"}, true, "Z 31"},
-        {{"["}, true, "[ V1"},
-        {{"\\"}, true, "\\ V2"},
-        {{"^"}, true, "^ WY"},
-        {{"m"}, false, ""},
-        {{"@"}, false, ""},
-        {{"_"}, false, ""},
-        {{"1"}, false, ""},
-        {{""}, false, ""},
+        {{"M"}, true, "M VG"}, {{"Mxyz", "A"}, true, "M VG"},
+        {{"A"}, true, "A AT"}, {{"Z"}, true, "Z 31"},
+        {{"["}, true, "[ V1"}, {{"\\"}, true, "\\ V2"},
+        {{"^"}, true, "^ WY"}, {{"m"}, false, ""},
+        {{"@"}, false, ""},    {{"_"}, false, ""},
+        {{"1"}, false, ""},    {{""}, false, ""},
         {{"\xC4"}, false, ""},
     };
     for (const Case &c : cases) {
@@ -190,7 +191,8 @@ TEST(Exit, EscapeAtIntroEndsWithTheShutDownScreen)
 TEST(Exit, EscapeOrExitInTheStartUpAdapterListEnds)
 {
     expect_shut_down(run_program("Enter Esc", {}, keyboard_only()), 6, 7);
-    expect_shut_down(run_program("Enter PgDn PgDn Down Down Down Enter", {}, keyboard_only()), 6, 7);
+    expect_shut_down(run_program("Enter PgDn PgDn Down Down Down Enter", {}, keyboard_only()), 6,
+                     7);
 }
 
 TEST(Exit, QuitFromTheMainMenu)
@@ -224,7 +226,7 @@ TEST(MainMenu, HighlightAfterEachRow)
     struct Case {
         const char *name;
         std::string keys;  // from row 1 of the main menu
-        int line;          // where the bar stands afterwards
+        int line;  // where the bar stands afterwards
     } cases[] = {
         {"row 1, a document", "Enter Esc", 8},
         {"row 2, speed list abandoned", "Down Enter Esc", 9},
@@ -361,8 +363,8 @@ TEST(Monochrome, VideoModesTwoAndSeven)
         o.mode = c.mode;
         SimResult menu = run_program("", {"M"}, o);
         expect_frame(menu, c.frame);
-        EXPECT_EQ(menu.attribute(5, 2), 0x0F);   // title
-        EXPECT_EQ(menu.attribute(4, 5), 0x0F);   // heading
+        EXPECT_EQ(menu.attribute(5, 2), 0x0F);  // title
+        EXPECT_EQ(menu.attribute(4, 5), 0x0F);  // heading
         EXPECT_EQ(menu.attribute(5, 23), 0x0F);  // status
         EXPECT_EQ(menu.attribute(5, 25), 0x0F);  // prompt
         EXPECT_EQ(menu.attribute(3, 7), c.bar);

@@ -7,8 +7,7 @@
 // The screen line of the body (4 to 21) whose column 3 shows the bar
 // attribute, as `attribute(column, row)` reads the screen: 0 for none, -1
 // for more than one.
-template <class Attribute>
-int bar_line_of(Attribute attribute, int bar_attribute = 0x74)
+template <class Attribute> int bar_line_of(Attribute attribute, int bar_attribute = 0x74)
 {
     int found = 0;
     for (int line = 4; line <= 21; line++) {

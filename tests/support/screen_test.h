@@ -9,7 +9,7 @@
 
 // A fresh directory for one test, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::string &path() const { return path_; }
@@ -17,7 +17,7 @@ public:
     void write(const std::string &name, const std::string &bytes) const;
     std::string sub(const std::string &name) const;  // creates a subdirectory
 
-private:
+  private:
     std::string path_;
 };
 

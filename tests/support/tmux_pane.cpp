@@ -89,7 +89,10 @@ TmuxPane::TmuxPane(const std::string &socket_prefix)
     socket_ = socket_prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(++count);
 }
 
-TmuxPane::~TmuxPane() { kill_server(); }
+TmuxPane::~TmuxPane()
+{
+    kill_server();
+}
 
 std::string TmuxPane::tmux(const std::vector<std::string> &args, int *status)
 {
@@ -101,8 +104,8 @@ std::string TmuxPane::tmux(const std::vector<std::string> &args, int *status)
 bool TmuxPane::start(const std::string &directory, const std::string &command)
 {
     int status = 0;
-    tmux({"new-session", "-d", "-x", "80", "-y", "25", "-c", directory, command, ";",
-          "set", "-g", "escape-time", "0", ";", "set", "-g", "remain-on-exit", "on"},
+    tmux({"new-session", "-d", "-x", "80", "-y", "25", "-c", directory, command, ";", "set", "-g",
+          "escape-time", "0", ";", "set", "-g", "remain-on-exit", "on"},
          &status);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -114,7 +117,10 @@ std::string TmuxPane::capture(bool colours)
     return tmux({"capture-pane", "-p"});
 }
 
-std::string TmuxPane::format(const std::string &what) { return tmux({"display", "-p", what}); }
+std::string TmuxPane::format(const std::string &what)
+{
+    return tmux({"display", "-p", what});
+}
 
 void TmuxPane::keys(const std::vector<std::string> &names)
 {
@@ -123,7 +129,10 @@ void TmuxPane::keys(const std::vector<std::string> &names)
     tmux(args);
 }
 
-void TmuxPane::literal(const std::string &bytes) { tmux({"send-keys", "-l", bytes}); }
+void TmuxPane::literal(const std::string &bytes)
+{
+    tmux({"send-keys", "-l", bytes});
+}
 
 bool TmuxPane::wait_for(const std::function<bool()> &condition, double seconds)
 {
@@ -135,4 +144,7 @@ bool TmuxPane::wait_text(const std::string &needle, double seconds)
     return wait_for([&] { return capture(false).find(needle) != std::string::npos; }, seconds);
 }
 
-void TmuxPane::kill_server() { tmux({"kill-server"}); }
+void TmuxPane::kill_server()
+{
+    tmux({"kill-server"});
+}

@@ -29,7 +29,7 @@ bool wait_until(const std::function<bool()> &condition, double seconds);
 // object.  socket_prefix names the socket; the process id and a count are
 // added, so that tests running at once never share a server.
 class TmuxPane {
-public:
+  public:
     explicit TmuxPane(const std::string &socket_prefix);
     ~TmuxPane();
     TmuxPane(const TmuxPane &) = delete;
@@ -48,7 +48,7 @@ public:
     // A tmux format such as "#{pane_pid}", expanded, with its newline.
     std::string format(const std::string &what);
     void keys(const std::vector<std::string> &names);  // send-keys by name
-    void literal(const std::string &bytes);             // send-keys -l
+    void literal(const std::string &bytes);  // send-keys -l
 
     bool wait_for(const std::function<bool()> &condition, double seconds = 20);
     // Waits until the pane's text holds the needle.
@@ -56,7 +56,7 @@ public:
 
     void kill_server();
 
-private:
+  private:
     std::string socket_;
 };
 

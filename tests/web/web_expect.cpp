@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/pc/cp437.h"
 #include "harness/sim.h"
+#include "platform/pc/cp437.h"
 
 static void usage(void)
 {
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     }
     printf("{\"rows\":[%s],\"attrs\":[%s],\"outcome\":%s,\"bells\":%ld,"
            "\"cursor\":{\"column\":%d,\"row\":%d,\"start\":%d,\"end\":%d}}\n",
-           rows.c_str(), attrs.c_str(), quoted(outcome).c_str(), result.bells,
-           result.cursor_column, result.cursor_row, result.cursor_start, result.cursor_end);
+           rows.c_str(), attrs.c_str(), quoted(outcome).c_str(), result.bells, result.cursor_column,
+           result.cursor_row, result.cursor_start, result.cursor_end);
     return 0;
 }

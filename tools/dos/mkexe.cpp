@@ -52,15 +52,15 @@ int main(int argc, char **argv)
     h[1] = 'Z';
     word(2, (unsigned)(file_size % 512));
     word(4, (unsigned)((file_size + 511) / 512));
-    word(6, 0);                    // relocations
-    word(8, header_size / 16);     // header paragraphs
-    word(0x0a, (unsigned)extra);   // minimum memory past the image
-    word(0x0c, 0xffff);            // maximum
-    word(0x0e, 0xfff0);            // SS: the program segment prefix
+    word(6, 0);  // relocations
+    word(8, header_size / 16);  // header paragraphs
+    word(0x0a, (unsigned)extra);  // minimum memory past the image
+    word(0x0c, 0xffff);  // maximum
+    word(0x0e, 0xfff0);  // SS: the program segment prefix
     word(0x10, (unsigned)stack_top);
-    word(0x14, 0x100);             // IP
-    word(0x16, 0xfff0);            // CS: the program segment prefix
-    word(0x18, 0x1c);              // relocation table
+    word(0x14, 0x100);  // IP
+    word(0x16, 0xfff0);  // CS: the program segment prefix
+    word(0x18, 0x1c);  // relocation table
     std::ofstream out(argv[3], std::ios::binary);
     out.write((const char *)h, header_size);
     out.write((const char *)image.data(), (std::streamsize)image.size());
