@@ -21,3 +21,7 @@ add_test(NAME conventions.library_subset_refuses_a_fixture
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/library_subset_refuses.sh
           ${CMAKE_CURRENT_LIST_DIR}/library_subset.sh "${KORVEN_C_LIBRARY_SUBSET}"
           $<TARGET_OBJECTS:korven_convention_fixture>)
+
+# The house layout of every C++ source (.clang-format).
+add_test(NAME conventions.format
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/format.sh ${CMAKE_SOURCE_DIR})
