@@ -16,13 +16,13 @@ struct KeyName {
 
 // Every named key of the scripts.
 static const KeyName KEY_NAMES[] = {
-    {"Enter", 0x1c0d}, {"Esc", 0x011b},  {"LF", 0x1c0a},    {"Tab", 0x0f09},
-    {"BS", 0x0e08},    {"Space", 0x3920}, {"Up", 0x4800},   {"Down", 0x5000},
-    {"Left", 0x4b00},  {"Right", 0x4d00}, {"PgUp", 0x4900}, {"PgDn", 0x5100},
-    {"Home", 0x4700},  {"End", 0x4f00},   {"Ins", 0x5200},  {"Del", 0x5300},
-    {"F1", 0x3b00},    {"F2", 0x3c00},    {"F3", 0x3d00},   {"F4", 0x3e00},
-    {"F5", 0x3f00},    {"F6", 0x4000},    {"F7", 0x4100},   {"F8", 0x4200},
-    {"F9", 0x4300},    {"F10", 0x4400},   {"AltF1", 0x6800}, {"CtrlC", 0x2e03},
+    {"Enter", 0x1c0d},    {"Esc", 0x011b},   {"LF", 0x1c0a},    {"Tab", 0x0f09},
+    {"BS", 0x0e08},       {"Space", 0x3920}, {"Up", 0x4800},    {"Down", 0x5000},
+    {"Left", 0x4b00},     {"Right", 0x4d00}, {"PgUp", 0x4900},  {"PgDn", 0x5100},
+    {"Home", 0x4700},     {"End", 0x4f00},   {"Ins", 0x5200},   {"Del", 0x5300},
+    {"F1", 0x3b00},       {"F2", 0x3c00},    {"F3", 0x3d00},    {"F4", 0x3e00},
+    {"F5", 0x3f00},       {"F6", 0x4000},    {"F7", 0x4100},    {"F8", 0x4200},
+    {"F9", 0x4300},       {"F10", 0x4400},   {"AltF1", 0x6800}, {"CtrlC", 0x2e03},
     {"AltEnter", 0x1c00},
 };
 
