@@ -129,20 +129,7 @@ bool screenshot_write(const char *path, const RenderScreen &screen, std::string 
 bool screenshot_sequence(const SimOptions &options, const std::string &prefix, int cell_width,
                          std::string *error)
 {
-    // The tokens, as the harness separates them.
-    std::vector<std::string> tokens;
-    const std::string &keys = options.keys;
-    size_t i = 0;
-    while (i < keys.size()) {
-        while (i < keys.size() && (keys[i] == ' ' || keys[i] == '\t' || keys[i] == '\n'))
-            i++;
-        size_t j = i;
-        while (j < keys.size() && keys[j] != ' ' && keys[j] != '\t' && keys[j] != '\n')
-            j++;
-        if (j > i)
-            tokens.push_back(keys.substr(i, j - i));
-        i = j;
-    }
+    std::vector<std::string> tokens = sim_tokens(options.keys);
     std::vector<std::string> written;
     SimOptions run = options;
     run.keys.clear();
