@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "harness/screenshot.h"
 #include "harness/sim.h"
-#include "platform/pc/screenshot.h"
 
 static void usage(void)
 {

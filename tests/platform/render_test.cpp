@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/screenshot.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/render.h"
-#include "platform/pc/screenshot.h"
 #include "tests/support/screen_test.h"
 
 namespace {

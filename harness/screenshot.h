@@ -1,8 +1,8 @@
 // Screenshots of the emulated PC: a screen drawn by the text-mode renderer,
 // written as an indexed-colour PNG.  Used by korven-sim and the tests; the
 // renderer itself needs no image library.
-#ifndef PLATFORM_PC_SCREENSHOT_H
-#define PLATFORM_PC_SCREENSHOT_H
+#ifndef HARNESS_SCREENSHOT_H
+#define HARNESS_SCREENSHOT_H
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "platform/pc/screenshot.h"
+#include "harness/screenshot.h"
 
 #include <errno.h>
 #include <png.h>
