@@ -47,6 +47,18 @@ uint16_t far_peek16(uint16_t segment, uint16_t offset)
     return v;
 }
 
+uint16_t bios_key_buffer_next(uint16_t offset)
+{
+    uint16_t start = far_peek16(0x40, 0x80);
+    uint16_t end = far_peek16(0x40, 0x82);
+    if (start == 0 || end <= start) {
+        start = 0x1e;
+        end = 0x3e;
+    }
+    uint16_t next = (uint16_t)(offset + 2);
+    return next >= end ? start : next;
+}
+
 void far_poke8(uint16_t segment, uint16_t offset, uint8_t value)
 {
     asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%1)"

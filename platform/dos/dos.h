@@ -53,6 +53,11 @@ uint16_t far_peek16(uint16_t segment, uint16_t offset);
 void far_poke8(uint16_t segment, uint16_t offset, uint8_t value);
 void far_poke16(uint16_t segment, uint16_t offset, uint16_t value);
 
+// The slot after `offset` in the BIOS keyboard buffer (offsets in segment
+// 40h), wrapping at the buffer's end; the buffer's bounds are read from
+// 40:80h and 40:82h, or are the PC's own 1Eh to 3Eh where those are unset.
+uint16_t bios_key_buffer_next(uint16_t offset);
+
 // INT 21h with AH = function; returns the registers after the call.
 DosRegs dos_call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t si = 0,
                  uint16_t di = 0);

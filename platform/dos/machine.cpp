@@ -214,19 +214,12 @@ static int screen_in_use;
 // taken out, so that the next program does not read it as a key.
 static void drop_break_keys(void)
 {
-    uint16_t start = far_peek16(0x40, 0x80);
-    uint16_t end = far_peek16(0x40, 0x82);
-    if (start == 0 || end <= start) {
-        start = 0x1e;
-        end = 0x3e;
-    }
     asm volatile("cli");
     for (;;) {
         uint16_t head = far_peek16(0x40, 0x1a);
         if (head == far_peek16(0x40, 0x1c) || far_peek16(0x40, head) != 0)
             break;
-        head = (uint16_t)(head + 2);
-        far_poke16(0x40, 0x1a, head >= end ? start : head);
+        far_poke16(0x40, 0x1a, bios_key_buffer_next(head));
     }
     asm volatile("sti");
 }

@@ -219,17 +219,9 @@ static void probe_critical_error(const char *name)
 
 static void type_key(uint16_t word)
 {
-    uint16_t start = far_peek16(0x40, 0x80);
-    uint16_t end = far_peek16(0x40, 0x82);
-    if (start == 0 || end <= start) {
-        start = 0x1e;
-        end = 0x3e;
-    }
     asm volatile("cli");
     uint16_t tail = far_peek16(0x40, 0x1c);
-    uint16_t next = (uint16_t)(tail + 2);
-    if (next >= end)
-        next = start;
+    uint16_t next = bios_key_buffer_next(tail);
     if (next != far_peek16(0x40, 0x1a)) {
         far_poke16(0x40, tail, word);
         far_poke16(0x40, 0x1c, next);
