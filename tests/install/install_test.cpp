@@ -23,53 +23,6 @@ namespace {
 
 const char *const PREFIX = "/opt/korven-test";
 
-// What a program wrote on its two outputs, and how it ended: the exit
-// status, or 128 plus the signal.
-struct Outcome {
-    std::string out, err;
-    int status = -1;
-};
-
-// Runs argv[0] (a path) in the directory with standard input on /dev/null,
-// and the variables added to the environment.
-Outcome run(const std::vector<std::string> &argv, const std::string &directory = "",
-            const std::vector<std::string> &variables = {})
-{
-    Outcome outcome;
-    char out_name[] = "/tmp/korven-install-out-XXXXXX";
-    char err_name[] = "/tmp/korven-install-err-XXXXXX";
-    int out = mkstemp(out_name), err = mkstemp(err_name);
-    if (out < 0 || err < 0)
-        return outcome;
-    pid_t child = fork();
-    if (child == 0) {
-        if (!directory.empty() && chdir(directory.c_str()) != 0)
-            _exit(126);
-        for (const std::string &v : variables)
-            putenv(strdup(v.c_str()));
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char *> args;
-        for (const std::string &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(0);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(out);
-    close(err);
-    int s = 0;
-    if (child > 0 && waitpid(child, &s, 0) == child)
-        outcome.status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-    outcome.out = file_contents(out_name);
-    outcome.err = file_contents(err_name);
-    unlink(out_name);
-    unlink(err_name);
-    return outcome;
-}
-
 bool exists(const std::string &path)
 {
     struct stat st;
@@ -143,11 +96,11 @@ void expect_layout(const std::string &root)
 struct Installed {
     TempDir destdir;
     std::string root = destdir.path() + PREFIX;
-    Outcome install;
+    ProgramRun install;
     Installed()
     {
-        install = run({KORVEN_CMAKE, "--install", KORVEN_BUILD_DIR, "--prefix", PREFIX}, "",
-                      {"DESTDIR=" + destdir.path()});
+        install = run_command({KORVEN_CMAKE, "--install", KORVEN_BUILD_DIR, "--prefix", PREFIX}, "",
+                              {"DESTDIR=" + destdir.path()});
     }
     std::string korven() const { return root + "/bin/korven"; }
     std::string diskette() const { return root + "/share/korven/diskette"; }
@@ -166,20 +119,20 @@ TEST(Install, VersionAndHelpNeedNoTerminal)
     ASSERT_EQ(tree.install.status, 0) << tree.install.err;
     TempDir elsewhere;
     for (const char *option : {"--version", "-V"}) {
-        Outcome o = run({tree.korven(), option}, elsewhere.path());
+        ProgramRun o = run_command({tree.korven(), option}, elsewhere.path());
         EXPECT_EQ(o.status, 0) << option;
         EXPECT_EQ(o.out, "korven " KORVEN_VERSION "\n") << option;
         EXPECT_EQ(o.err, "") << option;
     }
     for (const char *option : {"--help", "-h"}) {
-        Outcome o = run({tree.korven(), option}, elsewhere.path());
+        ProgramRun o = run_command({tree.korven(), option}, elsewhere.path());
         EXPECT_EQ(o.status, 0) << option;
         EXPECT_EQ(o.out.rfind("Usage: korven [--diskette DIR] [ADAPTER]\n", 0), 0u) << o.out;
         for (const char *told : {"--diskette DIR", "--help", "--version", "VELDRIX", "NO_COLOR"})
             EXPECT_NE(o.out.find(told), std::string::npos) << "the usage does not tell " << told;
         EXPECT_EQ(o.err, "") << option;
     }
-    Outcome sim = run({tree.root + "/bin/korven-sim", "--help"});
+    ProgramRun sim = run_command({tree.root + "/bin/korven-sim", "--help"});
     EXPECT_EQ(sim.status, 0);
     EXPECT_EQ(sim.out.rfind("usage: korven-sim [--dir DIR]", 0), 0u) << sim.out;
     EXPECT_NE(sim.out.find("--keys"), std::string::npos);
@@ -221,7 +174,7 @@ TEST(Install, BadOptionsAndDirectoriesEndWithStatusTwo)
     for (const Case &c : cases) {
         std::vector<std::string> argv = {tree.korven()};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        Outcome o = run(argv, scratch.path());
+        ProgramRun o = run_command(argv, scratch.path());
         std::string shown = c.arguments.empty() ? "" : c.arguments[0];
         EXPECT_EQ(o.status, 2) << shown;
         EXPECT_EQ(o.out, "") << shown;
@@ -376,7 +329,7 @@ TEST(Install, TheInstalledKorvenFindsItsDocumentsFromAnyDirectory)
     named.write("KORVEN.MGR", "colours\n[screen]\n1,14,15,2,4,4\n");
     // The program alone, copied where no diskette lies beside it.
     std::string lone = bare.sub("bin") + "/korven";
-    ASSERT_EQ(run({"cp", tree.korven(), lone}).status, 0);
+    ASSERT_EQ(run_command({"cp", tree.korven(), lone}).status, 0);
     std::string empty = bare.sub("empty");
     std::string diskette = source_path("diskette");
 
@@ -430,7 +383,8 @@ TEST(Install, ManualPagesAreCleanAndComplete)
     const char *sections[] = {"NAME",    "SYNOPSIS",    "DESCRIPTION",
                               "OPTIONS", "EXIT STATUS", "EXAMPLES"};
     for (const char *page : {"docs/man/korven.1", "docs/man/korven-sim.1"}) {
-        Outcome groff = run({"sh", "-c", "groff -ww -man -z \"$0\" 2>&1", source_path(page)});
+        ProgramRun groff =
+            run_command({"sh", "-c", "groff -ww -man -z \"$0\" 2>&1", source_path(page)});
         EXPECT_EQ(groff.status, 0) << page;
         EXPECT_EQ(groff.out, "") << page;
         std::string text = file_contents(source_path(page));
@@ -452,41 +406,43 @@ TEST(Install, ManualPagesAreCleanAndComplete)
 // The Debian package, unpacked where no root rights are needed.
 TEST(Package, TheDebianPackageHoldsTheLayoutAndRuns)
 {
-    if (run({"sh", "-c", "command -v dpkg-deb"}).status != 0)
+    if (run_command({"sh", "-c", "command -v dpkg-deb"}).status != 0)
         GTEST_SKIP() << "dpkg-deb is missing: the Debian package is not tested";
     TempDir work;
-    Outcome cpack = run({KORVEN_CPACK, "-G", "DEB", "--config",
-                         std::string(KORVEN_BUILD_DIR) + "/CPackConfig.cmake", "-B", work.path()},
-                        work.path());
+    ProgramRun cpack =
+        run_command({KORVEN_CPACK, "-G", "DEB", "--config",
+                     std::string(KORVEN_BUILD_DIR) + "/CPackConfig.cmake", "-B", work.path()},
+                    work.path());
     ASSERT_EQ(cpack.status, 0) << cpack.out << cpack.err;
-    std::string architecture = run({"dpkg", "--print-architecture"}).out;
+    std::string architecture = run_command({"dpkg", "--print-architecture"}).out;
     architecture = architecture.substr(0, architecture.find('\n'));
     std::string deb = work.path() + "/korven_" KORVEN_VERSION "_" + architecture + ".deb";
     ASSERT_TRUE(exists(deb)) << cpack.out;
 
-    Outcome fields = run({"dpkg-deb", "-f", deb, "Package", "Version", "Architecture"});
+    ProgramRun fields = run_command({"dpkg-deb", "-f", deb, "Package", "Version", "Architecture"});
     EXPECT_EQ(fields.out,
               "Package: korven\nVersion: " KORVEN_VERSION "\nArchitecture: " + architecture + "\n");
-    std::string depends = run({"dpkg-deb", "-f", deb, "Depends"}).out;
+    std::string depends = run_command({"dpkg-deb", "-f", deb, "Depends"}).out;
     for (const char *library : {"libc6 (>= ", "libstdc++6 (>= "})
         EXPECT_NE(depends.find(library), std::string::npos) << "Depends: " << depends;
-    std::string description = run({"dpkg-deb", "-f", deb, "Description"}).out;
+    std::string description = run_command({"dpkg-deb", "-f", deb, "Description"}).out;
     EXPECT_EQ(description.rfind("front program of the KORVEN III demonstration diskette\n", 0), 0u)
         << description;
     EXPECT_GT(count_lines(description), 2) << description;
 
     std::string root = work.path() + "/root";
-    ASSERT_EQ(run({"dpkg", "-x", deb, root}).status, 0);
+    ASSERT_EQ(run_command({"dpkg", "-x", deb, root}).status, 0);
     expect_layout(root + "/usr");
 
-    Outcome version = run({root + "/usr/bin/korven", "--version"}, work.path());
+    ProgramRun version = run_command({root + "/usr/bin/korven", "--version"}, work.path());
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "korven " KORVEN_VERSION "\n");
     // The extracted korven-sim on the extracted diskette shows what the
     // emulated PC shows on the source tree's: DEMO.DOC's first page.
-    Outcome sim = run({root + "/usr/bin/korven-sim", "--dir", root + "/usr/share/korven/diskette",
-                       "--keys", "Enter Enter Enter"},
-                      work.path());
+    ProgramRun sim =
+        run_command({root + "/usr/bin/korven-sim", "--dir", root + "/usr/share/korven/diskette",
+                     "--keys", "Enter Enter Enter"},
+                    work.path());
     EXPECT_EQ(sim.status, 0) << sim.err;
     SimOptions options;
     options.dir = source_path("diskette");

@@ -3,22 +3,39 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-std::string program_output(const std::vector<std::string> &argv, int *status)
+ProgramRun run_command(const std::vector<std::string> &argv, const std::string &directory,
+                       const std::vector<std::string> &variables)
 {
-    char name[] = "/tmp/korven-tmux-out-XXXXXX";
-    int out = mkstemp(name);
-    if (out < 0)
-        return "";
+    ProgramRun outcome;
+    char out_name[] = "/tmp/korven-run-out-XXXXXX";
+    char err_name[] = "/tmp/korven-run-err-XXXXXX";
+    int out = mkstemp(out_name), err = mkstemp(err_name);
+    if (out < 0 || err < 0) {
+        if (out >= 0) {
+            close(out);
+            unlink(out_name);
+        }
+        if (err >= 0) {
+            close(err);
+            unlink(err_name);
+        }
+        return outcome;
+    }
     pid_t child = fork();
     if (child == 0) {
-        dup2(out, 1);
-        int null = open("/dev/null", O_RDWR);
+        if (!directory.empty() && chdir(directory.c_str()) != 0)
+            _exit(126);
+        for (const std::string &v : variables)
+            putenv(strdup(v.c_str()));
+        int null = open("/dev/null", O_RDONLY);
         dup2(null, 0);
-        dup2(null, 2);
+        dup2(out, 1);
+        dup2(err, 2);
         std::vector<char *> args;
         for (const std::string &a : argv)
             args.push_back(const_cast<char *>(a.c_str()));
@@ -27,16 +44,23 @@ std::string program_output(const std::vector<std::string> &argv, int *status)
         _exit(127);
     }
     close(out);
+    close(err);
     int s = 0;
-    if (child > 0)
-        waitpid(child, &s, 0);
-    else
-        s = -1;
+    if (child > 0 && waitpid(child, &s, 0) == child)
+        outcome.status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+    outcome.out = file_contents(out_name);
+    outcome.err = file_contents(err_name);
+    unlink(out_name);
+    unlink(err_name);
+    return outcome;
+}
+
+std::string program_output(const std::vector<std::string> &argv, int *status)
+{
+    ProgramRun run = run_command(argv);
     if (status)
-        *status = s;
-    std::string text = file_contents(name);
-    unlink(name);
-    return text;
+        *status = run.status;
+    return run.out;
 }
 
 std::string shell_quote(const std::string &text)

@@ -7,10 +7,21 @@
 #include <string>
 #include <vector>
 
-// Runs a program (argv[0] looked up in PATH) with standard input and error on
-// /dev/null; returns its standard output and, when asked, its wait status.
-// The output goes through a file: a tmux server started by the program keeps
-// its descriptors, so a pipe would never end.
+// What a program wrote on its two outputs, and how it ended: the exit
+// status, or 128 plus the signal; -1 when it could not be started.
+struct ProgramRun {
+    std::string out, err;
+    int status = -1;
+};
+
+// Runs a program (argv[0] looked up in PATH) in `directory` (the current one
+// when empty) with standard input on /dev/null and `variables` (NAME=VALUE)
+// added to its environment.  The outputs go through files: a tmux server
+// started by the program keeps its descriptors, so a pipe would never end.
+ProgramRun run_command(const std::vector<std::string> &argv, const std::string &directory = "",
+                       const std::vector<std::string> &variables = {});
+
+// The standard output of run_command(argv) and, when asked, its status.
 std::string program_output(const std::vector<std::string> &argv, int *status = 0);
 
 // The text as one word of the shell, quoted.
