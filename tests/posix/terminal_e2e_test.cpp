@@ -283,6 +283,24 @@ std::vector<Action> joined(std::vector<Action> a, const std::vector<Action> &b)
     return a;
 }
 
+// A named road of actions from the program's start.
+struct Road {
+    const char *what;
+    std::vector<Action> actions;
+};
+
+// Plays each road in a terminal of its own, every step compared with what
+// the emulated PC shows for the same actions.
+template <size_t N> void play_roads(const Road (&roads)[N])
+{
+    for (const Road &road : roads) {
+        Diskette diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path, korven_command())) << road.what;
+        EXPECT_EQ(play(terminal, diskette.path, road.actions), "") << road.what;
+    }
+}
+
 // ------------------------------------------------------------------ tests
 
 TEST(TerminalEndToEnd, FirstScreenShowsTheFrameInItsColours)
@@ -305,10 +323,7 @@ TEST(TerminalEndToEnd, FirstScreenShowsTheFrameInItsColours)
 
 TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
 {
-    struct Road {
-        const char *what;
-        std::vector<Action> actions;
-    } roads[] = {
+    const Road roads[] = {
         {"arrows, PgDn and PgUp in the adapter list",
          {key("Enter", "Enter"), key("Down", "Down"), key("Down", "Down"), key("PageDown", "PgDn"),
           key("Up", "Up"), key("PageUp", "PgUp")}},
@@ -344,12 +359,7 @@ TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
                                  bytes("\033[<0;80;25M\033[<0;80;25m", ""),
                                  bytes("\033[<0;40;10M\033[<0;40;10m", "mouse:40,10 click:left")})},
     };
-    for (const Road &road : roads) {
-        Diskette diskette;
-        Tmux terminal;
-        ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
-        EXPECT_EQ(play(terminal, diskette.path, road.actions), "") << road.what;
-    }
+    play_roads(roads);
 }
 
 TEST(TerminalEndToEnd, AClickActsOnTheCellUnderItAndNotBeyondThePointersRange)
@@ -357,10 +367,7 @@ TEST(TerminalEndToEnd, AClickActsOnTheCellUnderItAndNotBeyondThePointersRange)
     // The mouse is confined to columns 2 to 79 and rows 4 to 21.  A click
     // with no motion before it goes where it is; reports beyond the range
     // leave the pointer and the buttons alone.
-    struct Road {
-        const char *what;
-        std::vector<Action> actions;
-    } roads[] = {
+    const Road roads[] = {
         {"a click on a row of the main menu with no motion first chooses that row",
          joined(to_main_menu(), {bytes("\033[<0;10;8M\033[<0;10;8m", "mouse:10,8 click:left")})},
         {"a click on a row of the adapter list with no motion first chooses that row",
@@ -379,12 +386,7 @@ TEST(TerminalEndToEnd, AClickActsOnTheCellUnderItAndNotBeyondThePointersRange)
          {key("Enter", "Enter"), bytes("\033[<0;30;23M\033[<32;30;12M", "mouse:30,12"),
           bytes("\033[<0;30;12m", ""), key("Down", "Down")}},
     };
-    for (const Road &road : roads) {
-        Diskette diskette;
-        Tmux terminal;
-        ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
-        EXPECT_EQ(play(terminal, diskette.path, road.actions), "") << road.what;
-    }
+    play_roads(roads);
     // A press and its release in reads of their own, the program waiting
     // for the release in between.
     Diskette diskette;
@@ -400,10 +402,7 @@ TEST(TerminalEndToEnd, AClickActsOnTheCellUnderItAndNotBeyondThePointersRange)
 
 TEST(TerminalEndToEnd, StringsAndPastesFromTheTerminalAreNotTyped)
 {
-    struct Road {
-        const char *what;
-        std::vector<Action> actions;
-    } roads[] = {
+    const Road roads[] = {
         {"an OSC colour reply and a DCS reply at the adapter list",
          {key("Enter", "Enter"), bytes("\033]11;rgb:0000/0000/0000\007", ""),
           bytes("\033P1$r0m\033\\", ""), bytes("\033]10;rgb:ffff/ffff/ffff\033\\", ""),
@@ -412,12 +411,7 @@ TEST(TerminalEndToEnd, StringsAndPastesFromTheTerminalAreNotTyped)
          joined(to_main_menu(),
                 {key("Down", "Down"), bytes("\033\r", "AltEnter"), key("Down", "Down")})},
     };
-    for (const Road &road : roads) {
-        Diskette diskette;
-        Tmux terminal;
-        ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
-        EXPECT_EQ(play(terminal, diskette.path, road.actions), "") << road.what;
-    }
+    play_roads(roads);
     // A paste meant for the shell, in the main menu: not one of its line
     // ends chooses a row.
     Diskette diskette;
