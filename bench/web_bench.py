@@ -21,10 +21,10 @@ import sys
 import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import chromium  # noqa: E402
 PAGE = os.path.join(ROOT, "build-web", "web")
 WORK = os.path.join(ROOT, "build-web", "bench-emulators")
 PROGRAM = os.path.join(ROOT, "build", "dos", "KORVEN.COM")
@@ -145,13 +145,7 @@ def prepare_emulator():
 
 
 def browser():
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    options.add_argument("--headless=new")
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    options.add_argument("--window-size=1500,1000")
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver = chromium.start()
     driver.execute_cdp_cmd("Network.enable", {})
     driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
     driver.execute_cdp_cmd("Performance.enable", {})

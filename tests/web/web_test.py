@@ -25,8 +25,7 @@ if not os.path.exists(os.path.join(WEB_DIR, "index.html")):
     print("no page in %s: build it with sh ./web.sh" % WEB_DIR)
     sys.exit(1 if os.environ.get("KORVEN_REQUIRE_WEB") else 77)
 
-from selenium import webdriver                                  # noqa: E402
-from selenium.webdriver.chrome.service import Service           # noqa: E402
+import chromium                                                 # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By                     # noqa: E402
 from selenium.webdriver.common.keys import Keys                 # noqa: E402
@@ -96,14 +95,7 @@ class BrowserTest(unittest.TestCase):
         handler = functools.partial(QuietHandler, directory=WEB_DIR)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        options.add_argument("--headless=new")
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")
-        options.add_argument("--window-size=1500,1000")
-        options.add_argument("--force-device-scale-factor=1")
-        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.driver = chromium.start("--force-device-scale-factor=1")
 
     @classmethod
     def tearDownClass(cls):
