@@ -26,6 +26,7 @@
 #include "platform/pc/cp437.h"
 #include "platform/pc/disk.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/pointer_reports.h"
 #include "platform/platform.h"
 #include "platform/posix/options.h"
 #include "platform/posix/terminal_input.h"
@@ -71,16 +72,6 @@ InputEvent queue[QUEUE_SIZE];
 int queue_head = 0, queue_count = 0;
 // Bells of our own (one for each paste dropped), not yet sent.
 int own_bells = 0;
-
-// Mouse reports reach the driver as the PC's own driver would have shown
-// them to the program.  A change of the buttons waits until the program has
-// read the pointer where it happens (answered_cell), and is then answered
-// by two reads of the buttons before the next change may come.
-int answered_cell = -1;  // the pointer's cell in the program's last read
-int answers_left = 0;  // reads the last change of the buttons still needs
-int waits_since_poll = 0;  // waits for input since the program last read the mouse
-int input_held = 0;  // the queue's first report waits for the program's read
-int ignored_buttons = 0;  // pressed outside the pointer's range: never given
 
 const char enter_screen_sequence[] = "\033[?1049h";
 const char enter_modes_sequence[] = "\033[?1003h\033[?1006h\033[?2004h";
@@ -399,11 +390,6 @@ void enqueue(const InputEvent *events, int n)
     }
 }
 
-int clamp(int value, int low, int high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-
 // The cell of the PC's screen shown at a terminal cell: column and row from
 // 1 in the terminal, from 0 on the PC.  0 when the terminal cell shows none
 // (a margin, or while the terminal is too small).
@@ -412,92 +398,12 @@ int pc_cell_at(int terminal_column, int terminal_row, int *column, int *row)
     return terminal_to_screen(terminal_column, terminal_row, column, row);
 }
 
-// Where the driver puts its pointer for the user's pointer on a PC cell: the
-// cell's top-left pixel, or the nearest pixel of the cell inside the range
-// the program set (INT 33h functions 7 and 8).  0 when no pixel of the cell
-// lies inside that range: on the PC the pointer cannot be there.
-int pointer_target(int column, int row, int *x, int *y)
-{
-    const PcMouse &m = pc.mouse;
-    int left = column * 8, top = row * 8;
-    if (left + 7 < m.x_min || left > m.x_max || top + 7 < m.y_min || top > m.y_max)
-        return 0;
-    *x = clamp(left, m.x_min, m.x_max);
-    *y = clamp(top, m.y_min, m.y_max);
-    return 1;
-}
-
-// The index of the screen cell under a driver pixel.
-int cell_of(int x, int y)
-{
-    return y / 8 * VIDEO_COLUMNS + x / 8;
-}
-
-// What one step does with the report at the head of the queue.
-enum { REPORT_DONE, REPORT_STOP, REPORT_MOVED_FIRST, REPORT_BUTTONS };
-
-// The program must have read the pointer at (x, y) before a button or the
-// wheel acts there, as on the PC, where the pointer is always there first.
-// REPORT_DONE when it has; else the pointer is moved there (when nothing
-// else was handed over in this step) or the report waits for the read.  A
-// program that waits for keys twice without reading the mouse gets the
-// report all the same.
-int pointer_ready(int x, int y, int applied)
-{
-    if (cell_of(pc.mouse.x, pc.mouse.y) != cell_of(x, y)) {
-        if (applied)
-            return REPORT_STOP;
-        pc_mouse_move(x, y);
-        return REPORT_MOVED_FIRST;
-    }
-    if (answered_cell != cell_of(x, y) && waits_since_poll < 2) {
-        input_held = 1;
-        return REPORT_STOP;
-    }
-    return REPORT_DONE;
-}
-
-// Hands one mouse or wheel report to the driver.  Outside the pointer's
-// range motion leaves the pointer where it is, and a press there is never
-// given (nor the rest of that button's hold); a release there lets go of
-// the buttons the driver holds.  A wheel notch there is its arrow key.
+// Hands one mouse or wheel report to the driver, at the PC cell it is on.
 int apply_report(const InputEvent &e, int applied)
 {
-    int column, row, x = pc.mouse.x, y = pc.mouse.y;
-    int inside = pc_cell_at(e.column, e.row, &column, &row) && pointer_target(column, row, &x, &y);
-    if (e.kind == INPUT_WHEEL) {
-        if (inside) {
-            int ready = pointer_ready(x, y, applied);
-            if (ready != REPORT_DONE)
-                return ready;
-        }
-        return pc_push_key(e.key) ? REPORT_DONE : REPORT_STOP;
-    }
-    ignored_buttons &= e.buttons;
-    if (!inside)
-        ignored_buttons |= e.buttons & ~pc.mouse.buttons;
-    int buttons = e.buttons & ~ignored_buttons;
-    if (buttons == pc.mouse.buttons) {
-        if (inside)
-            pc_mouse_move(x, y);
-        return REPORT_DONE;
-    }
-    if (answers_left > 0 && waits_since_poll < 2) {
-        input_held = 1;
-        return REPORT_STOP;
-    }
-    if (!inside) {
-        x = pc.mouse.x;
-        y = pc.mouse.y;
-    }
-    int ready = pointer_ready(x, y, applied);
-    if (ready != REPORT_DONE)
-        return ready;
-    if (applied)
-        return REPORT_STOP;
-    pc_mouse_set_buttons(buttons);
-    answers_left = 2;
-    return REPORT_BUTTONS;
+    PointerReport report = {0, 0, 0, e.buttons, e.kind == INPUT_WHEEL, e.key};
+    report.on_screen = pc_cell_at(e.column, e.row, &report.column, &report.row);
+    return pc_apply_report(report, applied);
 }
 
 // Hands the queued input to the emulated PC, one step at a time: keys and
@@ -508,7 +414,7 @@ int apply_report(const InputEvent &e, int applied)
 int apply_events(void)
 {
     int applied = 0;
-    input_held = 0;
+    pc_reports_begin_step();
     while (queue_count > 0) {
         const InputEvent &e = queue[queue_head];
         if (e.kind == INPUT_KEY) {
@@ -546,13 +452,13 @@ int apply_events(void)
 // apply_events returned.
 int wait_until_input(void)
 {
-    waits_since_poll++;
+    pc_reports_note_wait();
     for (;;) {
         int applied = apply_events();
         if (applied)
             return applied;
         flush_frame();
-        if (input_held)
+        if (pc_report_held)
             return 1;  // the program reads the pointer first
         struct pollfd fds[2] = {{tty_in, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
         int timeout = -1;
@@ -597,26 +503,12 @@ void on_wait_for_input(void)
     wait_until_input();
 }
 
-// The driver is asked for the buttons and the pointer (function 3).  The
-// last change of the buttons is answered by two reads before queued input
-// goes on.  While the program only waits for a button's release, sleep
-// until the user does
-// something.
+// The driver is asked for the buttons and the pointer (function 3).
 void on_mouse_polled(int function)
 {
     if (function != 3)
         return;
-    waits_since_poll = 0;
-    if (answers_left > 0) {
-        answers_left--;
-    } else if (queue_count > 0) {
-        if (apply_events() == 2)
-            answers_left--;
-    } else if (pc_program_awaits_release()) {
-        if (wait_until_input() == 2)
-            answers_left--;
-    }
-    answered_cell = cell_of(pc.mouse.x, pc.mouse.y);
+    pc_reports_buttons_read(queue_count > 0, apply_events, wait_until_input);
 }
 
 // Video mode 2, the monochrome colours, when NO_COLOR asks for it or the

@@ -14,6 +14,7 @@
 #include "platform/pc/cp437.h"
 #include "platform/pc/disk.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/pointer_reports.h"
 #include "platform/pc/render.h"
 #include "platform/platform.h"
 
@@ -47,8 +48,6 @@ struct WebEvent {
 enum { QUEUE_SIZE = 1024 };
 WebEvent queue[QUEUE_SIZE];
 int queue_head = 0, queue_count = 0;
-// The program has read the buttons since they last changed.
-int buttons_seen = 1;
 
 // The picture: 720 x 400 pixels of red, green, blue and alpha bytes.
 enum { PICTURE_WIDTH = RENDER_COLUMNS * RENDER_WIDE_CELL, PICTURE_HEIGHT = RENDER_HEIGHT };
@@ -165,23 +164,24 @@ void draw(void)
 int apply_events(void)
 {
     int applied = 0;
+    pc_reports_begin_step();
     while (queue_count > 0) {
         const WebEvent &e = queue[queue_head];
         if (e.kind == EVENT_KEY) {
             if (!pc_push_key(e.key))
                 break;
         } else {
-            int x = e.column * 8, y = e.row * 8;
-            if (e.buttons != pc.mouse.buttons) {
-                if (applied)
-                    break;
-                pc_mouse_move(x, y);
-                pc_mouse_set_buttons(e.buttons);
+            PointerReport report = {1, e.column, e.row, e.buttons, 0, 0};
+            int step = pc_apply_report(report, applied);
+            if (step == REPORT_STOP)
+                break;
+            if (step == REPORT_MOVED_FIRST)
+                return 1;
+            if (step == REPORT_BUTTONS) {
                 queue_head = (queue_head + 1) % QUEUE_SIZE;
                 queue_count--;
                 return 2;
             }
-            pc_mouse_move(x, y);
         }
         queue_head = (queue_head + 1) % QUEUE_SIZE;
         queue_count--;
@@ -194,11 +194,14 @@ int apply_events(void)
 // apply_events returned.
 int wait_until_input(void)
 {
+    pc_reports_note_wait();
     for (;;) {
         int applied = apply_events();
         if (applied)
             return applied;
         draw();
+        if (pc_report_held)
+            return 1;  // the program reads the pointer first
         page_sleep();
     }
 }
@@ -206,28 +209,14 @@ int wait_until_input(void)
 // The program waits for input from the keyboard.
 void on_wait_for_input(void)
 {
-    if (wait_until_input() == 2)
-        buttons_seen = 0;
+    wait_until_input();
 }
 
-// The driver is asked for the buttons.  A change the program has not read
-// yet is left to this read; after it, queued input goes on.  While the
-// program only waits for a button's release, sleep until the user does
-// something.
+// The driver is asked for the buttons and the pointer (function 3).
 void on_mouse_polled(int function)
 {
-    if (function != 3)
-        return;
-    if (!buttons_seen) {
-        buttons_seen = 1;
-        return;
-    }
-    if (queue_count > 0) {
-        apply_events();
-        return;
-    }
-    if (pc_program_awaits_release())
-        wait_until_input();
+    if (function == 3)
+        pc_reports_buttons_read(queue_count > 0, apply_events, wait_until_input);
 }
 
 // Adds an event to the queue; a pointer motion replaces a motion queued

@@ -308,6 +308,15 @@ class BrowserTest(unittest.TestCase):
         self.assertIn(blank, list(looks), "the hidden phase shows the background only")
         self.assertTrue(any(PALETTE[15] in sum(g, []) for g in looks), "the shown phase")
 
+    def test_the_pointer_outside_the_programs_range_does_nothing(self):
+        # The program keeps the pointer to the list's rows; the page's pointer
+        # along the status row turns no page and a click on the key legend
+        # chooses nothing, as on the PC, where the pointer cannot go there.
+        machine = self.run_steps([["Enter"]])
+        self.act(["mouse:30,23", "mouse:70,23", "mouse:30,25", "click:left"])
+        time.sleep(0.3)
+        self.assert_same_screen(machine, "the pointer along rows 23 and 25 and a click there")
+
     def test_without_a_mouse_driver_clicks_do_nothing(self):
         machine = self.run_steps([["mouse:10,8", "click:left"]], "?arg=M&mouse=0", args=["M"],
                                  mouse=False)

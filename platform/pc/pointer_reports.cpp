@@ -1,0 +1,129 @@
+#include "platform/pc/pointer_reports.h"
+
+#include "platform/pc/machine.h"
+#include "platform/platform.h"
+
+int pc_report_held = 0;
+
+namespace {
+
+// A change of the buttons waits until the program has read the pointer
+// where it happens, and is then answered by two reads of the buttons before
+// the next change may come.
+int answered_cell = -1;  // the pointer's cell in the program's last read
+int answers_left = 0;  // reads the last change of the buttons still needs
+int waits_since_poll = 0;  // waits for input since the program last read the mouse
+int ignored_buttons = 0;  // pressed outside the pointer's range: never given
+
+int clamp(int value, int low, int high)
+{
+    return value < low ? low : value > high ? high : value;
+}
+
+// Where the driver puts its pointer for the user's pointer on a PC cell: the
+// cell's top-left pixel, or the nearest pixel of the cell inside the range
+// the program set (INT 33h functions 7 and 8).  0 when no pixel of the cell
+// lies inside that range: on the PC the pointer cannot be there.
+int pointer_target(int column, int row, int *x, int *y)
+{
+    const PcMouse &m = pc.mouse;
+    int left = column * 8, top = row * 8;
+    if (left + 7 < m.x_min || left > m.x_max || top + 7 < m.y_min || top > m.y_max)
+        return 0;
+    *x = clamp(left, m.x_min, m.x_max);
+    *y = clamp(top, m.y_min, m.y_max);
+    return 1;
+}
+
+// The index of the screen cell under a driver pixel.
+int cell_of(int x, int y)
+{
+    return y / 8 * VIDEO_COLUMNS + x / 8;
+}
+
+// The program must have read the pointer at (x, y) before a button or the
+// wheel acts there, as on the PC, where the pointer is always there first.
+// REPORT_DONE when it has; else the pointer is moved there (when nothing
+// else was handed over in this step) or the report waits for the read.  A
+// program that waits for keys twice without reading the mouse gets the
+// report all the same.
+int pointer_ready(int x, int y, int applied)
+{
+    if (cell_of(pc.mouse.x, pc.mouse.y) != cell_of(x, y)) {
+        if (applied)
+            return REPORT_STOP;
+        pc_mouse_move(x, y);
+        return REPORT_MOVED_FIRST;
+    }
+    if (answered_cell != cell_of(x, y) && waits_since_poll < 2) {
+        pc_report_held = 1;
+        return REPORT_STOP;
+    }
+    return REPORT_DONE;
+}
+
+}  // namespace
+
+void pc_reports_begin_step(void)
+{
+    pc_report_held = 0;
+}
+
+int pc_apply_report(const PointerReport &report, int applied)
+{
+    int x = pc.mouse.x, y = pc.mouse.y;
+    int inside = report.on_screen && pointer_target(report.column, report.row, &x, &y);
+    if (report.wheel) {
+        if (inside) {
+            int ready = pointer_ready(x, y, applied);
+            if (ready != REPORT_DONE)
+                return ready;
+        }
+        return pc_push_key(report.key) ? REPORT_DONE : REPORT_STOP;
+    }
+    ignored_buttons &= report.buttons;
+    if (!inside)
+        ignored_buttons |= report.buttons & ~pc.mouse.buttons;
+    int buttons = report.buttons & ~ignored_buttons;
+    if (buttons == pc.mouse.buttons) {
+        if (inside)
+            pc_mouse_move(x, y);
+        return REPORT_DONE;
+    }
+    if (answers_left > 0 && waits_since_poll < 2) {
+        pc_report_held = 1;
+        return REPORT_STOP;
+    }
+    if (!inside) {
+        x = pc.mouse.x;
+        y = pc.mouse.y;
+    }
+    int ready = pointer_ready(x, y, applied);
+    if (ready != REPORT_DONE)
+        return ready;
+    if (applied)
+        return REPORT_STOP;
+    pc_mouse_set_buttons(buttons);
+    answers_left = 2;
+    return REPORT_BUTTONS;
+}
+
+void pc_reports_note_wait(void)
+{
+    waits_since_poll++;
+}
+
+void pc_reports_buttons_read(int queued, int (*hand_over)(void), int (*wait)(void))
+{
+    waits_since_poll = 0;
+    if (answers_left > 0) {
+        answers_left--;
+    } else if (queued) {
+        if (hand_over() == 2)
+            answers_left--;
+    } else if (pc_program_awaits_release()) {
+        if (wait() == 2)
+            answers_left--;
+    }
+    answered_cell = cell_of(pc.mouse.x, pc.mouse.y);
+}
