@@ -201,24 +201,31 @@ TEST(Install, AMissingDisketteLeavesTheTerminalAlone)
     ASSERT_TRUE(wait_until([&] { return exists(scratch.path() + "/done"); }, 20));
     EXPECT_EQ(file_contents(scratch.path() + "/status"), "2\n");
     EXPECT_EQ(file_contents(scratch.path() + "/after"), file_contents(scratch.path() + "/before"));
-    // The pane's first line, joined where it wraps, is the message; the rest
-    // is blank up to tmux's own line about the ended program.  The history is
-    // taken too: tmux's line may scroll the message's start into it.
-    // tmux writes its line a moment after the script is done: wait for it.
+    // The pane's first line, joined where it wraps, is the message; every
+    // other line is blank, bar tmux's own line about the ended program, which
+    // it may or may not have written yet.  The history is taken too: that line
+    // may scroll the message's start into it.
+    std::string message =
+        "korven: cannot use the diskette directory '" + missing + "': No such file or directory";
     std::string screen;
     EXPECT_TRUE(wait_until(
         [&] {
             screen = pane.tmux({"capture-pane", "-p", "-J", "-S", "-"});
-            return screen.find("Pane is dead") != std::string::npos;
+            return screen.find(message) != std::string::npos;
         },
         20))
         << screen;
-    EXPECT_EQ(screen.substr(0, screen.find('\n')), "korven: cannot use the diskette directory '" +
-                                                       missing + "': No such file or directory")
-        << screen;
-    size_t rest = screen.find_first_not_of('\n', screen.find('\n'));
-    ASSERT_NE(rest, std::string::npos) << screen;
-    EXPECT_EQ(screen.substr(rest, 12), "Pane is dead") << screen;
+    EXPECT_EQ(screen.substr(0, screen.find('\n')), message) << screen;
+    size_t start = screen.find('\n');
+    while (start != std::string::npos && start + 1 < screen.size()) {
+        size_t end = screen.find('\n', start + 1);
+        std::string line = screen.substr(start + 1, end == std::string::npos ? std::string::npos
+                                                                             : end - start - 1);
+        EXPECT_TRUE(line.empty() || line.compare(0, 12, "Pane is dead") == 0)
+            << "unexpected line '" << line << "' in\n"
+            << screen;
+        start = end;
+    }
     EXPECT_EQ(pane.format("#{alternate_on}"), "0\n");
 }
 
