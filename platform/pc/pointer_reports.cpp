@@ -7,6 +7,14 @@ int pc_report_held = 0;
 
 namespace {
 
+// What one step of a host's input did with a report.
+enum {
+    REPORT_DONE,  // handed over; the host goes on with its queue
+    REPORT_STOP,  // left at the head of the queue for a later step
+    REPORT_MOVED_FIRST,  // only the pointer moved there: the step ends
+    REPORT_BUTTONS  // the buttons changed: the step ends with the report taken
+};
+
 // A change of the buttons waits until the program has read the pointer
 // where it happens, and is then answered by two reads of the buttons before
 // the next change may come.
@@ -62,14 +70,11 @@ int pointer_ready(int x, int y, int applied)
     return REPORT_DONE;
 }
 
-}  // namespace
-
-void pc_reports_begin_step(void)
-{
-    pc_report_held = 0;
-}
-
-int pc_apply_report(const PointerReport &report, int applied)
+// Hands a report to the driver; `applied` says whether this step handed
+// over anything before it.  Motion outside the pointer's range leaves the
+// pointer where it is, a press there is never given (nor the rest of that
+// button's hold), a release there lets go; a wheel notch there is its key.
+int apply_report(const PointerReport &report, int applied)
 {
     int x = pc.mouse.x, y = pc.mouse.y;
     int inside = report.on_screen && pointer_target(report.column, report.row, &x, &y);
@@ -106,6 +111,34 @@ int pc_apply_report(const PointerReport &report, int applied)
     pc_mouse_set_buttons(buttons);
     answers_left = 2;
     return REPORT_BUTTONS;
+}
+
+}  // namespace
+
+int pc_input_step(int (*next)(PcInput *item), void (*take)(void))
+{
+    int applied = 0;
+    pc_report_held = 0;
+    PcInput item;
+    while (next(&item)) {
+        if (item.is_key) {
+            if (!pc_push_key(item.key))
+                break;
+        } else {
+            int step = apply_report(item.report, applied);
+            if (step == REPORT_STOP)
+                break;
+            if (step == REPORT_MOVED_FIRST)
+                return 1;
+            if (step == REPORT_BUTTONS) {
+                take();
+                return 2;
+            }
+        }
+        take();
+        applied = 1;
+    }
+    return applied;
 }
 
 void pc_reports_note_wait(void)

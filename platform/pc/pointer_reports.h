@@ -8,14 +8,6 @@
 
 #include <stdint.h>
 
-// What one step of a host's input did with a report.
-enum {
-    REPORT_DONE,  // handed over; the host goes on with its queue
-    REPORT_STOP,  // left at the head of the queue for a later step
-    REPORT_MOVED_FIRST,  // only the pointer moved there: the step ends
-    REPORT_BUTTONS  // the buttons changed: the step ends with the report taken
-};
-
 // One report of the user's pointer or wheel.
 struct PointerReport {
     int on_screen;  // 0 when the user's pointer is off the PC's screen
@@ -29,14 +21,22 @@ struct PointerReport {
 // read the pointer; cleared at the start of each step.
 extern int pc_report_held;
 
-// Starts a step of the host's input.
-void pc_reports_begin_step(void);
+// One item of a host's input for the program: a key, or a pointer report.
+struct PcInput {
+    int is_key;
+    uint16_t key;
+    PointerReport report;
+};
 
-// Hands a report to the driver; `applied` says whether this step handed
-// over anything before it.  Motion outside the pointer's range leaves the
-// pointer where it is, a press there is never given (nor the rest of that
-// button's hold), a release there lets go; a wheel notch there is its key.
-int pc_apply_report(const PointerReport &report, int applied);
+// Hands a host's queued input to the emulated PC, one step at a time: keys
+// and motion as they come, and a change of the buttons only as the first
+// thing of a step, and then alone, so that the program sees every press and
+// every release; motion outside the pointer's range moves nothing, a press
+// there is never given, a release there lets go, a wheel notch there is its
+// key.  `next` puts the item at the head of the host's queue into
+// *item (0 when the queue is empty); `take` removes that item.  Returns 0
+// when nothing was handed over, 2 for a change of the buttons, else 1.
+int pc_input_step(int (*next)(PcInput *item), void (*take)(void));
 
 // The host waits for input for the program (its keyboard wait).
 void pc_reports_note_wait(void);

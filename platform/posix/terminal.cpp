@@ -398,54 +398,43 @@ int pc_cell_at(int terminal_column, int terminal_row, int *column, int *row)
     return terminal_to_screen(terminal_column, terminal_row, column, row);
 }
 
-// Hands one mouse or wheel report to the driver, at the PC cell it is on.
-int apply_report(const InputEvent &e, int applied)
+// Drops the item at the head of the queue.
+void take_input(void)
 {
-    PointerReport report = {0, 0, 0, e.buttons, e.kind == INPUT_WHEEL, e.key};
-    report.on_screen = pc_cell_at(e.column, e.row, &report.column, &report.row);
-    return pc_apply_report(report, applied);
+    queue_head = (queue_head + 1) % QUEUE_SIZE;
+    queue_count--;
 }
 
-// Hands the queued input to the emulated PC, one step at a time: keys and
-// motion as they come, and a change of the buttons only as the first thing
-// of a step, and then alone, so that the program sees every press and every
-// release.  Returns 0 when nothing was handed over, 2 for a change of the
-// buttons, else 1.
-int apply_events(void)
+// The head of the queue as input for the program; the terminal's own items
+// (a redraw, a paste) are dealt with and dropped on the way.
+int next_input(PcInput *item)
 {
-    int applied = 0;
-    pc_reports_begin_step();
     while (queue_count > 0) {
         const InputEvent &e = queue[queue_head];
-        if (e.kind == INPUT_KEY) {
-            if (!pc_push_key(e.key))
-                break;
-        } else if (e.kind == INPUT_REDRAW || e.kind == INPUT_PASTE) {
+        if (e.kind == INPUT_REDRAW || e.kind == INPUT_PASTE) {
             // The terminal's own business: the program never sees it.
             if (e.kind == INPUT_REDRAW)
                 redraw_all();
             else
                 own_bells++;
-            queue_head = (queue_head + 1) % QUEUE_SIZE;
-            queue_count--;
+            take_input();
             continue;
-        } else {
-            int step = apply_report(e, applied);
-            if (step == REPORT_STOP)
-                break;
-            if (step == REPORT_MOVED_FIRST)
-                return 1;
-            if (step == REPORT_BUTTONS) {
-                queue_head = (queue_head + 1) % QUEUE_SIZE;
-                queue_count--;
-                return 2;
-            }
         }
-        queue_head = (queue_head + 1) % QUEUE_SIZE;
-        queue_count--;
-        applied = 1;
+        item->is_key = e.kind == INPUT_KEY;
+        item->key = e.key;
+        item->report = {0, 0, 0, e.buttons, e.kind == INPUT_WHEEL, e.key};
+        item->report.on_screen =
+            pc_cell_at(e.column, e.row, &item->report.column, &item->report.row);
+        return 1;
     }
-    return applied;
+    return 0;
+}
+
+// Hands the queued input to the emulated PC, one step at a time.  Returns 0
+// when nothing was handed over, 2 for a change of the buttons, else 1.
+int apply_events(void)
+{
+    return pc_input_step(next_input, take_input);
 }
 
 // Draws the screen and sleeps until the user does something; returns what

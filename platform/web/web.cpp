@@ -156,38 +156,30 @@ void draw(void)
                    (int)rows, blinking);
 }
 
-// Hands the queued input to the emulated PC, one step at a time: keys and
-// motion as they come, and a change of the buttons only as the first thing
-// of a step, and then alone, so that the program sees every press and every
-// release.  Returns 0 when nothing was handed over, 2 for a change of the
-// buttons, else 1.
+// The head of the queue as input for the program.
+int next_input(PcInput *item)
+{
+    if (queue_count == 0)
+        return 0;
+    const WebEvent &e = queue[queue_head];
+    item->is_key = e.kind == EVENT_KEY;
+    item->key = e.key;
+    item->report = {1, e.column, e.row, e.buttons, 0, 0};
+    return 1;
+}
+
+// Drops the event at the head of the queue.
+void take_input(void)
+{
+    queue_head = (queue_head + 1) % QUEUE_SIZE;
+    queue_count--;
+}
+
+// Hands the queued input to the emulated PC, one step at a time.  Returns 0
+// when nothing was handed over, 2 for a change of the buttons, else 1.
 int apply_events(void)
 {
-    int applied = 0;
-    pc_reports_begin_step();
-    while (queue_count > 0) {
-        const WebEvent &e = queue[queue_head];
-        if (e.kind == EVENT_KEY) {
-            if (!pc_push_key(e.key))
-                break;
-        } else {
-            PointerReport report = {1, e.column, e.row, e.buttons, 0, 0};
-            int step = pc_apply_report(report, applied);
-            if (step == REPORT_STOP)
-                break;
-            if (step == REPORT_MOVED_FIRST)
-                return 1;
-            if (step == REPORT_BUTTONS) {
-                queue_head = (queue_head + 1) % QUEUE_SIZE;
-                queue_count--;
-                return 2;
-            }
-        }
-        queue_head = (queue_head + 1) % QUEUE_SIZE;
-        queue_count--;
-        applied = 1;
-    }
-    return applied;
+    return pc_input_step(next_input, take_input);
 }
 
 // Draws the screen and sleeps until the user does something; returns what
