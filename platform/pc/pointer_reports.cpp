@@ -3,9 +3,13 @@
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 
-int pc_report_held = 0;
-
 namespace {
+
+PcInputHost host;
+
+// Set when the report at the head of the queue waits for the program to
+// read the pointer; cleared at the start of each step.
+int report_held = 0;
 
 // What one step of a host's input did with a report.
 enum {
@@ -64,7 +68,7 @@ int pointer_ready(int x, int y, int applied)
         return REPORT_MOVED_FIRST;
     }
     if (answered_cell != cell_of(x, y) && waits_since_poll < 2) {
-        pc_report_held = 1;
+        report_held = 1;
         return REPORT_STOP;
     }
     return REPORT_DONE;
@@ -96,7 +100,7 @@ int apply_report(const PointerReport &report, int applied)
         return REPORT_DONE;
     }
     if (answers_left > 0 && waits_since_poll < 2) {
-        pc_report_held = 1;
+        report_held = 1;
         return REPORT_STOP;
     }
     if (!inside) {
@@ -113,14 +117,15 @@ int apply_report(const PointerReport &report, int applied)
     return REPORT_BUTTONS;
 }
 
-}  // namespace
-
-int pc_input_step(int (*next)(PcInput *item), void (*take)(void))
+// Hands the host's queued input to the emulated PC, one step at a time.
+// Returns 0 when nothing was handed over, 2 for a change of the buttons,
+// else 1.
+int input_step(void)
 {
     int applied = 0;
-    pc_report_held = 0;
+    report_held = 0;
     PcInput item;
-    while (next(&item)) {
+    while (host.next(&item)) {
         if (item.is_key) {
             if (!pc_push_key(item.key))
                 break;
@@ -131,32 +136,65 @@ int pc_input_step(int (*next)(PcInput *item), void (*take)(void))
             if (step == REPORT_MOVED_FIRST)
                 return 1;
             if (step == REPORT_BUTTONS) {
-                take();
+                host.take();
                 return 2;
             }
         }
-        take();
+        host.take();
         applied = 1;
     }
     return applied;
 }
 
-void pc_reports_note_wait(void)
+// Shows the screen and sleeps until the user does something; returns what
+// the step that handed it over returned.
+int wait_for_user(void)
 {
     waits_since_poll++;
+    for (;;) {
+        int applied = input_step();
+        if (applied)
+            return applied;
+        host.show();
+        if (report_held)
+            return 1;  // the program reads the pointer first
+        host.sleep();
+    }
 }
 
-void pc_reports_buttons_read(int queued, int (*hand_over)(void), int (*wait)(void))
+// The program waits for a key.
+void on_wait_for_input(void)
 {
+    wait_for_user();
+}
+
+// The program read the buttons and the pointer (INT 33h function 3).  The
+// last change of the buttons is answered by two reads before queued input
+// goes on: then the next step is handed over, or, while the program only
+// waits for a button's release, the user is waited for.
+void on_mouse_polled(int function)
+{
+    if (function != 3)
+        return;
     waits_since_poll = 0;
+    PcInput item;
     if (answers_left > 0) {
         answers_left--;
-    } else if (queued) {
-        if (hand_over() == 2)
+    } else if (host.next(&item)) {
+        if (input_step() == 2)
             answers_left--;
     } else if (pc_program_awaits_release()) {
-        if (wait() == 2)
+        if (wait_for_user() == 2)
             answers_left--;
     }
     answered_cell = cell_of(pc.mouse.x, pc.mouse.y);
+}
+
+}  // namespace
+
+void pc_attach_input(const PcInputHost &input)
+{
+    host = input;
+    pc.wait_for_input = on_wait_for_input;
+    pc.mouse_polled = on_mouse_polled;
 }

@@ -17,10 +17,6 @@ struct PointerReport {
     uint16_t key;
 };
 
-// Set when the report at the head of the queue waits for the program to
-// read the pointer; cleared at the start of each step.
-extern int pc_report_held;
-
 // One item of a host's input for the program: a key, or a pointer report.
 struct PcInput {
     int is_key;
@@ -28,24 +24,27 @@ struct PcInput {
     PointerReport report;
 };
 
-// Hands a host's queued input to the emulated PC, one step at a time: keys
-// and motion as they come, and a change of the buttons only as the first
-// thing of a step, and then alone, so that the program sees every press and
-// every release; motion outside the pointer's range moves nothing, a press
-// there is never given, a release there lets go, a wheel notch there is its
-// key.  `next` puts the item at the head of the host's queue into
-// *item (0 when the queue is empty); `take` removes that item.  Returns 0
-// when nothing was handed over, 2 for a change of the buttons, else 1.
-int pc_input_step(int (*next)(PcInput *item), void (*take)(void));
+// What a host that takes a user's keys and pointer gives the emulated PC.
+struct PcInputHost {
+    // Puts the item at the head of the host's queue into *item; 0 when the
+    // queue is empty.
+    int (*next)(PcInput *item);
+    // Removes that item.
+    void (*take)(void);
+    // Shows the screen as the program has left it.
+    void (*show)(void);
+    // Waits until the user does something (or a wait of the host's own ends)
+    // and queues it.
+    void (*sleep)(void);
+};
 
-// The host waits for input for the program (its keyboard wait).
-void pc_reports_note_wait(void);
-
-// The program read the buttons and the pointer (INT 33h function 3).  The
-// last change of the buttons is answered by two reads before queued input
-// goes on: then `hand_over` (when `queued`) gives the next step, or, while
-// the program only waits for a button's release, `wait` sleeps until the
-// user does something; each returns 2 when the buttons changed.
-void pc_reports_buttons_read(int queued, int (*hand_over)(void), int (*wait)(void));
+// Makes `host` the source of the program's input: its keyboard waits and
+// reads of the mouse go through it from now on.  The host's queued input
+// is handed over one step at a time: keys and motion as they come, and a
+// change of the buttons only as the first thing of a step, and then alone,
+// so that the program sees every press and every release; motion outside
+// the pointer's range moves nothing, a press there is never given, a
+// release there lets go, a wheel notch there is its key.
+void pc_attach_input(const PcInputHost &host);
 
 #endif

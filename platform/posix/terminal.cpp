@@ -430,74 +430,44 @@ int next_input(PcInput *item)
     return 0;
 }
 
-// Hands the queued input to the emulated PC, one step at a time.  Returns 0
-// when nothing was handed over, 2 for a change of the buttons, else 1.
-int apply_events(void)
+// Waits until the terminal sends something, the wait for the rest of a
+// key's bytes ends or a signal comes, and queues what that gives.
+void read_terminal(void)
 {
-    return pc_input_step(next_input, take_input);
-}
-
-// Draws the screen and sleeps until the user does something; returns what
-// apply_events returned.
-int wait_until_input(void)
-{
-    pc_reports_note_wait();
-    for (;;) {
-        int applied = apply_events();
-        if (applied)
-            return applied;
-        flush_frame();
-        if (pc_report_held)
-            return 1;  // the program reads the pointer first
-        struct pollfd fds[2] = {{tty_in, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-        int timeout = -1;
-        int wait = decoder_waiting(&decoder);
-        if (wait != DECODER_WAIT_NONE) {
-            int ms = wait == DECODER_WAIT_PASTE       ? PASTE_PAUSE_MS
-                     : wait == DECODER_WAIT_LATE_REST ? 2 * escape_delay_ms
-                                                      : escape_delay_ms;
-            double left = ms / 1000.0 - seconds_since(last_byte_time);
-            timeout = left > 0 ? (int)(left * 1000.0) + 1 : 0;
-        }
-        int ready =
-            poll(fds, queue_count < QUEUE_SIZE - READ_SIZE * DECODER_MAX_EVENTS ? 2 : 1, timeout);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            hang_up();
-        InputEvent events[DECODER_MAX_EVENTS];
-        if (ready == 0) {
-            enqueue(events, decoder_timeout(&decoder, events));
-            continue;
-        }
-        if (fds[1].revents & POLLIN)
-            handle_signals();
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            unsigned char bytes[READ_SIZE];
-            ssize_t n = read(tty_in, bytes, sizeof bytes);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (n <= 0)
-                hang_up();
-            for (ssize_t i = 0; i < n; i++)
-                enqueue(events, decoder_byte(&decoder, bytes[i], events));
-            clock_gettime(CLOCK_MONOTONIC, &last_byte_time);
-        }
+    struct pollfd fds[2] = {{tty_in, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+    int timeout = -1;
+    int wait = decoder_waiting(&decoder);
+    if (wait != DECODER_WAIT_NONE) {
+        int ms = wait == DECODER_WAIT_PASTE       ? PASTE_PAUSE_MS
+                 : wait == DECODER_WAIT_LATE_REST ? 2 * escape_delay_ms
+                                                  : escape_delay_ms;
+        double left = ms / 1000.0 - seconds_since(last_byte_time);
+        timeout = left > 0 ? (int)(left * 1000.0) + 1 : 0;
     }
-}
-
-// The program waits for input from the keyboard.
-void on_wait_for_input(void)
-{
-    wait_until_input();
-}
-
-// The driver is asked for the buttons and the pointer (function 3).
-void on_mouse_polled(int function)
-{
-    if (function != 3)
+    int ready =
+        poll(fds, queue_count < QUEUE_SIZE - READ_SIZE * DECODER_MAX_EVENTS ? 2 : 1, timeout);
+    if (ready < 0 && errno == EINTR)
         return;
-    pc_reports_buttons_read(queue_count > 0, apply_events, wait_until_input);
+    if (ready < 0)
+        hang_up();
+    InputEvent events[DECODER_MAX_EVENTS];
+    if (ready == 0) {
+        enqueue(events, decoder_timeout(&decoder, events));
+        return;
+    }
+    if (fds[1].revents & POLLIN)
+        handle_signals();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        unsigned char bytes[READ_SIZE];
+        ssize_t n = read(tty_in, bytes, sizeof bytes);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (n <= 0)
+            hang_up();
+        for (ssize_t i = 0; i < n; i++)
+            enqueue(events, decoder_byte(&decoder, bytes[i], events));
+        clock_gettime(CLOCK_MONOTONIC, &last_byte_time);
+    }
 }
 
 // Video mode 2, the monochrome colours, when NO_COLOR asks for it or the
@@ -660,8 +630,7 @@ int main(int argc, char **argv)
         memcpy(style.leave_alternate, description.leave_alternate, sizeof style.leave_alternate);
     }
     pc_power_on(mode, 1);
-    pc.wait_for_input = on_wait_for_input;
-    pc.mouse_polled = on_mouse_polled;
+    pc_attach_input({next_input, take_input, flush_frame, read_terminal});
     decoder_start(&decoder);
     escape_delay_ms = read_escape_delay();
     if (pipe(signal_pipe) != 0) {

@@ -175,42 +175,6 @@ void take_input(void)
     queue_count--;
 }
 
-// Hands the queued input to the emulated PC, one step at a time.  Returns 0
-// when nothing was handed over, 2 for a change of the buttons, else 1.
-int apply_events(void)
-{
-    return pc_input_step(next_input, take_input);
-}
-
-// Draws the screen and sleeps until the user does something; returns what
-// apply_events returned.
-int wait_until_input(void)
-{
-    pc_reports_note_wait();
-    for (;;) {
-        int applied = apply_events();
-        if (applied)
-            return applied;
-        draw();
-        if (pc_report_held)
-            return 1;  // the program reads the pointer first
-        page_sleep();
-    }
-}
-
-// The program waits for input from the keyboard.
-void on_wait_for_input(void)
-{
-    wait_until_input();
-}
-
-// The driver is asked for the buttons and the pointer (function 3).
-void on_mouse_polled(int function)
-{
-    if (function == 3)
-        pc_reports_buttons_read(queue_count > 0, apply_events, wait_until_input);
-}
-
 // Adds an event to the queue; a pointer motion replaces a motion queued
 // just before it with the same buttons.
 void enqueue(const WebEvent &event)
@@ -422,7 +386,6 @@ int main(int argc, char **argv)
     if (chdir("/") != 0)
         return 1;
     pc_power_on(mode, mouse);
-    pc.wait_for_input = on_wait_for_input;
-    pc.mouse_polled = on_mouse_polled;
+    pc_attach_input({next_input, take_input, draw, page_sleep});
     korven_main(count, arguments);
 }
