@@ -1,3 +1,9 @@
+# SPDX-License-Identifier: MIT
+# Every test suite of the project, each with the build rules of its test
+# programs: included by the top-level CMakeLists.txt when BUILD_TESTING is on.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
 # Tests of the program on the emulated PC: every test source in the folders
 # that mirror the program's own.
 file(GLOB KORVEN_TEST_SOURCES CONFIGURE_DEPENDS
@@ -5,6 +11,7 @@ file(GLOB KORVEN_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/console/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/interaction/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/config/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/textstream/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/platform/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/harness/*.cpp)
 add_executable(korven_tests tests/support/screen_test.cpp tests/support/key_script.cpp
@@ -37,5 +44,18 @@ if(DEFINED DOS_KORVEN_OBJECTS)
     CONTENT "${korven_dos_objects}\n")
 endif()
 add_test(NAME Layout.NoCallCircleAndNoPlatformCallIntoTheProgram
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tools/call_graph.sh ${KORVEN_CALL_LISTS})
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tools/call_graph.sh -s ${CMAKE_CURRENT_SOURCE_DIR}
+          ${KORVEN_CALL_LISTS})
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/conventions/conventions.cmake)
+
+# The terminal's, the MS-DOS build's, the page's and the installed tree's.
+if(TARGET korven)
+  include(${CMAKE_CURRENT_SOURCE_DIR}/tests/posix/posix.cmake)
+endif()
+if(DEFINED DOS_OUT)
+  include(${CMAKE_CURRENT_SOURCE_DIR}/tests/dos/dos.cmake)
+endif()
+if(NOT KORVEN_SANITIZE)
+  include(${CMAKE_CURRENT_SOURCE_DIR}/tests/web/web.cmake)
+endif()
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install.cmake)

@@ -21,6 +21,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "config/config.h"
 #include "console/console.h"
 #include "console/mouse.h"
 #include "console/screen.h"
@@ -259,10 +260,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     pc_power_on(3, mouse ? 1 : 0);
     pc.wait_for_input = wait_hook;
     user_start();
-    colour_scheme = {0, 4, 15, 7, 0};
-    mouse_ratio_x = 4;
-    mouse_ratio_y = 4;
-    menu_state.last_rows_shown = 0;
+    config_reset();
+    menu_reset();
     start_console();
     int hide_count = pc.mouse.hide_count;
 
