@@ -59,3 +59,15 @@ if(NOT KORVEN_SANITIZE)
   include(${CMAKE_CURRENT_SOURCE_DIR}/tests/web/web.cmake)
 endif()
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install.cmake)
+
+# The tests that start terminals (tmux, GNU screen) run once more as a whole,
+# with a TMUX_TMPDIR and a TMPDIR of their own: any process of them that
+# outlives them, or any file left in either directory, fails the test.
+if(TARGET korven_terminal_tests AND TARGET korven_terminal_fault_tests)
+  add_executable(korven-no-leftovers ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/no_leftovers.cpp)
+  add_test(NAME leftovers.terminal_suite
+    COMMAND korven-no-leftovers ${CMAKE_CURRENT_BINARY_DIR}/leftovers
+            $<TARGET_FILE:korven_terminal_tests> -- $<TARGET_FILE:korven_terminal_fault_tests>
+            -- $<TARGET_FILE:korven_install_tests>)
+  set_tests_properties(leftovers.terminal_suite PROPERTIES TIMEOUT 900)
+endif()

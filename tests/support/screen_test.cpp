@@ -5,17 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/temporary.h"
+
 TempDir::TempDir()
 {
-    char pattern[] = "/tmp/korven-test-XXXXXX";
-    char *made = mkdtemp(pattern);
-    path_ = made ? made : "/tmp";
+    path_ = make_temporary_directory("korven-test");
 }
 
 TempDir::~TempDir()
 {
     std::string command = "rm -rf '" + path_ + "'";
-    if (path_ != "/tmp" && system(command.c_str()) != 0) {
+    if (!path_.empty() && system(command.c_str()) != 0) {
     }
 }
 
