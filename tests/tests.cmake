@@ -12,6 +12,7 @@ file(GLOB KORVEN_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/interaction/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/config/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/textstream/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/diskette/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/platform/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/harness/*.cpp)
 add_executable(korven_tests tests/support/screen_test.cpp tests/support/key_script.cpp
@@ -20,7 +21,8 @@ target_link_libraries(korven_tests PRIVATE korven_simulator korven_screenshot GT
 target_compile_definitions(korven_tests PRIVATE
   KORVEN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
   KORVEN_SIM="$<TARGET_FILE:korven-sim>"
-  KORVEN_DISKETTE_DOCUMENTS=${KORVEN_DISKETTE_DOCUMENTS_CXX})
+  KORVEN_DISKETTE_DOCUMENTS=${KORVEN_DISKETTE_DOCUMENTS_CXX}
+  KORVEN_DISKETTE_FILES=${KORVEN_DISKETTE_FILES_CXX})
 gtest_discover_tests(korven_tests DISCOVERY_TIMEOUT 60)
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/fuzz.cmake OPTIONAL)
 

@@ -87,16 +87,6 @@ std::string menu_page_status(int page, int pages)
                   76);
 }
 
-std::string viewer_footer(int page, bool at_end)
-{
-    char text[80];
-    snprintf(text, sizeof text,
-             at_end ? "Page  %3d                                                 ...end of text..."
-                    : "Page  %3d                                                        ...more...",
-             page);
-    return padded(text, 76);
-}
-
 std::vector<std::string> page_text(const SimResult &r)
 {
     std::vector<std::string> rows;
