@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Runs test programs one after the other with a TMUX_TMPDIR and a TMPDIR of
-// their own, and fails when anything of them is left behind: a process that
+// Runs test programs, all at once, with a TMUX_TMPDIR and a TMPDIR of their
+// own, and fails when anything of them is left behind: a process that
 // outlives them (a tmux server, a GNU screen session, a program in a pane)
 // or a file in either directory (a tmux socket, a temporary directory).
 //
@@ -11,10 +11,12 @@
 // itself in the background still counts as theirs: once the programs have
 // ended, whatever is still its child was left running.  Those processes are
 // named and then ended, and the files named and then removed, so that the
-// check itself leaves nothing.  Exit status: the first program's failure, or
-// 1 for a leftover, else 0.
+// check itself leaves nothing.  Each program's output is shown after it, once
+// all have ended.  Exit status: the first program's failure, or 1 for a
+// leftover, else 0.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -94,6 +96,20 @@ void list_tree(const std::string &path, std::vector<std::string> *out)
     out->push_back(path);
 }
 
+std::string read_file(const std::string &path)
+{
+    std::string text;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
 void remove_tree(const std::string &path)
 {
     std::vector<std::string> paths;
@@ -104,32 +120,50 @@ void remove_tree(const std::string &path)
                     strerror(errno));
 }
 
-// Runs one program in the foreground; its exit status, or 128 plus the
-// signal that ended it.
-int run(const std::vector<char *> &argv)
+// Starts a program with its outputs going to the file `log`; its process.
+pid_t start(const std::vector<char *> &argv, const std::string &log)
 {
     pid_t child = fork();
-    if (child < 0)
-        return 127;
     if (child == 0) {
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
         execv(argv[0], argv.data());
         fprintf(stderr, "korven-no-leftovers: cannot run %s: %s\n", argv[0], strerror(errno));
         _exit(127);
     }
-    // Orphans that end meanwhile are collected at once, as init would, so
-    // that a test waiting for one of them to be gone sees it gone.
-    int status = 0;
-    for (;;) {
+    return child;
+}
+
+// Waits until every started program has ended, collecting the orphans that
+// end meanwhile at once, as init would, so that a test waiting for one of
+// them to be gone sees it gone.  Each program's status: its exit status, or
+// 128 plus the signal that ended it.
+std::vector<int> wait_all(const std::vector<pid_t> &started)
+{
+    std::vector<int> status(started.size(), 127);
+    size_t running = 0;
+    for (pid_t pid : started)
+        running += pid > 0;
+    while (running > 0) {
         int s = 0;
         pid_t ended = waitpid(-1, &s, 0);
-        if (ended == child) {
-            status = s;
+        if (ended < 0) {
+            if (errno == EINTR)
+                continue;
             break;
         }
-        if (ended < 0 && errno != EINTR)
-            return 127;
+        for (size_t k = 0; k < started.size(); k++) {
+            if (started[k] == ended) {
+                status[k] = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+                running--;
+            }
+        }
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status;
 }
 
 }  // namespace
@@ -155,21 +189,36 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    int status = 0;
-    std::vector<char *> program;
-    for (int i = 2; i <= argc; i++) {
-        if (i < argc && strcmp(argv[i], "--") != 0) {
-            program.push_back(argv[i]);
-            continue;
-        }
+    // The programs run at once, each with its outputs in a log of its own,
+    // shown once they have all ended.
+    std::vector<std::vector<char *>> programs(1);
+    for (int i = 2; i < argc; i++) {
+        if (strcmp(argv[i], "--") == 0)
+            programs.emplace_back();
+        else
+            programs.back().push_back(argv[i]);
+    }
+    std::vector<pid_t> started;
+    std::vector<std::string> logs;
+    for (std::vector<char *> &program : programs) {
         if (program.empty())
             continue;
         program.push_back(0);
-        int s = run(program);
-        printf("korven-no-leftovers: %s ended with status %d\n", program[0], s);
-        if (s != 0 && status == 0)
-            status = s;
-        program.clear();
+        logs.push_back(work + "/" + std::to_string(logs.size()) + ".log");
+        started.push_back(start(program, logs.back()));
+    }
+    std::vector<int> statuses = wait_all(started);
+    int status = 0;
+    for (size_t k = 0, shown = 0; k < programs.size(); k++) {
+        if (programs[k].empty())
+            continue;
+        std::string log = read_file(logs[shown]);
+        fwrite(log.data(), 1, log.size(), stdout);
+        printf("korven-no-leftovers: %s ended with status %d\n", programs[k][0], statuses[shown]);
+        if (statuses[shown] != 0 && status == 0)
+            status = statuses[shown];
+        remove(logs[shown].c_str());
+        shown++;
     }
 
     // What the programs hung up goes on ending for a moment.
