@@ -4,6 +4,11 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The entry point of every test program: gtest's own, but a run that selects
+# no test fails.
+add_library(korven_test_main STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/test_main.cpp)
+target_link_libraries(korven_test_main PUBLIC GTest::gtest)
+
 # Tests of the program on the emulated PC: every test source in the folders
 # that mirror the program's own.
 file(GLOB KORVEN_TEST_SOURCES CONFIGURE_DEPENDS
@@ -17,13 +22,18 @@ file(GLOB KORVEN_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/harness/*.cpp)
 add_executable(korven_tests tests/support/screen_test.cpp tests/support/key_script.cpp
   tests/support/program_reset.cpp ${KORVEN_TEST_SOURCES})
-target_link_libraries(korven_tests PRIVATE korven_simulator korven_screenshot GTest::gtest GTest::gtest_main)
+target_link_libraries(korven_tests PRIVATE korven_simulator korven_screenshot korven_test_main)
 target_compile_definitions(korven_tests PRIVATE
   KORVEN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
   KORVEN_SIM="$<TARGET_FILE:korven-sim>"
   KORVEN_DISKETTE_DOCUMENTS=${KORVEN_DISKETTE_DOCUMENTS_CXX}
   KORVEN_DISKETTE_FILES=${KORVEN_DISKETTE_FILES_CXX})
 gtest_discover_tests(korven_tests DISCOVERY_TIMEOUT 60)
+# A filter that selects nothing, such as one aimed at another test program,
+# fails and says so.
+add_test(NAME conventions.a_filter_that_selects_nothing_fails
+  COMMAND sh -c "! \"$0\" --gtest_filter=TerminalEndToEnd.* 2>&1 | grep -q 'no test matches the filter' && exit 1; \"$0\" --gtest_filter=TerminalEndToEnd.* >/dev/null 2>&1; test $? = 1"
+          $<TARGET_FILE:korven_tests>)
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/fuzz.cmake OPTIONAL)
 
 # The calls between the program's files, read from the built objects: no

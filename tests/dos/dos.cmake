@@ -15,7 +15,7 @@ add_dependencies(korven_dos_tools korven_dos_runtime)
 add_executable(korven_dos_runtime_tests ${CMAKE_SOURCE_DIR}/tests/dos/runtime_test.cpp
   ${DOS_DIR}/rtlib.cpp)
 target_include_directories(korven_dos_runtime_tests PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(korven_dos_runtime_tests PRIVATE GTest::gtest GTest::gtest_main)
+target_link_libraries(korven_dos_runtime_tests PRIVATE korven_test_main)
 # The answers to DOS's critical errors, by the same rules.
 target_sources(korven_dos_runtime_tests PRIVATE
   ${CMAKE_SOURCE_DIR}/tests/dos/critical_error_test.cpp
@@ -25,7 +25,7 @@ gtest_discover_tests(korven_dos_runtime_tests DISCOVERY_TIMEOUT 60)
 # The program in DOSBox (Debian's dosbox package), headless, driven by
 # FEED.COM.  Each scenario runs its own DOSBox on a drive C of its own.
 add_executable(korven_dosbox_tests ${CMAKE_SOURCE_DIR}/tests/dos/dosbox_test.cpp)
-target_link_libraries(korven_dosbox_tests PRIVATE GTest::gtest GTest::gtest_main)
+target_link_libraries(korven_dosbox_tests PRIVATE korven_test_main)
 target_compile_definitions(korven_dosbox_tests PRIVATE
   KORVEN_DOS_BUILD="${DOS_OUT}"
   KORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
