@@ -3,11 +3,15 @@
 #include <string.h>
 
 #include "platform/platform.h"
-#include "platform/textstream.h"
+#include "textstream/textstream.h"
 
-ColourScheme colour_scheme = {0, 4, 15, 7, 0};
-int16_t mouse_ratio_x = 4;
-int16_t mouse_ratio_y = 4;
+// The values the program starts with, until the file says otherwise.
+static constexpr ColourScheme BUILT_IN_COLOURS = {0, 4, 15, 7, 0};
+static constexpr int16_t BUILT_IN_MOUSE_RATIO = 4;
+
+ColourScheme colour_scheme = BUILT_IN_COLOURS;
+int16_t mouse_ratio_x = BUILT_IN_MOUSE_RATIO;
+int16_t mouse_ratio_y = BUILT_IN_MOUSE_RATIO;
 
 static const char config_name[] = "KORVEN.MGR";
 
@@ -71,4 +75,11 @@ void read_config(void)
     }
     read_values(stream);
     text_close(stream);
+}
+
+void config_reset(void)
+{
+    colour_scheme = BUILT_IN_COLOURS;
+    mouse_ratio_x = BUILT_IN_MOUSE_RATIO;
+    mouse_ratio_y = BUILT_IN_MOUSE_RATIO;
 }

@@ -28,4 +28,7 @@ extern int16_t mouse_ratio_y;
 // are.
 void read_config(void);
 
+// Gives the six values their built-in ones again, as at the program's start.
+void config_reset(void);
+
 #endif

@@ -5,53 +5,60 @@
 
 #include "platform/platform.h"
 
-static int cursor_column = 1;
-static int cursor_row = 1;
-static int current_attribute = 7;
-static int pending_extended = -1;
-// Set after a write into the last cell of the screen (see write_one).
-static int pending_wrap = 0;
+// The write position, the current attribute, the extended code of the last
+// key read that is still to be returned, and whether a write into the last
+// cell of the screen left a wrap pending (see put_glyph).
+struct ConsoleState {
+    int column;
+    int row;
+    int attribute;
+    int pending_extended;
+    int pending_wrap;
+};
+
+static constexpr ConsoleState CONSOLE_START = {1, 1, 7, -1, 0};
+static ConsoleState state = CONSOLE_START;
 
 void console_move(int column, int row)
 {
     if (column < 1 || column > VIDEO_COLUMNS || row < 1 || row > VIDEO_ROWS)
         return;
-    cursor_column = column;
-    cursor_row = row;
-    pending_wrap = 0;
+    state.column = column;
+    state.row = row;
+    state.pending_wrap = 0;
 }
 
 void console_set_foreground(int colour)
 {
-    current_attribute = (current_attribute & 0x70) | (colour & 0x8F);
+    state.attribute = (state.attribute & 0x70) | (colour & 0x8F);
 }
 
 void console_set_background(int colour)
 {
-    current_attribute = (current_attribute & 0x8F) | ((colour & 7) << 4);
+    state.attribute = (state.attribute & 0x8F) | ((colour & 7) << 4);
 }
 
 void console_set_attribute(int attribute)
 {
-    current_attribute = attribute & 0xFF;
+    state.attribute = attribute & 0xFF;
 }
 
 int console_attribute(void)
 {
-    return current_attribute;
+    return state.attribute;
 }
 int console_column(void)
 {
-    return cursor_column;
+    return state.column;
 }
 int console_row(void)
 {
-    return cursor_row;
+    return state.row;
 }
 
 static uint16_t blank_cell(void)
 {
-    return (uint16_t)(' ' | (current_attribute << 8));
+    return (uint16_t)(' ' | (state.attribute << 8));
 }
 
 // Puts the BIOS cursor on the write position, so that it stands where the
@@ -59,7 +66,7 @@ static uint16_t blank_cell(void)
 static void place_hardware_cursor(void)
 {
     CpuRegisters regs = {0x0200, 0, 0, 0, 0};
-    regs.dx = (uint16_t)(((cursor_row - 1) << 8) | (cursor_column - 1));
+    regs.dx = (uint16_t)(((state.row - 1) << 8) | (state.column - 1));
     pc_interrupt(0x10, &regs);
 }
 
@@ -68,9 +75,9 @@ void console_clear(void)
     uint16_t cell = blank_cell();
     for (uint16_t i = 0; i < VIDEO_CELLS; i++)
         video_poke(i, cell);
-    cursor_column = 1;
-    cursor_row = 1;
-    pending_wrap = 0;
+    state.column = 1;
+    state.row = 1;
+    state.pending_wrap = 0;
     place_hardware_cursor();
 }
 
@@ -88,10 +95,10 @@ static void scroll_up(void)
 // scroll happens only when the next character is written.
 static void line_feed(void)
 {
-    cursor_row++;
-    if (cursor_row > VIDEO_ROWS) {
+    state.row++;
+    if (state.row > VIDEO_ROWS) {
         scroll_up();
-        cursor_row = VIDEO_ROWS;
+        state.row = VIDEO_ROWS;
     }
 }
 
@@ -104,17 +111,17 @@ static void write_one(unsigned char c)
         sound_bell();
         return;
     case CHAR_BACKSPACE:
-        pending_wrap = 0;
-        if (cursor_column > 1)
-            cursor_column--;
+        state.pending_wrap = 0;
+        if (state.column > 1)
+            state.column--;
         return;
     case CHAR_LINE_FEED:
-        pending_wrap = 0;
+        state.pending_wrap = 0;
         line_feed();
         return;
     case CHAR_RETURN:
-        pending_wrap = 0;
-        cursor_column = 1;
+        state.pending_wrap = 0;
+        state.column = 1;
         return;
     default:
         break;
@@ -124,22 +131,22 @@ static void write_one(unsigned char c)
 
 static void put_glyph(unsigned char c)
 {
-    if (pending_wrap) {
-        pending_wrap = 0;
-        cursor_column = 1;
+    if (state.pending_wrap) {
+        state.pending_wrap = 0;
+        state.column = 1;
         line_feed();
     }
-    uint16_t index = (uint16_t)((cursor_row - 1) * VIDEO_COLUMNS + (cursor_column - 1));
-    video_poke(index, (uint16_t)(c | (current_attribute << 8)));
-    if (cursor_column < VIDEO_COLUMNS) {
-        cursor_column++;
-    } else if (cursor_row < VIDEO_ROWS) {
-        cursor_column = 1;
-        cursor_row++;
+    uint16_t index = (uint16_t)((state.row - 1) * VIDEO_COLUMNS + (state.column - 1));
+    video_poke(index, (uint16_t)(c | (state.attribute << 8)));
+    if (state.column < VIDEO_COLUMNS) {
+        state.column++;
+    } else if (state.row < VIDEO_ROWS) {
+        state.column = 1;
+        state.row++;
     } else {
         // Past the last cell of the screen: the scroll waits for the next
         // character, so that a full bottom row stays on the screen.
-        pending_wrap = 1;
+        state.pending_wrap = 1;
     }
 }
 
@@ -174,7 +181,7 @@ void console_put_char(int code)
 
 int console_key_available(void)
 {
-    if (pending_extended >= 0)
+    if (state.pending_extended >= 0)
         return 1;
     CpuRegisters regs = {0x0100, 0, 0, 0, 0};
     pc_interrupt(0x16, &regs);
@@ -183,16 +190,16 @@ int console_key_available(void)
 
 int console_read_key(void)
 {
-    if (pending_extended >= 0) {
-        int code = pending_extended;
-        pending_extended = -1;
+    if (state.pending_extended >= 0) {
+        int code = state.pending_extended;
+        state.pending_extended = -1;
         return code;
     }
     CpuRegisters regs = {0x0000, 0, 0, 0, 0};
     pc_interrupt(0x16, &regs);
     int character = regs.ax & 0xFF;
     if (character == 0) {
-        pending_extended = (regs.ax >> 8) & 0xFF;
+        state.pending_extended = (regs.ax >> 8) & 0xFF;
         return 0;
     }
     return character;
@@ -200,9 +207,5 @@ int console_read_key(void)
 
 void console_reset(void)
 {
-    cursor_column = 1;
-    cursor_row = 1;
-    current_attribute = 7;
-    pending_extended = -1;
-    pending_wrap = 0;
+    state = CONSOLE_START;
 }

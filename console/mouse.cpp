@@ -4,13 +4,26 @@
 
 #include "platform/platform.h"
 
-int16_t mouse_present = 0;
-int16_t cell_width = 8;
-int16_t cell_height = 8;
-int16_t mouse_x = 0;
-int16_t mouse_y = 0;
-int16_t last_mouse_x = 0;
-int16_t last_mouse_y = 0;
+// Whether a driver answered the reset, and where the pointer was last seen,
+// in the driver's pixels.
+struct PointerState {
+    int16_t present;
+    int16_t seen_x;
+    int16_t seen_y;
+};
+
+static constexpr PointerState POINTER_START = {0, 0, 0};
+static PointerState pointer = POINTER_START;
+
+int16_t mouse_present(void)
+{
+    return pointer.present;
+}
+
+void mouse_state_reset(void)
+{
+    pointer = POINTER_START;
+}
 
 static void mouse_call(CpuRegisters *regs)
 {
@@ -36,7 +49,7 @@ static void mouse_hide(void)
     mouse_call(&regs);
 }
 
-void mouse_read(int16_t *x_out, int16_t *y_out)
+static void mouse_read(int16_t *x_out, int16_t *y_out)
 {
     CpuRegisters regs = {3, 0, 0, 0, 0};
     mouse_call(&regs);
@@ -91,39 +104,51 @@ static void mouse_set_ratio(int16_t x_ratio, int16_t y_ratio)
 
 void start_mouse(void)
 {
-    mouse_present = mouse_reset();
-    if (mouse_present == 0)
+    pointer.present = mouse_reset();
+    if (pointer.present == 0)
         return;
     if (mouse_ratio_x < 1)
         mouse_ratio_x = 1;
     if (mouse_ratio_y < 1)
         mouse_ratio_y = 1;
     mouse_set_ratio(mouse_ratio_x, mouse_ratio_y);
-    mouse_set_x_range(cell_width, (int16_t)(cell_width * 78));
-    mouse_set_y_range((int16_t)(cell_height * 3), (int16_t)(cell_height * 20));
+    mouse_set_x_range(MOUSE_CELL_WIDTH, MOUSE_CELL_WIDTH * 78);
+    mouse_set_y_range(MOUSE_CELL_HEIGHT * 3, MOUSE_CELL_HEIGHT * 20);
     mouse_show();
 }
 
 void mouse_place(int column, int row)
 {
-    if (mouse_present == 0)
+    if (pointer.present == 0)
         return;
-    uint16_t x = (uint16_t)((uint16_t)column * (uint16_t)cell_width - 1u);
-    uint16_t y = (uint16_t)((uint16_t)row * (uint16_t)cell_height - 1u);
-    mouse_x = last_mouse_x = (int16_t)x;
-    mouse_y = last_mouse_y = (int16_t)y;
+    uint16_t x = (uint16_t)((uint16_t)column * MOUSE_CELL_WIDTH - 1u);
+    uint16_t y = (uint16_t)((uint16_t)row * MOUSE_CELL_HEIGHT - 1u);
+    pointer.seen_x = (int16_t)x;
+    pointer.seen_y = (int16_t)y;
     mouse_set_position((int16_t)x, (int16_t)y);
+}
+
+int16_t mouse_moved(int *line)
+{
+    int16_t x = 0, y = 0;
+    mouse_read(&x, &y);
+    if (x == pointer.seen_x && y == pointer.seen_y)
+        return 0;
+    pointer.seen_x = x;
+    pointer.seen_y = y;
+    *line = y / MOUSE_CELL_HEIGHT + 1;
+    return 1;
 }
 
 void hide_pointer(void)
 {
-    if (mouse_present)
+    if (pointer.present)
         mouse_hide();
 }
 
 void show_pointer(void)
 {
-    if (mouse_present)
+    if (pointer.present)
         mouse_show();
 }
 

@@ -5,8 +5,16 @@
 #include "console/mouse.h"
 #include "platform/platform.h"
 
-int16_t cursor_start_line = 6;
-int16_t cursor_end_line = 7;
+// The scan lines of the normal text cursor, shown again at the end: 6 and 7,
+// or 11 and 12 in video mode 7.
+struct CursorShape {
+    int16_t start_line;
+    int16_t end_line;
+};
+
+static constexpr CursorShape COLOUR_CURSOR = {6, 7};
+static constexpr CursorShape MONOCHROME_CURSOR = {11, 12};
+static CursorShape normal_cursor = COLOUR_CURSOR;
 
 // One band of the frame: count rows, each a left character, 78 fill
 // characters and a right character.
@@ -69,7 +77,7 @@ void hide_cursor(void)
 
 static void show_cursor(void)
 {
-    set_cursor_shape(cursor_start_line, cursor_end_line);
+    set_cursor_shape(normal_cursor.start_line, normal_cursor.end_line);
 }
 
 static int get_video_mode(void)
@@ -94,10 +102,8 @@ void start_console(void)
 {
     read_config();
     int mode = get_video_mode();
-    if (mode == 7) {
-        cursor_start_line = 11;
-        cursor_end_line = 12;
-    }
+    if (mode == 7)
+        normal_cursor = MONOCHROME_CURSOR;
     if (mode == 2 || mode == 7) {
         colour_scheme.monochrome = 1;
         colour_scheme.screen_background = 0;
@@ -125,6 +131,11 @@ void finish_console(void)
     console_set_attribute(7);
     console_clear();
     show_cursor();
+}
+
+void screen_reset(void)
+{
+    normal_cursor = COLOUR_CURSOR;
 }
 
 void show_title(const char *text)
@@ -192,7 +203,7 @@ int wait_for_acknowledgement(void)
             show_prompt(" ");
             return console_read_key();
         }
-        if (mouse_present && mouse_buttons()) {
+        if (mouse_present() && mouse_buttons()) {
             // Only the right button is tested: any other click is Enter.
             int code = mouse_right_pressed() ? KEY_ESCAPE : KEY_ENTER;
             mouse_wait_release();

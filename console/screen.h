@@ -7,11 +7,6 @@
 
 #include "config/config.h"
 
-// The scan lines of the normal text cursor, shown again at the end: 6 and 7,
-// or 11 and 12 in video mode 7.
-extern int16_t cursor_start_line;
-extern int16_t cursor_end_line;
-
 // The attributes of a menu row and of the highlighted bar on a monochrome
 // display, where the scheme's colours are not used for them.
 enum { MONOCHROME_ROW_ATTRIBUTE = 7, MONOCHROME_BAR_ATTRIBUTE = 112 };
@@ -41,5 +36,8 @@ void show_lines(const char *const *lines);
 int wait_for_acknowledgement(void);
 // Hides the text cursor (a start line of 15 past its end line); for tests.
 void hide_cursor(void);
+// Takes the colour display's cursor again as the one to show at the end, as
+// at the program's start.
+void screen_reset(void);
 
 #endif

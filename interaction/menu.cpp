@@ -6,7 +6,9 @@
 #include "console/mouse.h"
 #include "console/screen.h"
 
-MenuState menu_state;
+// Nothing shown yet: every field zero.
+static constexpr MenuState MENU_START = {};
+MenuState menu_state = MENU_START;
 
 const char menu_legend[65] =
     "         \x18         \x19     <PgUp>     <PgDn>     <ENTER>     <ESC>";
@@ -54,7 +56,7 @@ static void paint_bar(void)
 {
     MenuState &m = menu_state;
     paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row), m.bar_width, BAR_ATTRIBUTE);
-    if (mouse_present)
+    if (mouse_present())
         mouse_place(m.list_column, m.bar_line);
 }
 
@@ -166,12 +168,9 @@ static void menu_move_down(void)
 static void menu_track_pointer(void)
 {
     MenuState &m = menu_state;
-    mouse_read(&mouse_x, &mouse_y);
-    if (mouse_x == last_mouse_x && mouse_y == last_mouse_y)
+    int line = 0;
+    if (!mouse_moved(&line))
         return;
-    last_mouse_x = mouse_x;
-    last_mouse_y = mouse_y;
-    int line = mouse_y / cell_height + 1;
     if (line != m.bar_line) {
         if (line_selectable(m.bar_line))
             paint_menu_row(m.list_column, m.bar_line, row_text(m.current_row), m.bar_width,
@@ -295,7 +294,7 @@ int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int co
             if (result == MENU_ALT_F1)
                 return result;
         }
-        if (mouse_present) {
+        if (mouse_present()) {
             int16_t clicked = menu_mouse_step();
             if (clicked)
                 result = clicked;
@@ -313,4 +312,9 @@ int select_ignoring_alt_f1(const MenuRow *rows, int n, const char *heading, int 
         // Back on the same page, the bar where it stood.
         initial = menu_bar_row();
     }
+}
+
+void menu_reset(void)
+{
+    menu_state = MENU_START;
 }

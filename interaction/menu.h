@@ -44,4 +44,7 @@ int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int co
 // key leaves the list as it was, the bar where it stood.
 int select_ignoring_alt_f1(const MenuRow *rows, int n, const char *heading, int initial);
 
+// Forgets the list shown last, as at the program's start.
+void menu_reset(void);
+
 #endif

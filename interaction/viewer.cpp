@@ -5,9 +5,9 @@
 #include "console/console.h"
 #include "console/mouse.h"
 #include "console/screen.h"
-#include "platform/textstream.h"
+#include "textstream/textstream.h"
 
-ViewerState viewer_state;
+ViewerState viewer_state = ViewerState();
 
 static char viewer_line[80];
 static char viewer_legend[80];
@@ -186,7 +186,7 @@ void view_document(const char *path)
         }
         if (console_key_available())
             act_on_key(stream);
-        if (mouse_present && mouse_buttons()) {
+        if (mouse_present() && mouse_buttons()) {
             int16_t button = mouse_click_button();
             if (button == MOUSE_LEFT)
                 next_page(stream);
@@ -198,4 +198,9 @@ void view_document(const char *path)
     text_close(stream);
     clear_body();
     show_status(" ");
+}
+
+void viewer_reset(void)
+{
+    viewer_state = ViewerState();
 }

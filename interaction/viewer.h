@@ -20,4 +20,7 @@ extern ViewerState viewer_state;
 
 void view_document(const char *path);
 
+// Puts the state back as at the program's start, every field zero.
+void viewer_reset(void);
+
 #endif

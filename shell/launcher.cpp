@@ -5,7 +5,7 @@
 #include "console/screen.h"
 #include "platform/platform.h"
 
-const MenuRow speed_rows[7] = {
+const MenuRow speed_rows[] = {
     {0, 0},          {"NO DELAY", "A"},  {"PC XT", "B"}, {"PC AT", "C"},
     {"PC 386", "D"}, {"MAX DELAY", "E"}, {"EXIT", 0},
 };
@@ -15,7 +15,7 @@ char message_buffer[80];
 
 int choose_speed(void)
 {
-    int r = select_ignoring_alt_f1(speed_rows, 6, "DEMO SPEED SELECTION", 1);
+    int r = select_ignoring_alt_f1(speed_rows, SPEED_EXIT, "DEMO SPEED SELECTION", 1);
     if (r >= 1 && r <= SPEED_COUNT) {
         speed_code[0] = speed_rows[r].code[0];
         speed_code[1] = 0;
@@ -32,4 +32,10 @@ void launch_demo(const char *first_path, const char *second_path, const char *co
     snprintf(message_buffer, sizeof message_buffer, failure_format, error);
     show_status(message_buffer);
     wait_for_acknowledgement();
+}
+
+void launcher_reset(void)
+{
+    speed_code[0] = 0;
+    message_buffer[0] = 0;
 }

@@ -7,7 +7,7 @@
 
 // The speed list: five speeds (rows 1 to 5), then EXIT (row 6).
 enum { SPEED_COUNT = 5, SPEED_EXIT = 6 };
-extern const MenuRow speed_rows[7];
+extern const MenuRow speed_rows[SPEED_EXIT + 1];
 extern char speed_code[2];
 extern char message_buffer[80];
 
@@ -19,5 +19,8 @@ int choose_speed(void);
 // waits for the acknowledgement.
 void launch_demo(const char *first_path, const char *second_path, const char *const *arguments,
                  const char *failure_format);
+
+// No speed chosen and no failure shown, as at the program's start.
+void launcher_reset(void);
 
 #endif

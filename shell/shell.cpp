@@ -8,22 +8,25 @@
 #include "platform/platform.h"
 #include "shell/launcher.h"
 
-const MenuRow main_menu_rows[12] = {
+// A row whose code names a file shows that document; the others act as
+// run_main_menu_row says.  The header gives each list its size; a list one
+// row short would end in a blank row, which the checks after it refuse.
+constexpr MenuRow main_menu_rows[] = {
     {0, 0},
-    {"INFORMATION ABOUT RUNNING THE DEMO", 0},
+    {"INFORMATION ABOUT RUNNING THE DEMO", "DEMO.DOC"},
     {"SELF-RUNNING DEMONSTRATION PROGRAM", 0},
     {"INTERACTIVE DRAWING EDITOR", 0},
     {"SAMPLE POST-PROCESSOR OUTPUT ", 0},
-    {"LIST CONVERSION PROGRAMS", 0},
+    {"LIST CONVERSION PROGRAMS", "CONV.DOC"},
     {0, 0},
-    {"ORDERING INFORMATION", 0},
+    {"ORDERING INFORMATION", "ORDER.DOC"},
     {0, 0},
     {"SELECT GRAPHICS ADAPTER TYPE", 0},
     {0, 0},
     {"QUIT", 0},
 };
 
-const MenuRow adapter_rows[33] = {
+constexpr MenuRow adapter_rows[] = {
     {0, 0},
     {"AT&T 6300 Hi-Res Graphics    640x400", "AT"},
     {"ATI VGA Wonder               800x600", "A1"},
@@ -59,7 +62,7 @@ const MenuRow adapter_rows[33] = {
     {"EXIT", 0},
 };
 
-const MenuRow sample_rows[6] = {
+constexpr MenuRow sample_rows[] = {
     {0, 0},
     {"DESIGN RULE CHECK", "DEMO.DRC"},
     {"NET LIST", "DEMO.NET"},
@@ -67,6 +70,10 @@ const MenuRow sample_rows[6] = {
     {"BILL OF MATERIALS", "DEMO.BOM"},
     {"EXIT", 0},
 };
+
+static_assert(main_menu_rows[MAIN_QUIT].text != 0, "the main menu ends in QUIT");
+static_assert(adapter_rows[ADAPTER_EXIT].text != 0, "the adapter list ends in EXIT");
+static_assert(sample_rows[SAMPLE_EXIT].text != 0, "the sample outputs end in EXIT");
 
 const char *const intro_lines[8] = {
     "KORVEN III DEMONSTRATION PROGRAM",
@@ -82,16 +89,24 @@ const char *const intro_lines[8] = {
 const char title_banner[] =
     "KORVEN III Demonstration Disk       Version 1.10       VELDRIX Systems  1989";
 
-enum { ADAPTER_COUNT = 30, ADAPTER_EXIT = 32, SAMPLE_EXIT = 5 };
+// The main menu's first showing highlights its first row.
+static const int16_t FIRST_MAIN_ROW = MAIN_RUNNING_THE_DEMO;
 
 char adapter_letter[2] = "";
 char adapter_code[3] = "";
-int16_t next_row = 1;
+int16_t next_row = FIRST_MAIN_ROW;
 
 static void copy_code(char *target, const char *code, size_t size)
 {
     strncpy(target, code, size - 1);
     target[size - 1] = 0;
+}
+
+void shell_reset(void)
+{
+    adapter_letter[0] = 0;
+    adapter_code[0] = 0;
+    next_row = FIRST_MAIN_ROW;
 }
 
 void quit_program(void)
@@ -115,7 +130,8 @@ int adapter_from_argument(const char *text)
 // selection result.
 static int choose_adapter(void)
 {
-    int r = select_ignoring_alt_f1(adapter_rows, 32, "GRAPHICS ADAPTER SELECTION", 1);
+    int r =
+        select_ignoring_alt_f1(adapter_rows, ADAPTER_ROW_COUNT, "GRAPHICS ADAPTER SELECTION", 1);
     if (r >= 1 && r <= ADAPTER_COUNT)
         copy_code(adapter_code, adapter_rows[r].code, sizeof adapter_code);
     return r;
@@ -126,12 +142,13 @@ static void browse_samples(void)
 {
     int initial = 1;
     for (;;) {
-        int r = select_ignoring_alt_f1(sample_rows, 5, "POST-PROCESSOR SAMPLE OUTPUTS", initial);
+        int r = select_ignoring_alt_f1(sample_rows, SAMPLE_ROW_COUNT,
+                                       "POST-PROCESSOR SAMPLE OUTPUTS", initial);
         if (r == SAMPLE_EXIT)
             return;
         if (r == MENU_BACK_OUT) {
             initial = SAMPLE_EXIT;
-        } else if (r >= 1 && r <= 4) {
+        } else if (r >= 1 && r <= SAMPLE_COUNT) {
             view_document(sample_rows[r].code);
             initial = r + 1;
         }
@@ -164,51 +181,64 @@ static void run_interactive_editor(void)
                 "...interactive demonstration call failed...error %d");
 }
 
+// The action of a main-menu row (1 to MAIN_MENU_ROW_COUNT).
+static void run_main_menu_row(int row)
+{
+    const char *document = main_menu_rows[row].code;
+    if (document) {
+        view_document(document);
+        return;
+    }
+    switch (row) {
+    case MAIN_SELF_RUNNING:
+        run_self_running_demo();
+        break;
+    case MAIN_INTERACTIVE:
+        run_interactive_editor();
+        break;
+    case MAIN_SAMPLES:
+        browse_samples();
+        break;
+    case MAIN_ADAPTER: {
+        int r = choose_adapter();
+        if (r >= 1 && r <= ADAPTER_COUNT)
+            set_adapter_letter(r);
+        break;
+    }
+    case MAIN_QUIT:
+        quit_program();
+    default:
+        break;
+    }
+}
+
+// The row highlighted after a row's action: the next row with text, but the
+// first row after the adapter list.
+static int16_t row_after(int row)
+{
+    if (row == MAIN_ADAPTER)
+        return FIRST_MAIN_ROW;
+    int next = row + 1;
+    while (next < MAIN_QUIT && !main_menu_rows[next].text)
+        next++;
+    return (int16_t)next;
+}
+
 static void run_main_menu(void)
 {
-    next_row = 1;
+    next_row = FIRST_MAIN_ROW;
     for (;;) {
-        int r = select_from_menu(main_menu_rows, 11, "MAIN MENU", 3, next_row);
-        switch (r) {
-        case MENU_BACK_OUT:
-            next_row = 11;
-            break;
-        case 1:
-            view_document("DEMO.DOC");
-            next_row = 2;
-            break;
-        case 2:
-            run_self_running_demo();
-            next_row = 3;
-            break;
-        case 3:
-            run_interactive_editor();
-            next_row = 4;
-            break;
-        case 4:
-            browse_samples();
-            next_row = 5;
-            break;
-        case 5:
-            view_document("CONV.DOC");
-            next_row = 7;
-            break;
-        case 7:
-            view_document("ORDER.DOC");
-            next_row = 9;
-            break;
-        case 9: {
-            int r9 = choose_adapter();
-            if (r9 >= 1 && r9 <= ADAPTER_COUNT)
-                set_adapter_letter(r9);
-            next_row = 1;
-            break;
-        }
-        case 11:
-            quit_program();  // never returns: no fall-through into default
-        default:
+        int r = select_from_menu(main_menu_rows, MAIN_MENU_ROW_COUNT, "MAIN MENU", 3, next_row);
+        if (r == MENU_BACK_OUT) {
+            next_row = MAIN_QUIT;
+        } else if (r >= 1 && r <= MAIN_MENU_ROW_COUNT) {
+            run_main_menu_row(r);
+            next_row = row_after(r);
+        } else {
+            // Alt+F1 (MENU_ALT_F1, 100): next_row becomes 101, past the last
+            // row; select_from_menu shows an initial row past the end as the
+            // last row (its clamp in start_menu), so the bar lands on QUIT.
             next_row = (int16_t)(r + 1);
-            break;
         }
     }
 }

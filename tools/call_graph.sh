@@ -2,24 +2,32 @@
 # Checks the calls between the program's files from the built objects:
 # every undefined symbol of an object is matched with the object that
 # defines it.  Fails when the program's files (shell/, console/,
-# interaction/, config/, platform/textstream) call one another in a circle,
+# interaction/, config/, textstream/) call one another in a circle,
 # or when a file of the platform names anything of the program other than
 # its entry point korven_main.
 #
-#     tools/call_graph.sh [-v] LIST...
+#     tools/call_graph.sh [-v] [-s SOURCE_DIR] LIST...
 #
 # Each LIST is a file that names the objects of one build, one a line (the
 # build writes build/call_graph/host.txt and MS-DOS.txt); each build is
 # checked on its own.  With -v it also prints the calls between files.
+# With -s it also reads the includes of the sources: a folder of the program
+# includes only its own headers and those of the folders below it (shell,
+# interaction, console, config, textstream, platform, from the top down),
+# and platform/ includes nothing of the program.
 set -eu
 
 verbose=0
-if [ "${1:-}" = "-v" ]; then
-    verbose=1
-    shift
-fi
+sources=
+while [ $# -gt 0 ]; do
+    case "$1" in
+        -v) verbose=1; shift ;;
+        -s) sources="$2"; shift 2 ;;
+        *) break ;;
+    esac
+done
 if [ $# -eq 0 ]; then
-    echo "usage: call_graph.sh [-v] LIST..." >&2
+    echo "usage: call_graph.sh [-v] [-s SOURCE_DIR] LIST..." >&2
     exit 2
 fi
 work="$(mktemp -d)"
@@ -38,7 +46,7 @@ classify() {
     esac
     unit="${unit%.o}"
     case "$unit" in
-        shell/*|console/*|interaction/*|config/*|platform/textstream*) kind=program ;;
+        shell/*|console/*|interaction/*|config/*|textstream/*) kind=program ;;
         platform/*) kind=platform ;;
         *) return 1 ;;
     esac
@@ -85,6 +93,34 @@ check() {
     echo "$label: $# objects, $count calls between the program's files, no circle" |
         { [ "$status" = 0 ] && cat || true; }
 }
+
+# The includes: "file includes header" for every quoted include of the
+# program's folders and platform/, refused when the header's folder stands
+# above the file's.
+if [ -n "$sources" ]; then
+    (cd "$sources" && grep -H '^#include "' $(find shell interaction console config textstream \
+        platform -name '*.cpp' -o -name '*.h' | sort)) |
+        sed 's/:#include "\([^"]*\)".*/ \1/' |
+        awk 'function layer(path) {
+                 split(path, part, "/")
+                 if (part[1] == "shell") return 5
+                 if (part[1] == "interaction") return 4
+                 if (part[1] == "console") return 3
+                 if (part[1] == "config") return 2
+                 if (part[1] == "textstream") return 1
+                 if (part[1] == "platform") return 0
+                 return -1
+             }
+             layer($2) > layer($1) { print $1, "includes", $2, "from above it"; bad = 1 }
+             END { exit bad }' >"$work/includes" || true
+    if [ -s "$work/includes" ]; then
+        echo "an include runs back up:"
+        cat "$work/includes"
+        status=1
+    else
+        echo "includes: every one goes to its own folder or below"
+    fi
+fi
 
 for list in "$@"; do
     label="$(basename "$list" .txt)"

@@ -1,5 +1,6 @@
-# The MS-DOS build: KORVEN.COM, the stand-in demonstration programs, the
-# test tools for DOSBox, the diskette image and the tests.
+# The MS-DOS build: KORVEN.COM, the stand-in demonstration programs and the
+# diskette image.  Their tests, and the test tools for DOSBox, are built by
+# tests/dos/dos.cmake.
 #
 # The programs are built by the host g++ as 16-bit real-mode code for a 386
 # (tiny model: code, data and stack in one segment) and linked by the host
@@ -102,38 +103,6 @@ add_custom_command(OUTPUT ${PLAYBACK_EXE} ${INTERACT_EXE}
 add_custom_target(korven_standins ALL DEPENDS ${PLAYBACK_EXE} ${INTERACT_EXE})
 add_dependencies(korven_standins korven_dos_runtime)
 
-# The test tools for DOSBox.
-set(DOS_FEED_OBJECTS)
-dos_compile(DOS_FEED_OBJECTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/dos/feedhook.S
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/dos/feed.cpp)
-set(FEED_COM ${DOS_OUT}/FEED.COM)
-dos_link(${FEED_COM} 0x800 ${DOS_RUNTIME_OBJECTS} ${DOS_FEED_OBJECTS})
-add_custom_target(korven_dos_tools ALL DEPENDS ${FEED_COM})
-add_dependencies(korven_dos_tools korven_dos_runtime)
-
-# The C library of the MS-DOS build, tested on the host against the host's.
-find_package(GTest REQUIRED)
-include(GoogleTest)
-add_executable(korven_dos_runtime_tests tests/dos/runtime_test.cpp ${DOS_DIR}/rtlib.cpp)
-target_include_directories(korven_dos_runtime_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(korven_dos_runtime_tests PRIVATE GTest::gtest GTest::gtest_main)
-# The answers to DOS's critical errors, by the same rules.
-target_sources(korven_dos_runtime_tests PRIVATE tests/dos/critical_error_test.cpp
-  ${DOS_DIR}/critical_error.cpp)
-gtest_discover_tests(korven_dos_runtime_tests DISCOVERY_TIMEOUT 60)
-
-# The program in DOSBox (Debian's dosbox package), headless, driven by
-# FEED.COM.  Each scenario runs its own DOSBox on a drive C of its own.
-add_executable(korven_dosbox_tests tests/dos/dosbox_test.cpp)
-target_link_libraries(korven_dosbox_tests PRIVATE GTest::gtest GTest::gtest_main)
-target_compile_definitions(korven_dosbox_tests PRIVATE
-  KORVEN_DOS_BUILD="${DOS_OUT}"
-  KORVEN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-  KORVEN_DOS_WORK="${CMAKE_CURRENT_BINARY_DIR}/dosbox-runs"
-  KORVEN_DISKETTE_DOCUMENTS=${KORVEN_DISKETTE_DOCUMENTS_CXX})
-add_dependencies(korven_dosbox_tests korven_com korven_standins korven_dos_tools)
-gtest_discover_tests(korven_dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240)
-
 # The 1.44 MB diskette image (Debian's mtools): KORVEN.COM, the seven
 # documents, the sample KORVEN.MGR and the stand-in demonstration programs.
 set(KORVEN_DISKETTE ${DOS_OUT}/KORVEN.IMG)
@@ -159,4 +128,3 @@ else()
     COMMAND ${CMAKE_COMMAND} -E echo "The diskette image needs mformat and mcopy (Debian package mtools)."
     COMMAND ${CMAKE_COMMAND} -E false)
 endif()
-add_dependencies(korven_dosbox_tests korven_diskette)

@@ -14,6 +14,13 @@ add_test(NAME conventions.library_subset
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/library_subset.sh "${KORVEN_C_LIBRARY_SUBSET}"
           ${korven_convention_objects})
 
+# The MS-DOS runtime provides every name of the list.
+if(DEFINED DOS_RUNTIME_OBJECTS)
+  add_test(NAME conventions.library_subset_provided_on_ms_dos
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/subset_provided.sh "${KORVEN_C_LIBRARY_SUBSET}"
+            ${DOS_RUNTIME_OBJECTS})
+endif()
+
 # The checker itself must catch what it is there to catch: a fixture using
 # strcat, operator new and a static constructor has to be refused.
 add_library(korven_convention_fixture OBJECT ${CMAKE_CURRENT_LIST_DIR}/forbidden_fixture.cpp)
@@ -22,6 +29,13 @@ add_test(NAME conventions.library_subset_refuses_a_fixture
           ${CMAKE_CURRENT_LIST_DIR}/library_subset.sh "${KORVEN_C_LIBRARY_SUBSET}"
           $<TARGET_OBJECTS:korven_convention_fixture>)
 
-# The house layout of every C++ source (.clang-format).
+# The house layout of every C++ source (.clang-format); tools/format.sh
+# without --check lays the tree out (the target format).
 add_test(NAME conventions.format
-  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/format.sh ${CMAKE_SOURCE_DIR})
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/format.sh --check ${CMAKE_SOURCE_DIR})
+
+# CTest's option BUILD_TESTING switches every test suite off.
+add_test(NAME conventions.tests_switch_off
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tests_switch_off.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR}/tests-switched-off)
+set_tests_properties(conventions.tests_switch_off PROPERTIES TIMEOUT 120)

@@ -200,9 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_host_add_file(dir_path.c_str(), dir_data, dir_size);
     }
 
-    colour_scheme = {0, 4, 15, 7, 0};
-    mouse_ratio_x = 4;
-    mouse_ratio_y = 4;
+    config_reset();
     read_config();
 
     if (fuzz_host_open_handles() != 0)

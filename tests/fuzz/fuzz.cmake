@@ -11,8 +11,9 @@ set(KORVEN_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs in the tes
 file(GLOB_RECURSE KORVEN_FUZZ_HEADERS CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.h ${CMAKE_CURRENT_SOURCE_DIR}/console/*.h
   ${CMAKE_CURRENT_SOURCE_DIR}/interaction/*.h ${CMAKE_CURRENT_SOURCE_DIR}/config/*.h
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.h ${CMAKE_CURRENT_SOURCE_DIR}/harness/*.h
-  ${KORVEN_FUZZ_DIR}/*.h)
+  ${CMAKE_CURRENT_SOURCE_DIR}/textstream/*.h ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/harness/*.h
+  ${KORVEN_FUZZ_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/viewer_status.h)
 
 set(KORVEN_FUZZ_PROGRAM_SOURCES)
 foreach(source IN LISTS KORVEN_PROGRAM_SOURCES)

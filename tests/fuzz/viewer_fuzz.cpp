@@ -21,6 +21,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "config/config.h"
 #include "console/console.h"
 #include "console/mouse.h"
 #include "console/screen.h"
@@ -29,6 +30,7 @@
 #include "interaction/viewer.h"
 #include "platform/pc/machine.h"
 #include "tests/fuzz/fuzz_host.h"
+#include "tests/support/viewer_status.h"
 
 namespace {
 
@@ -191,15 +193,10 @@ void check_screen(void)
                 shown, want);
         fuzz_finding("a row of the page is not the document's row");
     }
-    char footer[80];
-    snprintf(footer, sizeof footer,
-             full ? "Page  %3d                                                        ...more..."
-                  : "Page  %3d                                                 ...end of text...",
-             v.current_page + 1);
-    char want_footer[ROW_WIDTH + 1];
-    snprintf(want_footer, sizeof want_footer, "%-76s", footer);
-    if (!row_shows(23, want_footer)) {
-        fprintf(stderr, "footer [%s]\nexpected [%s]\n", screen_text(23, 3, 78), want_footer);
+    const std::string want_footer = viewer_status(v.current_page + 1, !full);
+    if (!row_shows(23, want_footer.c_str())) {
+        fprintf(stderr, "footer [%s]\nexpected [%s]\n", screen_text(23, 3, 78),
+                want_footer.c_str());
         fuzz_finding("the footer does not match the page shown");
     }
     if (!row_blank(4, 2, 79) || !row_blank(21, 2, 79))
@@ -259,10 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     pc_power_on(3, mouse ? 1 : 0);
     pc.wait_for_input = wait_hook;
     user_start();
-    colour_scheme = {0, 4, 15, 7, 0};
-    mouse_ratio_x = 4;
-    mouse_ratio_y = 4;
-    menu_state.last_rows_shown = 0;
+    config_reset();
+    menu_reset();
     start_console();
     int hide_count = pc.mouse.hide_count;
 

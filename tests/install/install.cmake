@@ -2,7 +2,7 @@
 # build (cmake --install, cpack) into temporary directories of their own.
 add_executable(korven_install_tests ${CMAKE_SOURCE_DIR}/tests/install/install_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/tmux_pane.cpp ${CMAKE_SOURCE_DIR}/tests/support/screen_test.cpp)
-target_link_libraries(korven_install_tests PRIVATE korven_simulator GTest::gtest GTest::gtest_main)
+target_link_libraries(korven_install_tests PRIVATE korven_simulator korven_test_main)
 if(TARGET korven_com AND TARGET korven_diskette AND DOS_MFORMAT AND DOS_MCOPY)
   set(korven_dos_build_on 1)
 else()

@@ -73,7 +73,7 @@ TEST_F(ViewerTest, FirstPageLayoutLegendAndColours)
 {
     SimResult r = view(document(numbered(1, 3)), "");
     EXPECT_EQ(page_text(r), expected_page(numbered(1, 3)));
-    EXPECT_EQ(r.text(23, 3, 78), viewer_footer(1, true));
+    EXPECT_EQ(r.text(23, 3, 78), viewer_status(1, true));
     EXPECT_EQ(r.text(25, 2, 79), legend());
     EXPECT_EQ(r.text(23, 3, 11), "Page    1");
     // Rows 4 and 21 and the heading are blank; the frame stays.
@@ -113,7 +113,7 @@ TEST_F(ViewerTest, LongLinesAreCutAt76AndReadInPiecesOf79)
         "last",
     };
     EXPECT_EQ(page_text(r), expected_page(expected));
-    EXPECT_EQ(r.text(23, 3, 78), viewer_footer(1, true));
+    EXPECT_EQ(r.text(23, 3, 78), viewer_status(1, true));
     // Nothing was written beyond column 78: the frame and column 79 stay.
     for (int row = 5; row <= 20; row++) {
         EXPECT_EQ(r.character(79, row), ' ') << "row " << row;
@@ -140,7 +140,7 @@ TEST_F(ViewerTest, Character26EndsTheText)
     SimResult r = view(doc, "Enter");
     EXPECT_EQ(page_text(r),
               expected_page({"Line 1", "Line 2", "Line 3", "Line 4", "Line 5", "six"}));
-    EXPECT_EQ(r.text(23, 3, 78), viewer_footer(1, true));
+    EXPECT_EQ(r.text(23, 3, 78), viewer_status(1, true));
 }
 
 TEST_F(ViewerTest, MissingFileIsReportedAndAcknowledged)
@@ -258,7 +258,7 @@ TEST_F(ViewerTest, PagesShownForTheKeys)
         SimResult r = view(document(numbered(1, c.lines), c.line_end), c.keys);
         EXPECT_EQ(page_text(r),
                   expected_page(c.first ? numbered(c.first, c.last) : std::vector<std::string>{}));
-        EXPECT_EQ(r.text(23, 3, 78), viewer_footer(c.page, c.at_end));
+        EXPECT_EQ(r.text(23, 3, 78), viewer_status(c.page, c.at_end));
         if (c.bells >= 0) {
             EXPECT_EQ(r.bells, c.bells);
         }

@@ -31,13 +31,10 @@ std::string document(const char *name, int lines)
     return bytes;
 }
 
-// The viewer's footer on the status line.
+// The viewer's footer on the status line, "...more..." when more follows.
 std::string footer(int page, bool more)
 {
-    char text[80];
-    snprintf(text, sizeof text, more ? "Page  %3d%56s...more..." : "Page  %3d%49s...end of text...",
-             page, "");
-    return padded(text, 76);
+    return viewer_status(page, !more);
 }
 
 // The first n characters of line k of DEMO.DOC, as a row of the page shows it.

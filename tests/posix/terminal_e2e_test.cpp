@@ -18,6 +18,7 @@
 
 #include "harness/sim.h"
 #include "platform/pc/cp437.h"
+#include "tests/support/temporary.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {
@@ -38,8 +39,7 @@ struct Diskette {
     std::string path;
     Diskette()
     {
-        char pattern[] = "/tmp/korven-e2e-XXXXXX";
-        path = mkdtemp(pattern);
+        path = make_temporary_directory("korven-e2e");
         program_output({"sh", "-c", "cp -p \"$0\"/* \"$1\"", KORVEN_SOURCE_DIR "/diskette", path});
     }
     ~Diskette() { program_output({"rm", "-rf", path}); }
@@ -913,9 +913,17 @@ TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
     if (program_output({"sh", "-c", "command -v screen"}).empty())
         GTEST_SKIP() << "GNU screen is not installed (.ci/packages lists it)";
     Diskette diskette;
+    // Screen keeps its sessions in a directory of the test's own, and ends
+    // (with korven) when its terminal hangs up rather than detaching, so a
+    // failed test leaves no session running either.
+    std::string sessions = diskette.file("sessions");
+    mkdir(sessions.c_str(), 0700);
+    write_file(diskette.file("screenrc"), "autodetach off\n");
+    std::string environment = "SCREENDIR=" + shell_quote(sessions) + " SCREENRC=/dev/null ";
     Tmux terminal;
-    std::string command =
-        "SCREENRC=/dev/null exec screen -q -c /dev/null env LC_ALL=C.UTF-8 " + std::string(korven);
+    std::string command = environment +
+                          "exec screen -q -c screenrc -S korven-e2e env LC_ALL=C.UTF-8 " +
+                          std::string(korven);
     ASSERT_TRUE(terminal.start(diskette.path, command));
     terminal.resize(80, 25);
     ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter")}), "");
@@ -925,6 +933,11 @@ TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
     ASSERT_GE(rows[3].size(), 80u);
     for (int c = 1; c < 79; c++)
         EXPECT_EQ(rows[3][c].bg, 0) << "column " << c + 1;
+    // The session is quit, and korven with it.
+    int status = -1;
+    program_output({"sh", "-c", environment + "exec screen -S korven-e2e -X quit"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(terminal.wait_for([&] { return terminal.format("#{pane_dead}") == "1\n"; }));
 }
 
 TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config.h"
 #include "console/console.h"
 #include "console/mouse.h"
 #include "console/screen.h"
@@ -9,31 +10,23 @@
 #include "interaction/viewer.h"
 #include "platform/pc/disk.h"
 #include "platform/pc/machine.h"
-#include "platform/textstream.h"
 #include "shell/launcher.h"
 #include "shell/shell.h"
+#include "textstream/textstream.h"
 
 void reset_program(void)
 {
     pc_power_on(3, 0);
     pc_disk_faults = {0, 0, 0, 0};
     text_close_all();
+    config_reset();
     console_reset();
-    colour_scheme = {0, 4, 15, 7, 0};
-    mouse_ratio_x = 4;
-    mouse_ratio_y = 4;
-    cursor_start_line = 6;
-    cursor_end_line = 7;
-    mouse_present = 0;
-    mouse_x = mouse_y = 0;
-    last_mouse_x = last_mouse_y = 0;
-    menu_state = MenuState();
-    viewer_state = ViewerState();
-    adapter_letter[0] = 0;
-    adapter_code[0] = 0;
-    next_row = 1;
-    speed_code[0] = 0;
-    message_buffer[0] = 0;
+    screen_reset();
+    mouse_state_reset();
+    menu_reset();
+    viewer_reset();
+    shell_reset();
+    launcher_reset();
 }
 
 namespace {

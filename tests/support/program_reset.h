@@ -5,8 +5,9 @@
 #ifndef TESTS_SUPPORT_PROGRAM_RESET_H
 #define TESTS_SUPPORT_PROGRAM_RESET_H
 
-// Powers the emulated PC on (video mode 3, no mouse driver) and gives every
-// program-wide variable its initial value; closes the streams left open.
+// Powers the emulated PC on (video mode 3, no mouse driver) and runs each
+// module's own reset, which gives its values their start ones; closes the
+// streams left open.
 void reset_program(void);
 
 #endif

@@ -5,17 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/temporary.h"
+
 TempDir::TempDir()
 {
-    char pattern[] = "/tmp/korven-test-XXXXXX";
-    char *made = mkdtemp(pattern);
-    path_ = made ? made : "/tmp";
+    path_ = make_temporary_directory("korven-test");
 }
 
 TempDir::~TempDir()
 {
     std::string command = "rm -rf '" + path_ + "'";
-    if (path_ != "/tmp" && system(command.c_str()) != 0) {
+    if (!path_.empty() && system(command.c_str()) != 0) {
     }
 }
 
@@ -85,16 +85,6 @@ std::string menu_page_status(int page, int pages)
     return padded(std::string(MENU_HINT) + "  Page  " + std::to_string(page) + "  of  " +
                       std::to_string(pages) + "...",
                   76);
-}
-
-std::string viewer_footer(int page, bool at_end)
-{
-    char text[80];
-    snprintf(text, sizeof text,
-             at_end ? "Page  %3d                                                 ...end of text..."
-                    : "Page  %3d                                                        ...more...",
-             page);
-    return padded(text, 76);
 }
 
 std::vector<std::string> page_text(const SimResult &r)

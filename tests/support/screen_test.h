@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness/sim.h"
+#include "tests/support/viewer_status.h"
 
 // A fresh directory for one test, removed afterwards.
 class TempDir {
@@ -43,10 +44,6 @@ std::string status_line(const SimResult &r);
 
 // The status line of a menu of several pages: the hint, then the page.
 std::string menu_page_status(int page, int pages);
-
-// The viewer's footer on the status line: the page, then "...more..." or,
-// on the last page, "...end of text...".
-std::string viewer_footer(int page, bool at_end);
 
 // The 16 rows of the viewer's page: rows 5 to 20, columns 3 to 78.
 std::vector<std::string> page_text(const SimResult &r);

@@ -8,13 +8,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "tests/support/temporary.h"
+
 ProgramRun run_command(const std::vector<std::string> &argv, const std::string &directory,
                        const std::vector<std::string> &variables)
 {
     ProgramRun outcome;
-    char out_name[] = "/tmp/korven-run-out-XXXXXX";
-    char err_name[] = "/tmp/korven-run-err-XXXXXX";
-    int out = mkstemp(out_name), err = mkstemp(err_name);
+    std::string out_path, err_path;
+    int out = make_temporary_file("korven-run-out", &out_path);
+    int err = make_temporary_file("korven-run-err", &err_path);
+    const char *out_name = out_path.c_str(), *err_name = err_path.c_str();
     if (out < 0 || err < 0) {
         if (out >= 0) {
             close(out);
@@ -171,4 +174,10 @@ bool TmuxPane::wait_text(const std::string &needle, double seconds)
 void TmuxPane::kill_server()
 {
     tmux({"kill-server"});
+    // The server leaves its socket behind: the file named by -L in tmux's
+    // directory, $TMUX_TMPDIR/tmux-UID (TMUX_TMPDIR defaulting to /tmp).
+    const char *root = getenv("TMUX_TMPDIR");
+    std::string directory =
+        std::string(root && *root ? root : "/tmp") + "/tmux-" + std::to_string(getuid());
+    unlink((directory + "/" + socket_).c_str());
 }

@@ -37,8 +37,8 @@ double monotonic_seconds();
 bool wait_until(const std::function<bool()> &condition, double seconds);
 
 // One tmux server with one pane of 80 x 25; the server is killed with the
-// object.  socket_prefix names the socket; the process id and a count are
-// added, so that tests running at once never share a server.
+// object, which hangs up the pane's programs, and its socket removed.  socket_prefix names the
+// socket; the process id and a count are added, so that tests running at once never share a server.
 class TmuxPane {
   public:
     explicit TmuxPane(const std::string &socket_prefix);

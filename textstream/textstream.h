@@ -1,8 +1,8 @@
 // MS-DOS text-file streams over the raw file bytes of the platform: every
 // carriage return is dropped and character 26 ends the text.  A stream
 // position is the byte offset in the file of the next byte to be read.
-#ifndef PLATFORM_TEXTSTREAM_H
-#define PLATFORM_TEXTSTREAM_H
+#ifndef TEXTSTREAM_TEXTSTREAM_H
+#define TEXTSTREAM_TEXTSTREAM_H
 
 #include <stdint.h>
 

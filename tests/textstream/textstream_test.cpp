@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/textstream.h"
 #include "tests/support/screen_test.h"
+#include "textstream/textstream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/textstream.h"
+#include "textstream/textstream.h"
 #include "platform/platform.h"
 
 enum { STREAM_COUNT = 2, STREAM_BUFFER = 512, TEXT_END = 26 };
