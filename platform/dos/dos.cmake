@@ -23,7 +23,7 @@ set(DOS_CXX_FLAGS
   -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections
   -nostdinc -isystem ${DOS_COMPILER_INCLUDE}
   -I${DOS_DIR}/include -I${CMAKE_CURRENT_SOURCE_DIR}
-  -Wall -Wextra)
+  ${KORVEN_WARNING_FLAGS})
 
 # dos_compile(<variable> <source>...): compiles each source for DOS and
 # appends the object files to <variable>.

@@ -26,7 +26,7 @@ list(APPEND KORVEN_FUZZ_PROGRAM_SOURCES
 set(KORVEN_FUZZ_FLAGS -std=c++17 -g -O1 -fno-omit-frame-pointer
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
   -fsanitize-coverage-ignorelist=${KORVEN_FUZZ_DIR}/ignore_coverage.txt
-  -I${CMAKE_CURRENT_SOURCE_DIR})
+  -I${CMAKE_CURRENT_SOURCE_DIR} ${KORVEN_WARNING_FLAGS})
 
 set(KORVEN_FUZZ_TARGETS)
 # Longest input of each target (a document of more than 200 pages needs 3,200

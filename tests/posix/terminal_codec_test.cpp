@@ -601,7 +601,7 @@ struct Shown {
                 if (extra)
                     cp = b & (0x3F >> extra);
                 for (int e = 0; e < extra; e++)
-                    cp = (cp << 6) | ((unsigned char)bytes[i + 1 + e] & 0x3F);
+                    cp = (cp << 6) | ((unsigned char)bytes[i + 1 + (size_t)e] & 0x3F);
                 i += 1 + (size_t)extra;
                 put(cp);
                 last = cp;
@@ -763,9 +763,9 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
             Shown shown;
             shown.feed(erase(&view));
             shown.feed(render(&view, c.before.cells));
-            std::string frame =
+            std::string drawn =
                 render(&view, c.after.cells, c.cursor_on, c.cursor_row, c.cursor_column);
-            shown.feed(frame);
+            shown.feed(drawn);
             // Both draw the screen; the bytes are the expected ones.
             EXPECT_EQ(shown.error, "") << c.what;
             for (int i = 0; i < 2000; i++)
@@ -776,9 +776,9 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
                 EXPECT_EQ(shown.column, c.cursor_column) << c.what;
             }
             if (repeat)
-                EXPECT_EQ(frame, c.with_repeat) << c.what;
+                EXPECT_EQ(drawn, c.with_repeat) << c.what;
             else if (c.without)
-                EXPECT_EQ(frame, c.without) << c.what;
+                EXPECT_EQ(drawn, c.without) << c.what;
             else
                 EXPECT_EQ(shown.repeats, 0) << c.what;
         }
