@@ -25,3 +25,9 @@ add_test(NAME conventions.library_subset_refuses_a_fixture
 # The house layout of every C++ source (.clang-format).
 add_test(NAME conventions.format
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/format.sh ${CMAKE_SOURCE_DIR})
+
+# clang-tidy's checks (.clang-tidy) over the program's and the hosts' sources,
+# with this tree's compile commands.
+add_test(NAME conventions.tidy
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tidy.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(conventions.tidy PROPERTIES TIMEOUT 600)
