@@ -35,6 +35,7 @@ set(KORVEN_FUZZ_OPTIONS_config "-max_len=4096")
 set(KORVEN_FUZZ_OPTIONS_viewer "-max_len=16384")
 set(KORVEN_FUZZ_OPTIONS_decoder "-max_len=4096")
 set(KORVEN_FUZZ_OPTIONS_runtime "-max_len=2048")
+set(KORVEN_FUZZ_OPTIONS_disk "-max_len=8192")
 
 # korven_fuzz_target(NAME SOURCES... ) builds ${KORVEN_FUZZ_OUT}/NAME and
 # registers the bounded test run over tests/fuzz/corpus/NAME.
@@ -71,5 +72,11 @@ korven_fuzz_target(decoder ${KORVEN_FUZZ_DIR}/decoder_fuzz.cpp ${KORVEN_FUZZ_DIR
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/pc/cp437.cpp)
 korven_fuzz_target(runtime ${KORVEN_FUZZ_DIR}/runtime_fuzz.cpp ${KORVEN_FUZZ_DIR}/fuzz_host.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/rtlib.cpp)
+# The emulated PC's disk on a real directory, behind the configuration
+# reader and its text streams.
+set(korven_fuzz_disk_sources ${KORVEN_FUZZ_PROGRAM_SOURCES})
+list(FILTER korven_fuzz_disk_sources INCLUDE REGEX "/config/config\\.cpp$|/textstream\\.cpp$")
+korven_fuzz_target(disk ${KORVEN_FUZZ_DIR}/disk_fuzz.cpp ${korven_fuzz_disk_sources}
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/pc/disk.cpp)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/faults/faults.cmake OPTIONAL)
