@@ -15,6 +15,10 @@ target_compile_definitions(korven_tests PRIVATE
   KORVEN_SIM="$<TARGET_FILE:korven-sim>"
   KORVEN_DISKETTE_DOCUMENTS=${KORVEN_DISKETTE_DOCUMENTS_CXX})
 gtest_discover_tests(korven_tests DISCOVERY_TIMEOUT 60)
+# A filter that selects no test of the program is a failure, not a pass.
+add_test(NAME conventions.filter_selecting_nothing_fails
+  COMMAND korven_tests --gtest_filter=TerminalEndToEnd.*)
+set_tests_properties(conventions.filter_selecting_nothing_fails PROPERTIES WILL_FAIL TRUE)
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/fuzz.cmake OPTIONAL)
 
 # The calls between the program's files, read from the built objects: no
