@@ -3,7 +3,8 @@
 # errors: once as released (the preset release, build/), once with
 # AddressSanitizer and UndefinedBehaviorSanitizer (sanitize,
 # build-sanitize/); the page for web browsers (web, build-web/) is built
-# once, and the browser test in build/ loads it.
+# once, and the browser test in build/ loads it; everything is built once
+# more with clang (clang, build-clang/), for clang's warnings.
 set -eu
 cd "$(dirname "$0")"
 sh .ci/install-packages
@@ -13,6 +14,8 @@ cmake --build --preset release -j"$jobs"
 cmake --preset web -DKORVEN_WERROR=ON >/dev/null
 cmake --build --preset web -j"$jobs"
 KORVEN_REQUIRE_WEB=1 ctest --preset release -j"$jobs"
+cmake --preset clang -DKORVEN_WERROR=ON >/dev/null
+cmake --build --preset clang -j"$jobs"
 cmake --preset sanitize -DKORVEN_WERROR=ON
 cmake --build --preset sanitize -j"$jobs"
 ctest --preset sanitize -j"$jobs"

@@ -10,7 +10,14 @@ set(DOS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos)
 set(DOS_OUT ${CMAKE_CURRENT_BINARY_DIR}/dos)
 file(MAKE_DIRECTORY ${DOS_OUT})
 
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+# The 16-bit code takes gcc's flags, whichever compiler builds the host's
+# targets (CXX=clang++ builds these with g++ still).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(DOS_CXX ${CMAKE_CXX_COMPILER})
+else()
+  find_program(DOS_CXX NAMES g++ REQUIRED)
+endif()
+execute_process(COMMAND ${DOS_CXX} -print-file-name=include
   OUTPUT_VARIABLE DOS_COMPILER_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
 find_program(DOS_LD NAMES ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
@@ -35,7 +42,7 @@ function(dos_compile variable)
     set(object ${DOS_OUT}/obj/${name}.o)
     add_custom_command(OUTPUT ${object}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OUT}/obj
-      COMMAND ${CMAKE_CXX_COMPILER} ${DOS_CXX_FLAGS} -MD -MF ${object}.d
+      COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} -MD -MF ${object}.d
               -c ${source} -o ${object}
       DEPENDS ${source}
       DEPFILE ${object}.d

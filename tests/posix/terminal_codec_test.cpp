@@ -1056,14 +1056,14 @@ TEST(Terminfo, LeavesOutPaddingAndReadsTheLineDrawingPairs)
     char drawing[128];
     // Pairs; a byte that does not print or is not 7-bit is not taken.
     read_line_drawing("aaqqx\001j\200``", drawing);
-    EXPECT_EQ(drawing['a'], 'a');
-    EXPECT_EQ(drawing['q'], 'q');
-    EXPECT_EQ(drawing['x'], 0);
-    EXPECT_EQ(drawing['j'], 0);
-    EXPECT_EQ(drawing['`'], '`');
-    EXPECT_EQ(drawing['l'], 0);
+    EXPECT_EQ(drawing[(unsigned char)'a'], 'a');
+    EXPECT_EQ(drawing[(unsigned char)'q'], 'q');
+    EXPECT_EQ(drawing[(unsigned char)'x'], 0);
+    EXPECT_EQ(drawing[(unsigned char)'j'], 0);
+    EXPECT_EQ(drawing[(unsigned char)'`'], '`');
+    EXPECT_EQ(drawing[(unsigned char)'l'], 0);
     read_line_drawing(0, drawing);
-    EXPECT_EQ(drawing['a'], 0);
+    EXPECT_EQ(drawing[(unsigned char)'a'], 0);
 }
 
 // A private terminfo directory compiled from source entries by tic.
@@ -1130,7 +1130,7 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         EXPECT_EQ(d.erases_in_colour, c.bce) << name;
         EXPECT_STREQ(d.enter_alternate, c.enter) << name;
         EXPECT_STREQ(d.enable_alternate, c.enter[0] ? "\033)0" : "") << name;
-        EXPECT_EQ(d.line_drawing['a'], c.shade) << name;
+        EXPECT_EQ(d.line_drawing[(unsigned char)'a'], c.shade) << name;
         EXPECT_EQ(terminal_refusal(c.kind) == 0, c.kind <= TERMINAL_UNKNOWN) << name;
     }
 }
@@ -1156,7 +1156,8 @@ TEST(Terminfo, TheInstalledDatabaseDescribesTheCommonTerminals)
         EXPECT_EQ(d.repeats, c.repeats) << c.term;
         EXPECT_EQ(d.alternate_screen, c.alternate_screen) << c.term;
         EXPECT_EQ(d.erases_in_colour, c.bce) << c.term;
-        EXPECT_EQ(d.line_drawing['a'] == 'a' && d.enter_alternate[0] != 0, c.line_drawing == 1)
+        EXPECT_EQ(d.line_drawing[(unsigned char)'a'] == 'a' && d.enter_alternate[0] != 0,
+                  c.line_drawing == 1)
             << c.term;
     }
 }
