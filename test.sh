@@ -1,16 +1,21 @@
 #!/bin/sh
-# Builds everything and runs every test: once as released, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer; the page for web browsers
-# is built and tested once.
+# Builds everything and runs every test, with the compilers' warnings as
+# errors: once as released (the preset release, build/), once with
+# AddressSanitizer and UndefinedBehaviorSanitizer (sanitize,
+# build-sanitize/); the page for web browsers (web, build-web/) is built
+# once, and the browser test in build/ loads it; everything is built once
+# more with clang (clang, build-clang/), for clang's warnings.
 set -eu
 cd "$(dirname "$0")"
 sh .ci/install-packages
 jobs="$(nproc)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
-# The page for web browsers, which the browser test loads.
-sh ./web.sh
-KORVEN_REQUIRE_WEB=1 ctest --test-dir build --output-on-failure -j"$jobs"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVEN_SANITIZE=ON
-cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+cmake --preset release -DKORVEN_WERROR=ON
+cmake --build --preset release -j"$jobs"
+cmake --preset web -DKORVEN_WERROR=ON >/dev/null
+cmake --build --preset web -j"$jobs"
+KORVEN_REQUIRE_WEB=1 ctest --preset release -j"$jobs"
+cmake --preset clang -DKORVEN_WERROR=ON >/dev/null
+cmake --build --preset clang -j"$jobs"
+cmake --preset sanitize -DKORVEN_WERROR=ON
+cmake --build --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$jobs"

@@ -7,13 +7,18 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds="${1:-300}"
 build="${2:-build-fuzz}"
-cmake -S . -B "$build" >/dev/null
-cmake --build "$build" --target fuzz_config fuzz_viewer fuzz_decoder fuzz_runtime >/dev/null
+if [ "$build" = build-fuzz ]; then
+    cmake --preset fuzz >/dev/null
+else
+    cmake -S . -B "$build" >/dev/null
+fi
+cmake --build "$build" --target fuzz_config fuzz_viewer fuzz_decoder fuzz_runtime fuzz_disk >/dev/null
 status=0
-for target in config viewer decoder runtime; do
+for target in config viewer decoder runtime disk; do
     case "$target" in
     viewer) max_len=16384 ;;
     runtime) max_len=2048 ;;
+    disk) max_len=8192 ;;
     *) max_len=4096 ;;
     esac
     work="$build/fuzz/long-$target"

@@ -28,6 +28,7 @@ static int build_path(const char *directory)
     size_t total = length + (add_separator ? 1 : 0) + strlen(config_name);
     if (total > sizeof config_buffer - 1)
         return 0;
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the name and its NUL follow
     memcpy(config_buffer, directory, length);
     if (add_separator)
         config_buffer[length++] = path_separator;

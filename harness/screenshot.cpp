@@ -37,7 +37,7 @@ void png_failed(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void png_warned(png_structp, png_const_charp) {}
+void png_warned(png_structp /*png*/, png_const_charp /*message*/) {}
 
 // Encodes the pixels into `file`; false with a reason in `error`.
 bool encode(FILE *file, const std::vector<uint8_t> &pixels, int width, const RenderRgb *palette,
@@ -56,11 +56,11 @@ bool encode(FILE *file, const std::vector<uint8_t> &pixels, int width, const Ren
     }
     std::vector<png_bytep> rows(RENDER_HEIGHT);
     for (int y = 0; y < RENDER_HEIGHT; y++)
-        rows[y] = (png_bytep)&pixels[(size_t)y * width];
+        rows[(size_t)y] = (png_bytep)&pixels[(size_t)y * (size_t)width];
     png_color colours[RENDER_PALETTE_SIZE];
     for (int i = 0; i < RENDER_PALETTE_SIZE; i++)
         colours[i] = {palette[i].red, palette[i].green, palette[i].blue};
-    if (setjmp(png_jmpbuf(png))) {
+    if (setjmp(png_jmpbuf(png))) {  // NOLINT(cert-err52-cpp): libpng reports its errors so
         png_destroy_write_struct(&png, &info);
         return false;
     }
@@ -88,7 +88,7 @@ bool screenshot_write(const char *path, const RenderScreen &screen, std::string 
     render_screen(&screen, pixels.data(), width);
 
     std::string temporary = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(&temporary[0]);
+    int fd = mkstemp(temporary.data());
     if (fd < 0) {
         *error = std::string(path) + ": " + strerror(errno);
         return false;

@@ -12,6 +12,7 @@
 
 #include "harness/key_names.h"
 #include "harness/scripted_user.h"
+#include "platform/coverage.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/disk.h"
 #include "platform/platform.h"
@@ -33,7 +34,7 @@ bool parse_small_number(const std::string &t, int *value)
     if (t.empty() || digits == 0 || digits > 4 ||
         t.find_first_not_of("0123456789", t.size() - digits) != std::string::npos)
         return false;
-    *value = atoi(t.c_str());
+    *value = (int)strtol(t.c_str(), 0, 10);
     return true;
 }
 
@@ -156,6 +157,7 @@ void write_to_pipe(int fd, const void *data, size_t size)
     w.string_bytes = (int)strings.size();
     write_to_pipe(result_pipe, &w, sizeof w);
     write_to_pipe(result_pipe, strings.data(), strings.size());
+    coverage_flush();
     _exit(0);
 }
 
@@ -324,7 +326,7 @@ void collect_report(pid_t child, int from_child, int timeout_ms, SimResult *resu
     std::string strings;
     if (got && w.string_bytes > 0) {
         strings.resize((size_t)w.string_bytes);
-        got = read_all(from_child, &strings[0], strings.size(), timeout_ms, start);
+        got = read_all(from_child, strings.data(), strings.size(), timeout_ms, start);
     }
     close(from_child);
     int status = 0;

@@ -5,7 +5,7 @@
 # Without options: the size of KORVEN.COM and the memory it keeps while a
 # demonstration program runs (one DOSBox run, a few seconds).  --bench adds
 # the terminal figures (bench/bench.py, about two minutes); --fuzz adds the
-# executions each fuzz target reaches in SECONDS (bench/fuzz.sh, the four
+# executions each fuzz target reaches in SECONDS (bench/fuzz.sh, the five
 # targets one after the other).  BUILD_DIR is built first (default: build).
 # Ends with status 1 when a figure cannot be taken.
 set -eu

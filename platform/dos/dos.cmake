@@ -11,7 +11,14 @@ set(DOS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos)
 set(DOS_OUT ${CMAKE_CURRENT_BINARY_DIR}/dos)
 file(MAKE_DIRECTORY ${DOS_OUT})
 
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+# The 16-bit code takes gcc's flags, whichever compiler builds the host's
+# targets (CXX=clang++ builds these with g++ still).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(DOS_CXX ${CMAKE_CXX_COMPILER})
+else()
+  find_program(DOS_CXX NAMES g++ REQUIRED)
+endif()
+execute_process(COMMAND ${DOS_CXX} -print-file-name=include
   OUTPUT_VARIABLE DOS_COMPILER_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
 find_program(DOS_LD NAMES ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
@@ -24,7 +31,7 @@ set(DOS_CXX_FLAGS
   -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections
   -nostdinc -isystem ${DOS_COMPILER_INCLUDE}
   -I${DOS_DIR}/include -I${CMAKE_CURRENT_SOURCE_DIR}
-  -Wall -Wextra)
+  ${KORVEN_WARNING_FLAGS})
 
 # dos_compile(<variable> <source>...): compiles each source for DOS and
 # appends the object files to <variable>.
@@ -36,7 +43,7 @@ function(dos_compile variable)
     set(object ${DOS_OUT}/obj/${name}.o)
     add_custom_command(OUTPUT ${object}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OUT}/obj
-      COMMAND ${CMAKE_CXX_COMPILER} ${DOS_CXX_FLAGS} -MD -MF ${object}.d
+      COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} -MD -MF ${object}.d
               -c ${source} -o ${object}
       DEPENDS ${source}
       DEPFILE ${object}.d

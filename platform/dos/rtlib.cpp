@@ -112,7 +112,7 @@ void emit_number(Output &o, const Conversion &c, unsigned long magnitude, int ne
     int length = 0;
     if (!(magnitude == 0 && c.precision == 0)) {
         do {
-            digits[sizeof digits - 1 - length] = (char)('0' + magnitude % 10);
+            digits[sizeof digits - 1 - (size_t)length] = (char)('0' + magnitude % 10);
             magnitude /= 10;
             length++;
         } while (magnitude != 0);

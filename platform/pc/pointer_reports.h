@@ -45,6 +45,6 @@ struct PcInputHost {
 // so that the program sees every press and every release; motion outside
 // the pointer's range moves nothing, a press there is never given, a
 // release there lets go, a wheel notch there is its key.
-void pc_attach_input(const PcInputHost &host);
+void pc_attach_input(const PcInputHost &input);
 
 #endif

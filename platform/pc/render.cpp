@@ -1,5 +1,7 @@
 #include "platform/pc/render.h"
 
+#include <stddef.h>
+
 constexpr RenderRgb render_colour_palette[RENDER_PALETTE_SIZE] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
@@ -108,7 +110,7 @@ void render_cell(uint8_t character, uint8_t attribute, int video_mode, int cell_
         int filled = (cursor && line >= cursor_first && line <= cursor_last) ||
                      (underline && line == UNDERLINE_LINE);
         unsigned bits = filled ? 0xFF : render_font[character][line];
-        uint8_t *pixel = out + line * stride;
+        uint8_t *pixel = out + (ptrdiff_t)line * stride;
         for (int x = 0; x < 8; x++)
             pixel[x] = (uint8_t)(bits & (0x80 >> x) ? foreground : background);
         if (wide) {
@@ -133,7 +135,9 @@ void render_screen(const RenderScreen *screen, uint8_t *out, int stride)
                 cell = render_pointer_cell(cell);
             render_cell((uint8_t)(cell & 0xFF), (uint8_t)(cell >> 8), screen->video_mode, width,
                         cursor_shown && index == cursor_cell, first, last,
-                        out + row * RENDER_CELL_HEIGHT * stride + column * width, stride);
+                        out + (ptrdiff_t)row * RENDER_CELL_HEIGHT * stride +
+                            (ptrdiff_t)column * width,
+                        stride);
         }
     }
 }

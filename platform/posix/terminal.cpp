@@ -23,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/coverage.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/disk.h"
 #include "platform/pc/machine.h"
@@ -32,8 +33,6 @@
 #include "platform/posix/terminal_input.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminfo.h"
-
-extern char **environ;
 
 namespace {
 
@@ -283,6 +282,7 @@ void on_fatal_signal(int number)
 {
     leave_terminal(0);
     signal(number, SIG_DFL);
+    coverage_flush();
     raise(number);
 }
 
@@ -314,7 +314,7 @@ void install_signals(void)
     memset(&action, 0, sizeof action);
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_fatal_signal;
-    action.sa_flags = SA_NODEFER | SA_RESETHAND | SA_ONSTACK;
+    action.sa_flags = (int)(SA_NODEFER | SA_RESETHAND | SA_ONSTACK);
     for (int number : ending) {
         struct sigaction before;
         if (sigaction(number, 0, &before) == 0 && before.sa_handler == SIG_IGN)
@@ -374,6 +374,7 @@ void hang_up(void)
 {
     leave_terminal(0);
     signal(SIGHUP, SIG_DFL);
+    coverage_flush();
     raise(SIGHUP);
     _exit(129);
 }
@@ -518,6 +519,7 @@ int try_exec(const char *path, const char *const *argv)
         int error = -1;
         if (getppid() != parent) {
             (void)!write(report[1], &error, sizeof error);
+            coverage_flush();
             _exit(127);
         }
         if (ptrace(PTRACE_TRACEME, 0, 0, 0) == 0) {
@@ -525,6 +527,7 @@ int try_exec(const char *path, const char *const *argv)
             error = errno;
         }
         (void)!write(report[1], &error, sizeof error);
+        coverage_flush();
         _exit(127);
     }
     close(report[1]);

@@ -191,9 +191,8 @@ static uint16_t ascii_word(uint8_t c)
     case 0x00:
         return 0x0300;  // Ctrl+@
     case 0x08:
-        return 0x0E08;  // Backspace
     case 0x7F:
-        return 0x0E08;
+        return 0x0E08;  // Backspace
     case 0x09:
         return 0x0F09;  // Tab
     case 0x0A:

@@ -91,7 +91,7 @@ static const char ASCII_STAND_IN[257] = " oo****.#o#++***"  // 00
 char view_line_drawing_of(int code)
 {
     char c = LINE_DRAWING[code & 0xFF];
-    return c == ' ' ? 0 : c;
+    return c == ' ' ? '\0' : c;
 }
 
 char view_ascii_of(int code)

@@ -9,6 +9,7 @@
 static const char *given_string(const char *name)
 {
     char *value = tigetstr((char *)name);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): tigetstr's mark for a non-string capability
     if (value == 0 || value == (char *)-1)
         return 0;
     return value;

@@ -39,3 +39,9 @@ add_test(NAME conventions.tests_switch_off
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tests_switch_off.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}
           ${CMAKE_BINARY_DIR}/tests-switched-off)
 set_tests_properties(conventions.tests_switch_off PROPERTIES TIMEOUT 120)
+
+# clang-tidy's checks (.clang-tidy) over the program's and the hosts' sources,
+# with this tree's compile commands.
+add_test(NAME conventions.tidy
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tidy.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(conventions.tidy PROPERTIES TIMEOUT 600)

@@ -466,6 +466,24 @@ TEST(DosBox, ColoursFromTheConfigurationFileInTheVeldrixDirectory)
     EXPECT_EQ(hex(0x1b), hex(menu.attr(3, 2)));
 }
 
+// VELDRIX of a single backslash names the root of the drive: the file is
+// looked for as \KORVEN.MGR, with no second backslash.
+TEST(DosBox, VeldrixOfOneBackslashIsTheRootOfTheDrive)
+{
+    Dosbox box("veldrix-root");
+    box.mkdir("DEMO");
+    box.put_korven("DEMO/");
+    box.put_documents("DEMO/");
+    write_text(box.path("KORVEN.MGR"), "[colours]\r\n1,14,11,3,8,8\r\n");
+    box.autoexec = {"cd \\DEMO", "SET VELDRIX=\\"};
+    box.feed("snap:C:\\MENU.SCR Esc Enter", "KORVEN.COM M");
+    box.run();
+    Screen menu = box.snap("MENU.SCR");
+    ASSERT_TRUE(menu.valid);
+    EXPECT_EQ(hex(0x1e), hex(menu.attr(1, 1)));
+    EXPECT_EQ(hex(0x1b), hex(menu.attr(3, 2)));
+}
+
 TEST(DosBox, WithoutConfigurationTheFrameIsRedOnBlack)
 {
     Dosbox box("defaults");

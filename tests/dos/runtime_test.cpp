@@ -10,6 +10,12 @@
 
 #include "platform/dos/rtlib.h"
 
+// The comparisons with the host's C library silence some of gcc's warnings
+// that clang does not have.
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
+#endif
+
 namespace {
 
 // Formats with both libraries into buffers of several sizes and compares the

@@ -27,7 +27,7 @@ list(APPEND KORVEN_FUZZ_PROGRAM_SOURCES
 set(KORVEN_FUZZ_FLAGS -std=c++17 -g -O1 -fno-omit-frame-pointer
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
   -fsanitize-coverage-ignorelist=${KORVEN_FUZZ_DIR}/ignore_coverage.txt
-  -I${CMAKE_CURRENT_SOURCE_DIR})
+  -I${CMAKE_CURRENT_SOURCE_DIR} ${KORVEN_WARNING_FLAGS})
 
 set(KORVEN_FUZZ_TARGETS)
 # Longest input of each target (a document of more than 200 pages needs 3,200
@@ -36,6 +36,7 @@ set(KORVEN_FUZZ_OPTIONS_config "-max_len=4096")
 set(KORVEN_FUZZ_OPTIONS_viewer "-max_len=16384")
 set(KORVEN_FUZZ_OPTIONS_decoder "-max_len=4096")
 set(KORVEN_FUZZ_OPTIONS_runtime "-max_len=2048")
+set(KORVEN_FUZZ_OPTIONS_disk "-max_len=8192")
 
 # korven_fuzz_target(NAME SOURCES... ) builds ${KORVEN_FUZZ_OUT}/NAME and
 # registers the bounded test run over tests/fuzz/corpus/NAME.
@@ -72,5 +73,11 @@ korven_fuzz_target(decoder ${KORVEN_FUZZ_DIR}/decoder_fuzz.cpp ${KORVEN_FUZZ_DIR
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/pc/cp437.cpp)
 korven_fuzz_target(runtime ${KORVEN_FUZZ_DIR}/runtime_fuzz.cpp ${KORVEN_FUZZ_DIR}/fuzz_host.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/dos/rtlib.cpp)
+# The emulated PC's disk on a real directory, behind the configuration
+# reader and its text streams.
+set(korven_fuzz_disk_sources ${KORVEN_FUZZ_PROGRAM_SOURCES})
+list(FILTER korven_fuzz_disk_sources INCLUDE REGEX "/config/config\\.cpp$|/textstream\\.cpp$")
+korven_fuzz_target(disk ${KORVEN_FUZZ_DIR}/disk_fuzz.cpp ${korven_fuzz_disk_sources}
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/pc/disk.cpp)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/faults/faults.cmake OPTIONAL)

@@ -258,7 +258,7 @@ void fuzz_strings(Bytes in)
     std::vector<uint8_t> mine(joined.begin(), joined.end()), host = mine;
     size_t size = mine.size();
     if (size > 0) {
-        size_t from = c % size, into = n % size;
+        size_t from = (size_t)c % size, into = n % size;
         size_t count = size - (from > into ? from : into);
         rt_memmove(mine.data() + into, mine.data() + from, count);
         memmove(host.data() + into, host.data() + from, count);
@@ -352,7 +352,7 @@ void fuzz_command_line(Bytes in)
     if (count != (int)model.size())
         fuzz_finding("the text was split into another number of words");
     for (int k = 0; k < count; k++) {
-        if (model[k] != found[k])
+        if (model[(size_t)k] != found[k])
             fuzz_finding("a word of the split is not the text's");
     }
     free(p);

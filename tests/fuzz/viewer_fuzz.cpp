@@ -180,7 +180,7 @@ void check_screen(void)
     size_t first = (size_t)v.current_page * 16;
     bool full = row_count >= first + 16;
     for (int r = 0; r < 16; r++) {
-        const char *want = first + r < row_count ? rows[first + r] : blank_row;
+        const char *want = first + (size_t)r < row_count ? rows[first + (size_t)r] : blank_row;
         if (row_shows(5 + r, want))
             continue;  // the expected row is a piece of the document itself
         const char *shown = screen_text(5 + r, 3, 78);

@@ -174,6 +174,52 @@ TEST_F(MenuTest, InitialRowBeyondTheListShowsTheLastRow)
     EXPECT_EQ(bar(), 8);
 }
 
+TEST_F(MenuTest, InitialRowBelowOneStartsOnTheFirstRow)
+{
+    for (int initial : {0, -1, -32768}) {
+        SCOPED_TRACE(initial);
+        Table t(20);
+        EXPECT_EQ(run(t.data(), 20, "H", initial, {}), STILL_WAITING);
+        EXPECT_EQ(status(), menu_page_status(1, 2));
+        EXPECT_EQ(bar(), 7);
+        EXPECT_EQ(text(7, 3, 10), " Row 1  ");
+        EXPECT_EQ(run(t.data(), 20, "H", initial, {K_ENTER}), 1);
+    }
+}
+
+TEST_F(MenuTest, PgDnOnTheLastOfExactlyFilledPagesStaysThere)
+{
+    struct Case {
+        int n;
+        bool heading;
+        int pages;  // 0: no page number
+        int first_line;
+        int last_line;
+    } cases[] = {
+        {14, true, 0, 7, 20},
+        {28, true, 2, 7, 20},
+        {16, false, 0, 5, 20},
+        {32, false, 2, 5, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + (c.heading ? " rows with heading" : " rows"));
+        Table t(c.n);
+        const char *heading = c.heading ? "H" : 0;
+        int pages = c.pages ? c.pages : 1;
+        std::vector<uint16_t> keys((size_t)pages + 1, K_PGDN);
+        EXPECT_EQ(run(t.data(), c.n, heading, 1, keys), STILL_WAITING);
+        EXPECT_EQ(status(), c.pages ? menu_page_status(c.pages, c.pages) : padded(MENU_HINT, 76));
+        int first_row = c.n - (c.last_line - c.first_line);
+        EXPECT_EQ(text(c.first_line, 3, 10), padded(" Row " + std::to_string(first_row), 8));
+        EXPECT_EQ(text(c.last_line, 3, 10), padded(" Row " + std::to_string(c.n), 8));
+        EXPECT_EQ(bar(), c.first_line);
+        EXPECT_EQ(pc.bells, 0);
+        // Enter chooses the row under the bar, the first of the last page.
+        keys.push_back(K_ENTER);
+        EXPECT_EQ(run(t.data(), c.n, heading, 1, keys), first_row);
+    }
+}
+
 TEST_F(MenuTest, RefusedKeysSoundTheBell)
 {
     Table t(3);

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         ViewerCase{"SeekHome", 0, 1, "PgDn PgDn Home", 12, shown(40), shown(33), footer(3, false)},
         ViewerCase{"SeekEnd", 0, 2, "PgDn PgDn Home End", 20, shown(16), shown(1),
                    footer(1, true)}),
-    [](const ::testing::TestParamInfo<ViewerCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ViewerCase> &c) { return std::string(c.param.name); });
 
 // KORVEN.MGR of 512 bytes up to and including its section line, so that the
 // value line comes with the disk's second read.
@@ -179,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ConfigDiskFaults,
                              // The read of the value line fails: the fallback colours, whose bar
                              // background 8 shows as black.
                              ConfigCase{"ValueLine", 2, 0x04, 0x04}),
-                         [](const ::testing::TestParamInfo<ConfigCase> &info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ConfigCase> &c) {
+                             return std::string(c.param.name);
                          });
 
 }  // namespace

@@ -39,7 +39,7 @@ struct Picture {
     std::vector<unsigned char> rgb;
     Rgb at(int x, int y) const
     {
-        const unsigned char *p = &rgb[((size_t)y * width + x) * 3];
+        const unsigned char *p = &rgb[((size_t)y * (size_t)width + (size_t)x) * 3];
         return {p[0], p[1], p[2]};
     }
 };
@@ -268,7 +268,8 @@ void expect_picture_shows(const Picture &p, const SimResult &r,
     int mismatches = 0;
     for (int row = 1; row <= 25; row++) {
         for (int column = 1; column <= 80; column++) {
-            int attribute = (int)strtol(attrs[row - 1].substr((column - 1) * 2, 2).c_str(), 0, 16);
+            int attribute = (int)strtol(
+                attrs[(size_t)(row - 1)].substr((size_t)(column - 1) * 2, 2).c_str(), 0, 16);
             uint16_t cell = r.visible[(row - 1) * 80 + column - 1];
             EXPECT_EQ(attribute, cell >> 8);
             bool cursor = cursor_shown && r.cursor_row == row - 1 && r.cursor_column == column - 1;

@@ -601,7 +601,7 @@ struct Shown {
                 if (extra)
                     cp = b & (0x3F >> extra);
                 for (int e = 0; e < extra; e++)
-                    cp = (cp << 6) | ((unsigned char)bytes[i + 1 + e] & 0x3F);
+                    cp = (cp << 6) | ((unsigned char)bytes[i + 1 + (size_t)e] & 0x3F);
                 i += 1 + (size_t)extra;
                 put(cp);
                 last = cp;
@@ -763,9 +763,9 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
             Shown shown;
             shown.feed(erase(&view));
             shown.feed(render(&view, c.before.cells));
-            std::string frame =
+            std::string drawn =
                 render(&view, c.after.cells, c.cursor_on, c.cursor_row, c.cursor_column);
-            shown.feed(frame);
+            shown.feed(drawn);
             // Both draw the screen; the bytes are the expected ones.
             EXPECT_EQ(shown.error, "") << c.what;
             for (int i = 0; i < 2000; i++)
@@ -776,9 +776,9 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
                 EXPECT_EQ(shown.column, c.cursor_column) << c.what;
             }
             if (repeat)
-                EXPECT_EQ(frame, c.with_repeat) << c.what;
+                EXPECT_EQ(drawn, c.with_repeat) << c.what;
             else if (c.without)
-                EXPECT_EQ(frame, c.without) << c.what;
+                EXPECT_EQ(drawn, c.without) << c.what;
             else
                 EXPECT_EQ(shown.repeats, 0) << c.what;
         }
@@ -1056,14 +1056,14 @@ TEST(Terminfo, LeavesOutPaddingAndReadsTheLineDrawingPairs)
     char drawing[128];
     // Pairs; a byte that does not print or is not 7-bit is not taken.
     read_line_drawing("aaqqx\001j\200``", drawing);
-    EXPECT_EQ(drawing['a'], 'a');
-    EXPECT_EQ(drawing['q'], 'q');
-    EXPECT_EQ(drawing['x'], 0);
-    EXPECT_EQ(drawing['j'], 0);
-    EXPECT_EQ(drawing['`'], '`');
-    EXPECT_EQ(drawing['l'], 0);
+    EXPECT_EQ(drawing[(unsigned char)'a'], 'a');
+    EXPECT_EQ(drawing[(unsigned char)'q'], 'q');
+    EXPECT_EQ(drawing[(unsigned char)'x'], 0);
+    EXPECT_EQ(drawing[(unsigned char)'j'], 0);
+    EXPECT_EQ(drawing[(unsigned char)'`'], '`');
+    EXPECT_EQ(drawing[(unsigned char)'l'], 0);
     read_line_drawing(0, drawing);
-    EXPECT_EQ(drawing['a'], 0);
+    EXPECT_EQ(drawing[(unsigned char)'a'], 0);
 }
 
 // A private terminfo directory compiled from source entries by tic.
@@ -1130,7 +1130,7 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         EXPECT_EQ(d.erases_in_colour, c.bce) << name;
         EXPECT_STREQ(d.enter_alternate, c.enter) << name;
         EXPECT_STREQ(d.enable_alternate, c.enter[0] ? "\033)0" : "") << name;
-        EXPECT_EQ(d.line_drawing['a'], c.shade) << name;
+        EXPECT_EQ(d.line_drawing[(unsigned char)'a'], c.shade) << name;
         EXPECT_EQ(terminal_refusal(c.kind) == 0, c.kind <= TERMINAL_UNKNOWN) << name;
     }
 }
@@ -1156,7 +1156,8 @@ TEST(Terminfo, TheInstalledDatabaseDescribesTheCommonTerminals)
         EXPECT_EQ(d.repeats, c.repeats) << c.term;
         EXPECT_EQ(d.alternate_screen, c.alternate_screen) << c.term;
         EXPECT_EQ(d.erases_in_colour, c.bce) << c.term;
-        EXPECT_EQ(d.line_drawing['a'] == 'a' && d.enter_alternate[0] != 0, c.line_drawing == 1)
+        EXPECT_EQ(d.line_drawing[(unsigned char)'a'] == 'a' && d.enter_alternate[0] != 0,
+                  c.line_drawing == 1)
             << c.term;
     }
 }

@@ -162,9 +162,9 @@ std::string screen_difference(const std::string &capture, const uint16_t *visibl
             Cell cell;
             int tr = r - at.first_row + at.top, tc = c + at.left;
             // tmux leaves out the erased cells at the end of a row.
-            bool left_out = tr >= (int)rows.size() || tc >= (int)rows[tr].size();
+            bool left_out = tr >= (int)rows.size() || tc >= (int)rows[(size_t)tr].size();
             if (!left_out)
-                cell = rows[tr][tc];
+                cell = rows[(size_t)tr][(size_t)tc];
             uint16_t want = visible[r * 80 + c];
             std::string glyph = utf8((uint8_t)(want & 0xFF));
             int attribute = want >> 8;
@@ -638,7 +638,7 @@ TEST(TerminalEndToEnd, NoColorGivesTheMonochromeScreen)
     ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter"), key("Down", "Down")}, 2), "");
     std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
     for (int r = 0; r < 25; r++)
-        for (const Cell &c : rows[r])
+        for (const Cell &c : rows[(size_t)r])
             ASSERT_FALSE(c.coloured) << "row " << r + 1;
     // The highlighted row in reverse, the rest not.
     EXPECT_TRUE(rows[7][3].reverse);
@@ -748,12 +748,13 @@ TEST(TerminalEndToEnd, TheScreenIsPlacedForTheWindowAndTheMouseMappedToIt)
         // ignored.
         std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
         for (int r = 0; r < w.height && r < (int)rows.size(); r++)
-            for (int c = 0; c < (int)rows[r].size(); c++) {
+            for (int c = 0; c < (int)rows[(size_t)r].size(); c++) {
                 bool margin = r < terminal.placement.top || r >= terminal.placement.top + 25 ||
                               c < terminal.placement.left || c >= terminal.placement.left + 80;
                 if (margin) {
-                    ASSERT_TRUE(rows[r][c].fg == -1 && rows[r][c].bg == -1 &&
-                                rows[r][c].glyph == " ")
+                    ASSERT_TRUE(rows[(size_t)r][(size_t)c].fg == -1 &&
+                                rows[(size_t)r][(size_t)c].bg == -1 &&
+                                rows[(size_t)r][(size_t)c].glyph == " ")
                         << where << " row " << r + 1 << " column " << c + 1;
                 }
             }
@@ -788,7 +789,7 @@ TEST(TerminalEndToEnd, TheTerminalShowsItsOwnPointerNeverTheDrivers)
     for (int c = 3; c <= 78; c++) {
         if (expected.attribute(c, 9) != bar)
             continue;
-        EXPECT_EQ(rows[8][c - 1].bg, (bar >> 4) & 7) << "column " << c;
+        EXPECT_EQ(rows[8][(size_t)(c - 1)].bg, (bar >> 4) & 7) << "column " << c;
     }
 }
 
@@ -932,7 +933,7 @@ TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
     ASSERT_GE(rows.size(), 5u);
     ASSERT_GE(rows[3].size(), 80u);
     for (int c = 1; c < 79; c++)
-        EXPECT_EQ(rows[3][c].bg, 0) << "column " << c + 1;
+        EXPECT_EQ(rows[3][(size_t)c].bg, 0) << "column " << c + 1;
     // The session is quit, and korven with it.
     int status = -1;
     program_output({"sh", "-c", environment + "exec screen -S korven-e2e -X quit"}, &status);

@@ -10,11 +10,12 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     int status = RUN_ALL_TESTS();
-    if (status == 0 && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+    if (status == 0 && !GTEST_FLAG_GET(list_tests) &&
+        ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
         fprintf(stderr,
                 "%s: no test matches the filter \"%s\"; the tests of each test program are "
                 "listed in the README (Developing) and by --gtest_list_tests\n",
-                argv[0], ::testing::GTEST_FLAG(filter).c_str());
+                argv[0], GTEST_FLAG_GET(filter).c_str());
         return 1;
     }
     return status;

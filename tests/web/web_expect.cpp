@@ -23,7 +23,8 @@ static void usage(void)
 static std::string quoted(const std::string &text)
 {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (char byte : text) {
+        unsigned char c = (unsigned char)byte;
         if (c == '"' || c == '\\') {
             out += '\\';
             out += (char)c;
