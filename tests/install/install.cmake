@@ -1,7 +1,8 @@
 # Tests of the installed tree and of the Debian package: they install the
 # build (cmake --install, cpack) into temporary directories of their own.
 add_executable(korven_install_tests ${CMAKE_SOURCE_DIR}/tests/install/install_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/tmux_pane.cpp ${CMAKE_SOURCE_DIR}/tests/support/screen_test.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/support/tmux_pane.cpp ${CMAKE_SOURCE_DIR}/tests/support/screen_test.cpp
+  ${KORVEN_DISKETTE_LOOKUP})
 target_link_libraries(korven_install_tests PRIVATE korven_simulator GTest::gtest GTest::gtest_main)
 if(TARGET korven_com AND TARGET korven_diskette AND DOS_MFORMAT AND DOS_MCOPY)
   set(korven_dos_build_on 1)

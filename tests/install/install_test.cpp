@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/pc/cp437.h"
+#include "platform/posix/diskette.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/tmux_pane.h"
 
@@ -406,6 +407,148 @@ TEST(Install, TheInstalledKorvenFindsItsDocumentsFromAnyDirectory)
     // there and reports the document missing.
     Road missing = {"no diskette anywhere", empty, {}, empty, {}};
     EXPECT_EQ(play(lone, missing, {"Enter", "Enter", "Enter"}), "") << missing.what;
+}
+
+// KORVEN.MGR files with colours of their own, each told apart on the screen.
+const char BLUE_COLOURS[] = "[KORVEN]\r\n1,14,11,3,8,8\r\n";
+const char GREEN_COLOURS[] = "[KORVEN]\r\n2,15,14,5,4,4\r\n";
+
+// The installed korven's intro in tmux, with its colours, once it shows.
+std::string intro_in_colour(const std::string &korven, const std::string &start_in,
+                            const std::string &environment, const std::string &arguments = "")
+{
+    TmuxPane pane("korven-install");
+    if (!pane.start(start_in, "exec env " + environment + " " + shell_quote(korven) + arguments))
+        return "tmux does not start";
+    if (!pane.wait_text("KORVEN III Demonstration Disk"))
+        return "no intro: " + pane.capture(false);
+    // The last row drawn is the prompt; then the screen stands.
+    std::string shown;
+    pane.wait_for([&] {
+        std::string now = pane.capture();
+        bool same = now == shown;
+        shown = now;
+        return same && now.find("Press any key") != std::string::npos;
+    });
+    return shown;
+}
+
+// On the installed diskette, the colours come from the user's own
+// KORVEN.MGR ($XDG_CONFIG_HOME/korven, else ~/.config/korven) before the
+// diskette's; a diskette the user chose or the current directory's keeps its
+// own.  What each road must show is korven on a diskette directory holding
+// the colours file that must have been read.
+TEST(Install, TheInstalledDisketteTakesTheUsersColoursFirst)
+{
+    Installed tree;
+    ASSERT_EQ(tree.install.status, 0) << tree.install.err;
+    TempDir home, xdg, unrelated, chosen, blue, green, builtin;
+    home.sub(".config");
+    home.sub(".config/korven");
+    home.write(".config/korven/KORVEN.MGR", GREEN_COLOURS);
+    xdg.sub("korven");
+    xdg.write("korven/KORVEN.MGR", BLUE_COLOURS);
+    TempDir empty_xdg;
+    // The oracles: the diskette's documents with each colours file.
+    for (const TempDir *d : {&blue, &green, &builtin, &chosen})
+        for (const char *name : {KORVEN_DISKETTE_DOCUMENTS})
+            d->write(name, file_contents(source_path(std::string("diskette/") + name)));
+    blue.write("KORVEN.MGR", BLUE_COLOURS);
+    green.write("KORVEN.MGR", GREEN_COLOURS);
+    builtin.write("KORVEN.MGR", file_contents(source_path("diskette/KORVEN.MGR")));
+    chosen.write("KORVEN.MGR", file_contents(source_path("diskette/KORVEN.MGR")));
+    std::string korven = tree.korven();
+    std::string shown_blue = intro_in_colour(korven, unrelated.path(), "", " --diskette " + blue.path());
+    std::string shown_green =
+        intro_in_colour(korven, unrelated.path(), "", " --diskette " + green.path());
+    std::string shown_builtin =
+        intro_in_colour(korven, unrelated.path(), "", " --diskette " + builtin.path());
+    // The three must differ, or the roads below would prove nothing.
+    ASSERT_NE(shown_blue, shown_green);
+    ASSERT_NE(shown_blue, shown_builtin);
+    ASSERT_NE(shown_green, shown_builtin);
+
+    std::string h = "HOME=" + shell_quote(home.path());
+    std::string x = "XDG_CONFIG_HOME=" + shell_quote(xdg.path());
+    struct Road {
+        const char *what;
+        std::string start_in;
+        std::string environment;
+        std::string arguments;
+        const std::string &expected;
+    } roads[] = {
+        {"XDG_CONFIG_HOME before ~/.config", unrelated.path(), h + " " + x, "", shown_blue},
+        {"~/.config without XDG_CONFIG_HOME", unrelated.path(), "-u XDG_CONFIG_HOME " + h, "",
+         shown_green},
+        {"an empty XDG_CONFIG_HOME counts as unset", unrelated.path(), h + " XDG_CONFIG_HOME=", "",
+         shown_green},
+        {"a relative XDG_CONFIG_HOME counts as unset", unrelated.path(),
+         h + " XDG_CONFIG_HOME=relative", "", shown_green},
+        {"XDG_CONFIG_HOME without the file: not ~/.config", unrelated.path(),
+         h + " XDG_CONFIG_HOME=" + shell_quote(empty_xdg.path()), "", shown_builtin},
+        {"--diskette keeps its own file", unrelated.path(), h + " " + x,
+         " --diskette " + chosen.path(), shown_builtin},
+        {"the current directory keeps its own file", chosen.path(), h + " " + x, "",
+         shown_builtin},
+    };
+    for (const Road &road : roads)
+        EXPECT_TRUE(intro_in_colour(korven, road.start_in, road.environment, road.arguments) ==
+                    road.expected)
+            << road.what;
+}
+
+// Which colours file stands in for the installed diskette's own: a table,
+// with a system-wide file of the test's own.
+TEST(Install, TheUsersThenTheSystemsColoursFile)
+{
+    TempDir home, xdg, system, empty;
+    home.sub(".config");
+    home.sub(".config/korven");
+    home.write(".config/korven/KORVEN.MGR", GREEN_COLOURS);
+    xdg.sub("korven");
+    xdg.write("korven/KORVEN.MGR", BLUE_COLOURS);
+    system.write("KORVEN.MGR", GREEN_COLOURS);
+    system.sub("korven-directory");
+    std::string system_file = system.path() + "/KORVEN.MGR";
+    struct Case {
+        const char *what;
+        std::string xdg, home, system;
+        std::string chosen;  // empty: none, the diskette's own counts
+    } cases[] = {
+        {"XDG first", xdg.path(), home.path(), system_file, xdg.path() + "/korven/KORVEN.MGR"},
+        {"HOME's default", "", home.path(), system_file, home.path() + "/.config/korven/KORVEN.MGR"},
+        {"no user file: the system's", empty.path(), home.path(), system_file, system_file},
+        {"HOME without the file: the system's", "", empty.path(), system_file, system_file},
+        {"neither: the diskette's", "", empty.path(), empty.path() + "/KORVEN.MGR", ""},
+        {"a directory is no file", "", empty.path(), system.path() + "/korven-directory", ""},
+        {"nothing set", "", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        char out[4096] = "";
+        int found = user_colours_file(c.xdg.empty() ? 0 : c.xdg.c_str(),
+                                      c.home.empty() ? 0 : c.home.c_str(), c.system.c_str(), out,
+                                      sizeof out);
+        EXPECT_EQ(found, !c.chosen.empty()) << c.what;
+        if (found) {
+            EXPECT_EQ(std::string(out), c.chosen) << c.what;
+        }
+    }
+}
+
+// The installed korven-sim, too, runs on the installed diskette from a
+// directory without the program's files.
+TEST(Install, TheInstalledKorvenSimFindsTheInstalledDiskette)
+{
+    Installed tree;
+    ASSERT_EQ(tree.install.status, 0) << tree.install.err;
+    TempDir unrelated;
+    ProgramRun sim = run_command({tree.root + "/bin/korven-sim", "--keys", "Enter Enter Enter"},
+                                 unrelated.path());
+    EXPECT_EQ(sim.status, 0) << sim.err;
+    SimOptions options;
+    options.dir = source_path("diskette");
+    options.keys = "Enter Enter Enter";
+    EXPECT_EQ(sim.out, sim_report(sim_run(options), false));
 }
 
 TEST(Install, TheEmulatedPcShowsTheDiskettesDocumentToCompareWith)
