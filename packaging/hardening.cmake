@@ -2,10 +2,10 @@
 # The hardening flags Debian builds its packages with (fortified C library
 # calls, stack protector, PIE, read-only relocations bound at start-up), as
 # dpkg-buildflags gives them, for every host program of an optimised build.
-# Off under the sanitizers, in unoptimised builds (the fortified calls need
-# the optimiser) and where dpkg-buildflags is missing.
+# Off for the web page, under the sanitizers, in unoptimised builds (the
+# fortified calls need the optimiser) and where dpkg-buildflags is missing.
 find_program(KORVEN_DPKG_BUILDFLAGS dpkg-buildflags)
-if(KORVEN_SANITIZE OR NOT KORVEN_DPKG_BUILDFLAGS OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+if(EMSCRIPTEN OR KORVEN_SANITIZE OR NOT KORVEN_DPKG_BUILDFLAGS OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   return()
 endif()
 foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)

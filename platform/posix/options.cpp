@@ -42,15 +42,15 @@ const char USAGE[] =
     "NO_COLOR (monochrome when set), TERM.  Keys and mouse: see korven(1).\n"
     "\n"
     "On the installed diskette, the colours come from the first of\n"
-    "$XDG_CONFIG_HOME/korven/KORVEN.MGR (default ~/.config/korven/KORVEN.MGR),\n"
-    KORVEN_SYSTEM_COLOURS " and the installed diskette's own KORVEN.MGR.\n";
+    "$XDG_CONFIG_HOME/korven/KORVEN.MGR (default "
+    "~/.config/korven/KORVEN.MGR),\n" KORVEN_SYSTEM_COLOURS
+    " and the installed diskette's own KORVEN.MGR.\n";
 
-const char VERSION[] =
-    "korven " KORVEN_VERSION "\n"
-    "Copyright (C) 2026 The KORVEN III Demo developers\n"
-    "License MIT: <https://opensource.org/licenses/MIT>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+const char VERSION[] = "korven " KORVEN_VERSION "\n"
+                       "Copyright (C) 2026 The KORVEN III Demo developers\n"
+                       "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n";
 
 const char HINT[] = "Try 'korven --help' for more information.\n";
 

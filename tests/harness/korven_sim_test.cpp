@@ -104,11 +104,6 @@ std::string in_quotes(const std::string &text)
     return "'" + text + "'";
 }
 
-int count_lines(const std::string &text)
-{
-    return (int)std::count(text.begin(), text.end(), '\n');
-}
-
 // A wrong command line: the argument at fault named in the first line,
 // the usage after it, status 2.
 TEST(KorvenSim, UsageErrorsNameTheArgumentAtFault)
@@ -131,10 +126,12 @@ TEST(KorvenSim, UsageErrorsNameTheArgumentAtFault)
     };
     for (const Case &c : cases) {
         int status = -1;
-        std::string err = shell(std::string(KORVEN_SIM) + c.arguments + " 2>&1 >/dev/null", &status);
+        std::string err =
+            shell(std::string(KORVEN_SIM) + c.arguments + " 2>&1 >/dev/null", &status);
         EXPECT_EQ(status, 2) << c.arguments;
         EXPECT_EQ(err.substr(0, err.find('\n')), c.first_line) << c.arguments;
-        EXPECT_NE(err.find("\nusage: korven-sim "), std::string::npos) << c.arguments << "\n" << err;
+        EXPECT_NE(err.find("\nusage: korven-sim "), std::string::npos) << c.arguments << "\n"
+                                                                       << err;
     }
 }
 
@@ -145,7 +142,8 @@ TEST(KorvenSim, VersionCarriesTheLicence)
         std::string out = shell(std::string(KORVEN_SIM) + " " + option + " 2>&1", &status);
         EXPECT_EQ(status, 0) << option;
         EXPECT_EQ(out.rfind("korven-sim ", 0), 0u) << out;
-        EXPECT_NE(out.find("\nCopyright (C) 2026 The KORVEN III Demo developers\n"), std::string::npos)
+        EXPECT_NE(out.find("\nCopyright (C) 2026 The KORVEN III Demo developers\n"),
+                  std::string::npos)
             << out;
         EXPECT_NE(out.find("\nLicense MIT: "), std::string::npos) << out;
         EXPECT_NE(out.find("There is NO WARRANTY"), std::string::npos) << out;
@@ -221,7 +219,8 @@ TEST(KorvenSim, PicturesGoOnlyToRegularFilesThroughLinks)
         int status;
         const char *refusal;  // the end of the one line, or "" when written
     } cases[] = {
-        {"a FIFO", "--png", "fifo", 2, "fifo: a FIFO, not a regular file: a picture is not written there"},
+        {"a FIFO", "--png", "fifo", 2,
+         "fifo: a FIFO, not a regular file: a picture is not written there"},
         {"a link to a device", "--png", "to-null", 2,
          "to-null: a character device, not a regular file: a picture is not written there"},
         {"a link to a FIFO", "--png", "to-fifo", 2,
@@ -248,8 +247,8 @@ TEST(KorvenSim, PicturesGoOnlyToRegularFilesThroughLinks)
         ASSERT_EQ(symlink("new.png", (d + "to-new").c_str()), 0);
         int status = -1;
         std::string err = shell("cd " + in_quotes(dir.path()) + " && " + KORVEN_SIM + " --dir " +
-                                    in_quotes(source_path("diskette")) + " --keys Enter " + c.option +
-                                    " " + c.target + " 2>&1 >/dev/null",
+                                    in_quotes(source_path("diskette")) + " --keys Enter " +
+                                    c.option + " " + c.target + " 2>&1 >/dev/null",
                                 &status);
         EXPECT_EQ(status, c.status);
         if (*c.refusal) {
@@ -271,9 +270,11 @@ TEST(KorvenSim, PicturesGoOnlyToRegularFilesThroughLinks)
         }
         EXPECT_EQ(is_png(d + "new.png"), strcmp(c.target, "to-new") == 0);
         std::string listing = shell("cd " + in_quotes(dir.path()) + " && ls -A", &status);
-        std::string expected = "fifo\nfolder\nold.png\nseq-000.png\nto-fifo\nto-new\nto-null\nto-old\n";
+        std::string expected =
+            "fifo\nfolder\nold.png\nseq-000.png\nto-fifo\nto-new\nto-null\nto-old\n";
         if (strcmp(c.target, "to-new") == 0)
-            expected = "fifo\nfolder\nnew.png\nold.png\nseq-000.png\nto-fifo\nto-new\nto-null\nto-old\n";
+            expected =
+                "fifo\nfolder\nnew.png\nold.png\nseq-000.png\nto-fifo\nto-new\nto-null\nto-old\n";
         EXPECT_EQ(listing, expected) << "nothing is left behind";
     }
 }
@@ -286,13 +287,14 @@ TEST(KorvenSim, WithoutDirTheCurrentDirectoryWithTheProgramsFiles)
     TempDir own, empty;
     own.write("demo.doc", "A DOCUMENT OF THE CURRENT DIRECTORY\r\n");
     int status = -1;
-    std::string out = shell("cd " + in_quotes(own.path()) + " && " + KORVEN_SIM +
-                                " --keys 'Enter Enter Enter'",
-                            &status);
+    std::string out =
+        shell("cd " + in_quotes(own.path()) + " && " + KORVEN_SIM + " --keys 'Enter Enter Enter'",
+              &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("A DOCUMENT OF THE CURRENT DIRECTORY"), std::string::npos) << out;
-    out = shell("cd " + in_quotes(empty.path()) + " && " + KORVEN_SIM + " --keys 'Enter Enter Enter'",
-                &status);
+    out =
+        shell("cd " + in_quotes(empty.path()) + " && " + KORVEN_SIM + " --keys 'Enter Enter Enter'",
+              &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("Unable to access DEMO.DOC"), std::string::npos) << out;
 }

@@ -458,7 +458,8 @@ TEST(Install, TheInstalledDisketteTakesTheUsersColoursFirst)
     builtin.write("KORVEN.MGR", file_contents(source_path("diskette/KORVEN.MGR")));
     chosen.write("KORVEN.MGR", file_contents(source_path("diskette/KORVEN.MGR")));
     std::string korven = tree.korven();
-    std::string shown_blue = intro_in_colour(korven, unrelated.path(), "", " --diskette " + blue.path());
+    std::string shown_blue =
+        intro_in_colour(korven, unrelated.path(), "", " --diskette " + blue.path());
     std::string shown_green =
         intro_in_colour(korven, unrelated.path(), "", " --diskette " + green.path());
     std::string shown_builtin =
@@ -470,13 +471,13 @@ TEST(Install, TheInstalledDisketteTakesTheUsersColoursFirst)
 
     std::string h = "HOME=" + shell_quote(home.path());
     std::string x = "XDG_CONFIG_HOME=" + shell_quote(xdg.path());
-    struct Road {
+    struct ColourRoad {
         const char *what;
         std::string start_in;
         std::string environment;
         std::string arguments;
         const std::string &expected;
-    } roads[] = {
+    } colour_roads[] = {
         {"XDG_CONFIG_HOME before ~/.config", unrelated.path(), h + " " + x, "", shown_blue},
         {"~/.config without XDG_CONFIG_HOME", unrelated.path(), "-u XDG_CONFIG_HOME " + h, "",
          shown_green},
@@ -488,10 +489,9 @@ TEST(Install, TheInstalledDisketteTakesTheUsersColoursFirst)
          h + " XDG_CONFIG_HOME=" + shell_quote(empty_xdg.path()), "", shown_builtin},
         {"--diskette keeps its own file", unrelated.path(), h + " " + x,
          " --diskette " + chosen.path(), shown_builtin},
-        {"the current directory keeps its own file", chosen.path(), h + " " + x, "",
-         shown_builtin},
+        {"the current directory keeps its own file", chosen.path(), h + " " + x, "", shown_builtin},
     };
-    for (const Road &road : roads)
+    for (const ColourRoad &road : colour_roads)
         EXPECT_TRUE(intro_in_colour(korven, road.start_in, road.environment, road.arguments) ==
                     road.expected)
             << road.what;
@@ -516,7 +516,8 @@ TEST(Install, TheUsersThenTheSystemsColoursFile)
         std::string chosen;  // empty: none, the diskette's own counts
     } cases[] = {
         {"XDG first", xdg.path(), home.path(), system_file, xdg.path() + "/korven/KORVEN.MGR"},
-        {"HOME's default", "", home.path(), system_file, home.path() + "/.config/korven/KORVEN.MGR"},
+        {"HOME's default", "", home.path(), system_file,
+         home.path() + "/.config/korven/KORVEN.MGR"},
         {"no user file: the system's", empty.path(), home.path(), system_file, system_file},
         {"HOME without the file: the system's", "", empty.path(), system_file, system_file},
         {"neither: the diskette's", "", empty.path(), empty.path() + "/KORVEN.MGR", ""},
@@ -602,10 +603,10 @@ struct Packages {
     std::string architecture;
     Packages()
     {
-        cpack = run_command({KORVEN_CPACK, "-G", "DEB", "--config",
-                             std::string(KORVEN_BUILD_DIR) + "/CPackConfig.cmake", "-B",
-                             work.path()},
-                            work.path());
+        cpack =
+            run_command({KORVEN_CPACK, "-G", "DEB", "--config",
+                         std::string(KORVEN_BUILD_DIR) + "/CPackConfig.cmake", "-B", work.path()},
+                        work.path());
         architecture = run_command({"dpkg", "--print-architecture"}).out;
         architecture = architecture.substr(0, architecture.find('\n'));
     }
@@ -644,8 +645,9 @@ TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
         ASSERT_TRUE(exists(deb)) << made.cpack.out;
         ProgramRun fields =
             run_command({"dpkg-deb", "-f", deb, "Package", "Version", "Architecture"});
-        EXPECT_EQ(fields.out, "Package: " + c.package + "\nVersion: " KORVEN_VERSION
-                              "\nArchitecture: " + c.architecture + "\n");
+        EXPECT_EQ(fields.out, "Package: " + c.package +
+                                  "\nVersion: " KORVEN_VERSION "\nArchitecture: " + c.architecture +
+                                  "\n");
         std::string depends = run_command({"dpkg-deb", "-f", deb, "Depends"}).out;
         EXPECT_EQ(depends.rfind(c.depends_start, 0), 0u) << "Depends: " << depends;
         std::string description = run_command({"dpkg-deb", "-f", deb, "Description"}).out;
@@ -653,6 +655,10 @@ TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
         std::string root = made.work.path() + "/" + c.package;
         ASSERT_EQ(run_command({"dpkg", "-x", deb, root}).status, 0);
         expect_layout(root + "/usr", c.package);
+        // Documentation over 4 KB is compressed.
+        ProgramRun large = run_command(
+            {"find", root + "/usr/share/doc", "-type", "f", "-size", "+4k", "!", "-name", "*.gz"});
+        EXPECT_EQ(large.out, "") << "uncompressed documentation";
     }
     // korven needs the C library and the terminfo library, nothing else.
     std::string depends = run_command({"dpkg-deb", "-f", made.deb("korven"), "Depends"}).out;
