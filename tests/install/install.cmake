@@ -16,6 +16,7 @@ target_compile_definitions(korven_install_tests PRIVATE
   KORVEN_CPACK="${CMAKE_CPACK_COMMAND}"
   KORVEN_VERSION="${PROJECT_VERSION}"
   KORVEN_DISKETTE_DOCUMENTS=${KORVEN_DISKETTE_DOCUMENTS_CXX}
-  KORVEN_DOS_BUILD_ON=${korven_dos_build_on})
+  KORVEN_DOS_BUILD_ON=${korven_dos_build_on}
+  KORVEN_SANITIZED=$<BOOL:${KORVEN_SANITIZE}>)
 add_dependencies(korven_install_tests korven korven-sim)
 gtest_discover_tests(korven_install_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

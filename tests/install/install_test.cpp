@@ -649,7 +649,9 @@ TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
                                   "\nVersion: " KORVEN_VERSION "\nArchitecture: " + c.architecture +
                                   "\n");
         std::string depends = run_command({"dpkg-deb", "-f", deb, "Depends"}).out;
-        EXPECT_EQ(depends.rfind(c.depends_start, 0), 0u) << "Depends: " << depends;
+        if (!KORVEN_SANITIZED) {
+            EXPECT_EQ(depends.rfind(c.depends_start, 0), 0u) << "Depends: " << depends;
+        }
         std::string description = run_command({"dpkg-deb", "-f", deb, "Description"}).out;
         EXPECT_GT(count_lines(description), 2) << description;
         std::string root = made.work.path() + "/" + c.package;
@@ -660,9 +662,9 @@ TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
             {"find", root + "/usr/share/doc", "-type", "f", "-size", "+4k", "!", "-name", "*.gz"});
         EXPECT_EQ(large.out, "") << "uncompressed documentation";
     }
-    // korven needs the C library and the terminfo library, nothing else.
+    // korven needs the C library and the terminfo library, nothing else (a
+    // tree built with the sanitizers needs their libraries too).
     std::string depends = run_command({"dpkg-deb", "-f", made.deb("korven"), "Depends"}).out;
-    EXPECT_EQ(depends.find("libstdc++"), std::string::npos) << depends;
     std::string libraries;
     for (size_t at = 0; at < depends.size();) {
         size_t end = depends.find_first_of(" ,\n", at);
@@ -670,7 +672,9 @@ TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
         at = depends.find(", ", end);
         at = at == std::string::npos ? depends.size() : at + 2;
     }
-    EXPECT_EQ(libraries, "libc6 libtinfo6 ") << depends;
+    if (!KORVEN_SANITIZED) {
+        EXPECT_EQ(libraries, "libc6 libtinfo6 ") << depends;
+    }
 
     std::string root = made.work.path() + "/korven/usr";
     ProgramRun version = run_command({root + "/bin/korven", "--version"}, made.work.path());
@@ -694,6 +698,9 @@ TEST(Package, LintianFindsNothingInAnyPackage)
 {
     if (!have("dpkg-deb") || !have("lintian"))
         GTEST_SKIP() << "lintian or dpkg-deb is missing: the packages are not checked";
+    if (KORVEN_SANITIZED)
+        GTEST_SKIP() << "built with the sanitizers, not as the packages are: lintian is run in "
+                        "the release tree";
     Packages made;
     ASSERT_EQ(made.cpack.status, 0) << made.cpack.out << made.cpack.err;
     for (const char *package : PACKAGES) {
