@@ -1,64 +1,116 @@
 // korven-sim: runs the program on the emulated PC with a script of keys and
 // mouse actions and prints the screen the user would see at the end.
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "harness/screenshot.h"
 #include "harness/sim.h"
+#include "platform/posix/diskette.h"
 
-static void usage(void)
+#ifndef KORVEN_VERSION
+#define KORVEN_VERSION "unknown"
+#endif
+
+static const char USAGE[] =
+    "usage: korven-sim [--dir DIR] [--mode N] [--env NAME=VALUE]... [--attrs]\n"
+    "                  [--no-mouse] [--launchable PATH]... --keys \"TOKENS\"\n"
+    "                  [--png FILE] [--png-every PREFIX] [--cell-width 8|9]\n"
+    "                  [-- ARGUMENTS...]\n";
+
+// A wrong command line: what is wrong with which argument in one line, then
+// the usage, and status 2.
+[[noreturn]] static void usage(const std::string &what)
 {
-    fputs("usage: korven-sim [--dir DIR] [--mode N] [--env NAME=VALUE]... [--attrs]\n"
-          "                  [--no-mouse] [--launchable PATH]... --keys \"TOKENS\"\n"
-          "                  [--png FILE] [--png-every PREFIX] [--cell-width 8|9]\n"
-          "                  [-- ARGUMENTS...]\n",
-          stderr);
+    fprintf(stderr, "korven-sim: %s\n", what.c_str());
+    fputs(USAGE, stderr);
     exit(2);
 }
 
-// The usage with what each option does, on standard output, for --help.
-static void help(void)
+// Prints a text on standard output and ends with status 0, or with status 1
+// and one line when it cannot be written (a closed or full output).
+[[noreturn]] static void print_and_exit(const char *text)
 {
-    fputs("usage: korven-sim [--dir DIR] [--mode N] [--env NAME=VALUE]... [--attrs]\n"
-          "                  [--no-mouse] [--launchable PATH]... --keys \"TOKENS\"\n"
-          "                  [--png FILE] [--png-every PREFIX] [--cell-width 8|9]\n"
-          "                  [-- ARGUMENTS...]\n"
-          "       korven-sim --help\n"
-          "\n"
-          "Runs the KORVEN III front program on an emulated PC, acts as the user\n"
-          "with the tokens, and prints the 25 screen rows, then how the program\n"
-          "stands (running, exit N or replaced PATH ARG...) and the bells rung.\n"
-          "\n"
-          "  --dir DIR          run in DIR (default: the current directory)\n"
-          "  --mode N           the video mode the video BIOS reports (default 3)\n"
-          "  --env NAME=VALUE   a variable of the program's environment (else empty)\n"
-          "  --attrs            also print 25 rows of attribute bytes\n"
-          "  --no-mouse         the PC has no mouse driver\n"
-          "  --launchable PATH  a launch of exactly this path succeeds\n"
-          "  --keys \"TOKENS\"    the user's actions, separated by blanks: Enter, Esc,\n"
-          "                     LF, Tab, BS, Space, CtrlC, Up, Down, Left, Right,\n"
-          "                     PgUp, PgDn, Home, End, Ins, Del, F1 to F10, AltF1,\n"
-          "                     AltEnter, a printable character, 0xNN (00 to FF),\n"
-          "                     mouse:COL,ROW (from 1: 1,1 to 80,25), click:left,\n"
-          "                     click:right, click:middle, click:both\n"
-          "  --png FILE         also write the final screen as a PNG picture\n"
-          "  --png-every PREFIX write PREFIX000.png, PREFIX001.png, ...: the first\n"
-          "                     screen and the screen after each token\n"
-          "  --cell-width 8|9   the pictures' character cell width (default 9)\n"
-          "  -- ARGUMENTS       the program's own command-line arguments\n"
-          "  -h, --help         show this help and exit\n"
-          "\n"
-          "\n"
-          "Exit status: 0 reported (unused tokens named on standard error); 1 a\n"
-          "token refused, or the program hung or crashed; 2 a wrong command line\n"
-          "or a picture that cannot be written.\n"
-          "\n"
-          "See korven-sim(1).\n",
-          stdout);
-    exit(fflush(stdout) == 0 ? 0 : 1);
+    int failed = fputs(text, stdout) == EOF;
+    failed |= fflush(stdout) != 0;
+    if (failed)
+        fprintf(stderr, "korven-sim: standard output: %s\n", strerror(errno));
+    exit(failed ? 1 : 0);
+}
+
+static const char VERSION[] = "korven-sim " KORVEN_VERSION "\n"
+                              "Copyright (C) 2026 The KORVEN III Demo developers\n"
+                              "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                              "This is free software: you are free to change and redistribute it.\n"
+                              "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// The reason a diskette directory cannot be entered, or 0 when it can.  The
+// current directory stays as it was.
+static const char *unusable_directory(const std::string &dir)
+{
+    if (dir.empty())
+        return strerror(ENOENT);
+    int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const char *reason = 0;
+    if (chdir(dir.c_str()) != 0)
+        reason = strerror(errno);
+    else if (here < 0 || fchdir(here) != 0)
+        reason = "the directory korven-sim was started in cannot be entered again";
+    if (here >= 0)
+        close(here);
+    return reason;
+}
+
+// The usage with what each option does, on standard output, for --help.
+[[noreturn]] static void help(void)
+{
+    print_and_exit("usage: korven-sim [--dir DIR] [--mode N] [--env NAME=VALUE]... [--attrs]\n"
+                   "                  [--no-mouse] [--launchable PATH]... --keys \"TOKENS\"\n"
+                   "                  [--png FILE] [--png-every PREFIX] [--cell-width 8|9]\n"
+                   "                  [-- ARGUMENTS...]\n"
+                   "       korven-sim --help | --version\n"
+                   "\n"
+                   "Runs the KORVEN III front program on an emulated PC, acts as the user\n"
+                   "with the tokens, and prints the 25 screen rows, then how the program\n"
+                   "stands (running, exit N or replaced PATH ARG...) and the bells rung.\n"
+                   "\n"
+                   "  --dir DIR          run in DIR (default: the current directory when it\n"
+                   "                     holds the program's files, else the installed\n"
+                   "                     diskette, ../share/korven/diskette from korven-sim)\n"
+                   "  --mode N           the video mode the video BIOS reports (default 3)\n"
+                   "  --env NAME=VALUE   a variable of the program's environment (else empty)\n"
+                   "  --attrs            also print 25 rows of attribute bytes\n"
+                   "  --no-mouse         the PC has no mouse driver\n"
+                   "  --launchable PATH  a launch of exactly this path succeeds\n"
+                   "  --keys \"TOKENS\"    the user's actions, separated by blanks: Enter, Esc,\n"
+                   "                     LF, Tab, BS, Space, CtrlC, Up, Down, Left, Right,\n"
+                   "                     PgUp, PgDn, Home, End, Ins, Del, F1 to F10, AltF1,\n"
+                   "                     AltEnter, a printable character, 0xNN (00 to FF),\n"
+                   "                     mouse:COL,ROW (from 1: 1,1 to 80,25), click:left,\n"
+                   "                     click:right, click:middle, click:both\n"
+                   "  --png FILE         also write the final screen as a PNG picture\n"
+                   "  --png-every PREFIX write PREFIX000.png, PREFIX001.png, ...: the first\n"
+                   "                     screen and the screen after each token\n"
+                   "  --cell-width 8|9   the pictures' character cell width (default 9)\n"
+                   "  -- ARGUMENTS       the program's own command-line arguments\n"
+                   "  -h, --help         show this help and exit\n"
+                   "  -V, --version      show the version and exit\n"
+                   "\n"
+                   "A picture goes only to a new file or over a regular one (a symbolic link\n"
+                   "is followed); a directory, a device or a FIFO is refused.\n"
+                   "\n"
+                   "Exit status: 0 reported (unused tokens named on standard error); 1 a\n"
+                   "token refused, the program hung or crashed, or standard output cannot\n"
+                   "be written; 2 a wrong command line, a diskette directory that cannot\n"
+                   "be used or a picture that cannot be written.\n"
+                   "\n"
+                   "See korven-sim(1).\n");
 }
 
 int main(int argc, char **argv)
@@ -66,6 +118,7 @@ int main(int argc, char **argv)
     SimOptions options;
     bool attributes = false;
     bool have_keys = false;
+    bool have_dir = false;
     std::string png_file, png_prefix;
     int cell_width = 9;
     int i = 1;
@@ -73,24 +126,27 @@ int main(int argc, char **argv)
         std::string a = argv[i];
         auto value = [&]() -> std::string {
             if (i + 1 >= argc)
-                usage();
+                usage("option '" + a + "' needs a value");
             return argv[++i];
         };
         if (a == "--help" || a == "-h")
             help();
+        if (a == "--version" || a == "-V")
+            print_and_exit(VERSION);
         if (a == "--dir") {
             options.dir = value();
+            have_dir = true;
         } else if (a == "--mode") {
             std::string v = value();
             char *end = 0;
             long mode = strtol(v.c_str(), &end, 0);
-            if (*end || mode < 0 || mode > 255)
-                usage();
+            if (v.empty() || *end || mode < 0 || mode > 255)
+                usage("--mode '" + v + "': not a video mode (0 to 255)");
             options.mode = (int)mode;
         } else if (a == "--env") {
             std::string v = value();
             if (v.find('=') == std::string::npos || v[0] == '=')
-                usage();
+                usage("--env '" + v + "': not NAME=VALUE");
             options.env.push_back(v);
         } else if (a == "--attrs") {
             attributes = true;
@@ -104,25 +160,36 @@ int main(int argc, char **argv)
         } else if (a == "--png") {
             png_file = value();
             if (png_file.empty())
-                usage();
+                usage("--png '': no file named");
         } else if (a == "--png-every") {
             png_prefix = value();
             if (png_prefix.empty())
-                usage();
+                usage("--png-every '': no prefix named");
         } else if (a == "--cell-width") {
             std::string v = value();
             if (v != "8" && v != "9")
-                usage();
+                usage("--cell-width '" + v + "': not 8 or 9");
             cell_width = v[0] - '0';
         } else if (a == "--") {
             i++;
             break;
         } else {
-            usage();
+            usage("unknown option '" + a + "'");
         }
     }
     if (!have_keys)
-        usage();
+        usage("no --keys given");
+    if (have_dir) {
+        if (const char *reason = unusable_directory(options.dir)) {
+            fprintf(stderr, "korven-sim: cannot use the diskette directory '%s': %s\n",
+                    options.dir.c_str(), reason);
+            return 2;
+        }
+    } else {
+        char installed[4096];
+        if (default_diskette(installed, sizeof installed))
+            options.dir = installed;
+    }
     for (; i < argc; i++)
         options.args.push_back(argv[i]);
     SimResult result = sim_run(options);
@@ -141,7 +208,12 @@ int main(int argc, char **argv)
         fprintf(stderr, "korven-sim: %s\n", error.c_str());
         return 2;
     }
-    fputs(report.c_str(), failed ? stderr : stdout);
+    FILE *out = failed ? stderr : stdout;
+    if (fputs(report.c_str(), out) == EOF || fflush(out) != 0) {
+        fprintf(stderr, "korven-sim: %s: %s\n", failed ? "standard error" : "standard output",
+                strerror(errno));
+        return 1;
+    }
     if (!failed && result.tokens_left > 0) {
         // The program ended before the user had done everything.
         std::vector<std::string> tokens = sim_tokens(options.keys);

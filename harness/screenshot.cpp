@@ -78,16 +78,76 @@ bool encode(FILE *file, const std::vector<uint8_t> &pixels, int width, const Ren
     return true;
 }
 
+// What kind of file a mode is, for a refusal.
+const char *kind_of_file(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+// The file a picture for `path` goes to: `path` itself, or where its chain
+// of symbolic links ends (a link that leads nowhere yet names the new file).
+// False, with the reason in `error`, when that is anything but a regular
+// file or a new path.
+bool picture_target(const char *path, std::string *target, std::string *error)
+{
+    *target = path;
+    for (int links = 0;; links++) {
+        struct stat st;
+        if (lstat(target->c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                return true;  // a new file
+            *error = std::string(path) + ": " + strerror(errno);
+            return false;
+        }
+        if (S_ISREG(st.st_mode))
+            return true;
+        if (!S_ISLNK(st.st_mode)) {
+            *error = std::string(path) + ": " + kind_of_file(st.st_mode) +
+                     ", not a regular file: a picture is not written there";
+            return false;
+        }
+        if (links == 40) {
+            *error = std::string(path) + ": " + strerror(ELOOP);
+            return false;
+        }
+        char link[4096];
+        ssize_t length = readlink(target->c_str(), link, sizeof link - 1);
+        if (length < 0) {
+            *error = std::string(path) + ": " + strerror(errno);
+            return false;
+        }
+        link[length] = 0;
+        size_t slash = target->rfind('/');
+        if (link[0] == '/' || slash == std::string::npos)
+            *target = link;
+        else
+            *target = target->substr(0, slash + 1) + link;
+    }
+}
+
 }  // namespace
 
 bool screenshot_write(const char *path, const RenderScreen &screen, std::string *error)
 {
     error->clear();
+    std::string target;
+    if (!picture_target(path, &target, error))
+        return false;
     int width = render_width(screen.cell_width);
     std::vector<uint8_t> pixels((size_t)width * RENDER_HEIGHT);
     render_screen(&screen, pixels.data(), width);
 
-    std::string temporary = std::string(path) + ".XXXXXX";
+    std::string temporary = target + ".XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
         *error = std::string(path) + ": " + strerror(errno);
@@ -114,7 +174,7 @@ bool screenshot_write(const char *path, const RenderScreen &screen, std::string 
         written = false;
         reason = strerror(errno);
     }
-    if (written && rename(temporary.c_str(), path) != 0) {
+    if (written && rename(temporary.c_str(), target.c_str()) != 0) {
         written = false;
         reason = strerror(errno);
     }

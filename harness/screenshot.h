@@ -14,10 +14,13 @@
 // outlive the result, which points at its video memory.
 RenderScreen screenshot_screen(const SimMachine &machine, int cell_width);
 
-// Writes `screen` to `path` as a PNG of 16 palette colours.  The picture is
-// written to a temporary file beside `path` and renamed onto it, so `path`
-// is either the whole picture or left as it was.  Returns true, or false
-// with a one-line reason in `error`.
+// Writes `screen` to `path` as a PNG of 16 palette colours.  The picture
+// goes only to a new file or over a regular one; a symbolic link is followed
+// to its target, and any other kind of file (a directory, a device, a FIFO)
+// is refused and left alone.  The picture is written to a temporary file
+// beside its target and renamed onto it, so the target is either the whole
+// picture or left as it was.  Returns true, or false with a one-line reason
+// in `error`.
 bool screenshot_write(const char *path, const RenderScreen &screen, std::string *error);
 
 // Runs the script of `options` once for every count of its tokens, from none

@@ -18,6 +18,21 @@ const char path_separator = '/';
 
 PcDiskFaults pc_disk_faults;
 
+// The one file of the current directory that a host file stands in for.
+static char stand_in_name[16];
+static char stand_in_path[4096];
+
+void pc_disk_stand_in(const char *name, const char *path)
+{
+    stand_in_name[0] = 0;
+    stand_in_path[0] = 0;
+    if (!name || !path || strlen(name) >= sizeof stand_in_name ||
+        strlen(path) >= sizeof stand_in_path)
+        return;
+    strcpy(stand_in_name, name);
+    strcpy(stand_in_path, path);
+}
+
 // Finds `name` in `directory` (both host paths); writes the host path of the
 // entry into out.  Exact match first, then one without regard to case.
 static int find_entry(const char *directory, const char *name, char *out, size_t size)
@@ -54,6 +69,12 @@ int resolve_dos_name(const char *name, char *out, size_t size)
 {
     if (!name || !*name || size < 2)
         return 0;
+    if (stand_in_name[0] && strcasecmp(name, stand_in_name) == 0) {
+        if (strlen(stand_in_path) + 1 > size)
+            return 0;
+        strcpy(out, stand_in_path);
+        return 1;
+    }
     char current[4096];
     const char *p = name;
     if (*p == '\\' || *p == '/') {

@@ -11,6 +11,12 @@
 // meaning the root.  0 when there is no such file.
 int resolve_dos_name(const char *name, char *out, size_t size);
 
+// Makes the host file `path` what the program's file `name` of the current
+// directory (a bare name, compared without regard to case) resolves to,
+// whatever the directory holds: the installed diskette's colours taken from
+// a user's own file.  A null path takes it back.
+void pc_disk_stand_in(const char *name, const char *path);
+
 // Disk errors to come, for tests: the fail_read-th call of file_read (and
 // the fail_seek-th of file_seek), counted from 1 over every file, fails as
 // a read error does; 0 for none.  reads and seeks count the calls made.

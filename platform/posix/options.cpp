@@ -8,23 +8,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/pc/disk.h"
+#include "platform/posix/diskette.h"
 
 #ifndef KORVEN_VERSION
 #define KORVEN_VERSION "unknown"
 #endif
 
 namespace {
-
-// Where the installed diskette lies, from the executable's directory.
-const char INSTALLED_DISKETTE[] = "../share/korven/diskette";
-
-// The files the program opens in its directory: the documents and the
-// configuration file, from the diskette's list of files.
-const char *const PROGRAM_FILES[] = {KORVEN_DISKETTE_TEXTS};
 
 const char USAGE[] =
     "Usage: korven [--diskette DIR] [ADAPTER]\n"
@@ -47,7 +39,18 @@ const char USAGE[] =
     "the program (../share/korven/diskette from the program's directory).\n"
     "\n"
     "Environment: VELDRIX (directory of KORVEN.MGR when the diskette has none),\n"
-    "NO_COLOR (monochrome when set), TERM.  Keys and mouse: see korven(1).\n";
+    "NO_COLOR (monochrome when set), TERM.  Keys and mouse: see korven(1).\n"
+    "\n"
+    "On the installed diskette, the colours come from the first of\n"
+    "$XDG_CONFIG_HOME/korven/KORVEN.MGR (default "
+    "~/.config/korven/KORVEN.MGR),\n" KORVEN_SYSTEM_COLOURS
+    " and the installed diskette's own KORVEN.MGR.\n";
+
+const char VERSION[] = "korven " KORVEN_VERSION "\n"
+                       "Copyright (C) 2026 The KORVEN III Demo developers\n"
+                       "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n";
 
 const char HINT[] = "Try 'korven --help' for more information.\n";
 
@@ -78,20 +81,6 @@ void print_and_exit(const char *text)
     exit(failed ? 1 : 0);
 }
 
-// Nonzero when the current directory holds one of the program's files, in
-// any case of its name, as the program itself finds them: a regular file
-// (a directory of that name is no document).
-int current_directory_has_program_files()
-{
-    char path[4096];
-    struct stat st;
-    for (const char *name : PROGRAM_FILES)
-        if (resolve_dos_name(name, path, sizeof path) && stat(path, &st) == 0 &&
-            S_ISREG(st.st_mode))
-            return 1;
-    return 0;
-}
-
 // The value of an option that takes one: after '=' in the same argument, or
 // the next argument.  Advances *index past what it takes.
 const char *option_value(int argc, char **argv, int *index, const char *name)
@@ -106,29 +95,12 @@ const char *option_value(int argc, char **argv, int *index, const char *name)
     return argv[*index];
 }
 
-// The installed diskette directory that belongs to the running executable
-// (its directory, then ../share/korven/diskette), written into out; 0 when
-// the executable's path cannot be read or does not fit.
-int installed_diskette(char *out, unsigned long size)
-{
-    char executable[4096];
-    ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
-    if (length <= 0)
-        return 0;
-    executable[length] = 0;
-    char *slash = strrchr(executable, '/');
-    if (!slash)
-        return 0;
-    slash[1] = 0;
-    int written = snprintf(out, size, "%s%s", executable, INSTALLED_DISKETTE);
-    return written > 0 && (unsigned long)written < size;
-}
-
 }  // namespace
 
 int take_options(int argc, char **argv)
 {
     const char *diskette = 0;
+    char installed[4096];
     int index = 1;
     while (index < argc) {
         const char *argument = argv[index];
@@ -139,7 +111,7 @@ int take_options(int argc, char **argv)
         if (strcmp(argument, "-h") == 0 || strcmp(argument, "--help") == 0)
             print_and_exit(USAGE);
         if (strcmp(argument, "-V") == 0 || strcmp(argument, "--version") == 0)
-            print_and_exit("korven " KORVEN_VERSION "\n");
+            print_and_exit(VERSION);
         if (strcmp(argument, "--diskette") == 0 || strncmp(argument, "--diskette=", 11) == 0) {
             diskette = option_value(argc, argv, &index, "--diskette");
             index++;
@@ -156,12 +128,10 @@ int take_options(int argc, char **argv)
             bad_directory(diskette, ENOENT);
         if (chdir(diskette) != 0)
             bad_directory(diskette, errno);
-    } else if (!current_directory_has_program_files()) {
-        // Not installed, or the installed diskette is gone: the current
-        // directory stays, and the program reports each missing document.
-        char installed[4096];
-        int entered = installed_diskette(installed, sizeof installed) && chdir(installed) == 0;
-        (void)entered;
+    } else if (default_diskette(installed, sizeof installed) && chdir(installed) == 0) {
+        // The installed diskette is the same for every user: each may put
+        // colours of their own in its place, as may the system.
+        use_user_colours();
     }
 
     // The program's arguments follow its name, as if no option had been given.

@@ -9,9 +9,9 @@ add_executable(korven ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp ${KORVEN_POSIX_CODE
 target_include_directories(korven PRIVATE ${CMAKE_SOURCE_DIR})
 # The options and the directory the program runs in; the version is the
 # project's, the files that mark a diskette directory the diskette's list.
-target_sources(korven PRIVATE ${CMAKE_CURRENT_LIST_DIR}/options.cpp)
+target_sources(korven PRIVATE ${CMAKE_CURRENT_LIST_DIR}/options.cpp ${KORVEN_DISKETTE_LOOKUP})
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/options.cpp PROPERTIES
-  COMPILE_DEFINITIONS "KORVEN_VERSION=\"${PROJECT_VERSION}\";KORVEN_DISKETTE_TEXTS=${KORVEN_DISKETTE_TEXTS_CXX}")
+  COMPILE_DEFINITIONS "KORVEN_VERSION=\"${PROJECT_VERSION}\"")
 
 # The terminal descriptions come from the terminfo library (Debian's
 # libtinfo, from libncurses-dev).

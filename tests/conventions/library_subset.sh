@@ -32,6 +32,12 @@ for object in $objects; do
     fi
     for name in $(nm -u "$object" | awk '{ print $2 }' | sort -u); do
         grep -qx -- "$name" "$runtime_names" || continue
+        # The host build's hardening: the stack protector's own call is not
+        # the program's, and a fortified call stands for the plain one
+        # (__snprintf_chk for snprintf).
+        [ "$name" = __stack_chk_fail ] && continue
+        plain=$(echo "$name" | sed -n 's/^__\(.*\)_chk$/\1/p')
+        [ -n "$plain" ] && name=$plain
         case " $allowed " in
         *" $name "*) ;;
         *)

@@ -2,13 +2,28 @@
 // the ones it cannot take or did not use, and its exit statuses.
 #include <gtest/gtest.h>
 
+#include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/support/screen_test.h"
 
 namespace {
+
+// The bytes of a file; empty when it cannot be read.
+std::string file_text(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 // Runs korven-sim in the diskette's directory with the keys; standard error
 // follows standard output.
@@ -76,16 +91,212 @@ TEST(KorvenSim, SpaceTabBackspaceAndCtrlCAreKeys)
     }
 }
 
-TEST(KorvenSim, UsageIsStatus2)
+// Runs a shell command; its exit status goes into *status (-1 for a signal).
+std::string shell(const std::string &command, int *status)
 {
-    const char *const commands[] = {"", " --keys", " --mode x --keys Enter", " --bogus"};
-    for (const char *arguments : commands) {
+    std::string out = command_output(command, status);
+    *status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+    return out;
+}
+
+std::string in_quotes(const std::string &text)
+{
+    return "'" + text + "'";
+}
+
+// A wrong command line: the argument at fault named in the first line,
+// the usage after it, status 2.
+TEST(KorvenSim, UsageErrorsNameTheArgumentAtFault)
+{
+    struct Case {
+        const char *arguments;
+        const char *first_line;
+    } cases[] = {
+        {"", "korven-sim: no --keys given"},
+        {" --keys", "korven-sim: option '--keys' needs a value"},
+        {" --keys Enter --dir", "korven-sim: option '--dir' needs a value"},
+        {" --mode x --keys Enter", "korven-sim: --mode 'x': not a video mode (0 to 255)"},
+        {" --mode 256 --keys Enter", "korven-sim: --mode '256': not a video mode (0 to 255)"},
+        {" --mode '' --keys Enter", "korven-sim: --mode '': not a video mode (0 to 255)"},
+        {" --env NAME --keys Enter", "korven-sim: --env 'NAME': not NAME=VALUE"},
+        {" --cell-width 7 --keys Enter", "korven-sim: --cell-width '7': not 8 or 9"},
+        {" --png '' --keys Enter", "korven-sim: --png '': no file named"},
+        {" --keys Enter --bogus", "korven-sim: unknown option '--bogus'"},
+        {" -x --keys Enter", "korven-sim: unknown option '-x'"},
+    };
+    for (const Case &c : cases) {
         int status = -1;
-        std::string out = command_output(std::string(KORVEN_SIM) + arguments + " 2>&1", &status);
-        status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        EXPECT_EQ(status, 2) << arguments;
-        EXPECT_EQ(out.rfind("usage: korven-sim ", 0), 0u) << arguments << "\n" << out;
+        std::string err =
+            shell(std::string(KORVEN_SIM) + c.arguments + " 2>&1 >/dev/null", &status);
+        EXPECT_EQ(status, 2) << c.arguments;
+        EXPECT_EQ(err.substr(0, err.find('\n')), c.first_line) << c.arguments;
+        EXPECT_NE(err.find("\nusage: korven-sim "), std::string::npos) << c.arguments << "\n"
+                                                                       << err;
     }
+}
+
+TEST(KorvenSim, VersionCarriesTheLicence)
+{
+    for (const char *option : {"--version", "-V"}) {
+        int status = -1;
+        std::string out = shell(std::string(KORVEN_SIM) + " " + option + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << option;
+        EXPECT_EQ(out.rfind("korven-sim ", 0), 0u) << out;
+        EXPECT_NE(out.find("\nCopyright (C) 2026 The KORVEN III Demo developers\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("\nLicense MIT: "), std::string::npos) << out;
+        EXPECT_NE(out.find("There is NO WARRANTY"), std::string::npos) << out;
+    }
+}
+
+// A diskette directory that cannot be used: named with its reason in one
+// line, status 2, nothing on standard output.
+TEST(KorvenSim, AnUnusableDisketteDirectoryIsNamedWithItsReason)
+{
+    TempDir scratch;
+    scratch.write("plain", "x");
+    struct Case {
+        std::string dir;
+        const char *reason;
+    } cases[] = {
+        {scratch.path() + "/missing", "No such file or directory"},
+        {scratch.path() + "/plain", "Not a directory"},
+        {"", "No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        std::string errors = scratch.path() + "/errors";
+        int status = -1;
+        std::string out = shell(std::string(KORVEN_SIM) + " --dir " + in_quotes(c.dir) +
+                                    " --keys Enter 2> " + in_quotes(errors),
+                                &status);
+        EXPECT_EQ(status, 2) << c.dir;
+        EXPECT_EQ(out, "") << c.dir;
+        EXPECT_EQ(file_text(errors), "korven-sim: cannot use the diskette directory '" + c.dir +
+                                         "': " + c.reason + "\n");
+    }
+}
+
+// Standard output that cannot be written is an error: one line, status 1.
+TEST(KorvenSim, AFullStandardOutputIsStatusOne)
+{
+    std::string diskette = " --dir " + in_quotes(source_path("diskette"));
+    const std::string commands[] = {
+        diskette + " --keys Enter",
+        diskette + " --attrs --keys 'Enter Esc'",
+        " --help",
+        " --version",
+    };
+    for (const std::string &command : commands) {
+        std::string line = std::string(KORVEN_SIM) + command + " 2>&1 >/dev/full";
+        int status = -1;
+        std::string err = shell(line, &status);
+        EXPECT_EQ(status, 1) << command;
+        EXPECT_EQ(err, "korven-sim: standard output: No space left on device\n") << command;
+    }
+}
+
+bool is_kind(const std::string &path, mode_t kind, bool follow = false)
+{
+    struct stat st;
+    int r = follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+    return r == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+bool is_png(const std::string &path)
+{
+    return file_text(path).compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
+
+// A picture goes to a new path or over a regular file, through symbolic
+// links; anything else is refused in one line, status 2, and left as it was.
+TEST(KorvenSim, PicturesGoOnlyToRegularFilesThroughLinks)
+{
+    struct Case {
+        const char *what;
+        const char *option;
+        const char *target;  // in the test's directory
+        int status;
+        const char *refusal;  // the end of the one line, or "" when written
+    } cases[] = {
+        {"a FIFO", "--png", "fifo", 2,
+         "fifo: a FIFO, not a regular file: a picture is not written there"},
+        {"a link to a device", "--png", "to-null", 2,
+         "to-null: a character device, not a regular file: a picture is not written there"},
+        {"a link to a FIFO", "--png", "to-fifo", 2,
+         "to-fifo: a FIFO, not a regular file: a picture is not written there"},
+        {"a directory", "--png", "folder", 2,
+         "folder: a directory, not a regular file: a picture is not written there"},
+        {"the sequence's first picture a FIFO", "--png-every", "seq-", 2,
+         "seq-000.png: a FIFO, not a regular file: a picture is not written there"},
+        {"a regular file", "--png", "old.png", 0, ""},
+        {"a link to a regular file", "--png", "to-old", 0, ""},
+        {"a link to a new file", "--png", "to-new", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string d = dir.path() + "/";
+        ASSERT_EQ(mkfifo((d + "fifo").c_str(), 0600), 0);
+        ASSERT_EQ(mkfifo((d + "seq-000.png").c_str(), 0600), 0);
+        dir.sub("folder");
+        dir.write("old.png", "old");
+        ASSERT_EQ(symlink("/dev/null", (d + "to-null").c_str()), 0);
+        ASSERT_EQ(symlink("fifo", (d + "to-fifo").c_str()), 0);
+        ASSERT_EQ(symlink("old.png", (d + "to-old").c_str()), 0);
+        ASSERT_EQ(symlink("new.png", (d + "to-new").c_str()), 0);
+        int status = -1;
+        std::string err = shell("cd " + in_quotes(dir.path()) + " && " + KORVEN_SIM + " --dir " +
+                                    in_quotes(source_path("diskette")) + " --keys Enter " +
+                                    c.option + " " + c.target + " 2>&1 >/dev/null",
+                                &status);
+        EXPECT_EQ(status, c.status);
+        if (*c.refusal) {
+            EXPECT_EQ(err, std::string("korven-sim: ") + c.refusal + "\n");
+        } else {
+            EXPECT_EQ(err, "");
+        }
+        // Nothing else was touched: every file is still of its kind.
+        EXPECT_TRUE(is_kind(d + "fifo", S_IFIFO));
+        EXPECT_TRUE(is_kind(d + "seq-000.png", S_IFIFO));
+        EXPECT_TRUE(is_kind(d + "folder", S_IFDIR));
+        EXPECT_TRUE(is_kind("/dev/null", S_IFCHR));
+        for (const char *link : {"to-null", "to-fifo", "to-old", "to-new"})
+            EXPECT_TRUE(is_kind(d + link, S_IFLNK)) << link << " is no longer a link";
+        bool old_written = strcmp(c.target, "old.png") == 0 || strcmp(c.target, "to-old") == 0;
+        EXPECT_EQ(is_png(d + "old.png"), old_written);
+        if (!old_written) {
+            EXPECT_EQ(file_text(d + "old.png"), "old");
+        }
+        EXPECT_EQ(is_png(d + "new.png"), strcmp(c.target, "to-new") == 0);
+        std::string listing = shell("cd " + in_quotes(dir.path()) + " && ls -A", &status);
+        std::string expected =
+            "fifo\nfolder\nold.png\nseq-000.png\nto-fifo\nto-new\nto-null\nto-old\n";
+        if (strcmp(c.target, "to-new") == 0)
+            expected =
+                "fifo\nfolder\nnew.png\nold.png\nseq-000.png\nto-fifo\nto-new\nto-null\nto-old\n";
+        EXPECT_EQ(listing, expected) << "nothing is left behind";
+    }
+}
+
+// Without --dir: the current directory when it holds one of the program's
+// files, else the installed diskette (none beside the build's korven-sim),
+// else the current directory.
+TEST(KorvenSim, WithoutDirTheCurrentDirectoryWithTheProgramsFiles)
+{
+    TempDir own, empty;
+    own.write("demo.doc", "A DOCUMENT OF THE CURRENT DIRECTORY\r\n");
+    int status = -1;
+    std::string out =
+        shell("cd " + in_quotes(own.path()) + " && " + KORVEN_SIM + " --keys 'Enter Enter Enter'",
+              &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("A DOCUMENT OF THE CURRENT DIRECTORY"), std::string::npos) << out;
+    out =
+        shell("cd " + in_quotes(empty.path()) + " && " + KORVEN_SIM + " --keys 'Enter Enter Enter'",
+              &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("Unable to access DEMO.DOC"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 # Tests of the installed tree and of the Debian package: they install the
 # build (cmake --install, cpack) into temporary directories of their own.
 add_executable(korven_install_tests ${CMAKE_SOURCE_DIR}/tests/install/install_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/tmux_pane.cpp ${CMAKE_SOURCE_DIR}/tests/support/screen_test.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/support/tmux_pane.cpp ${CMAKE_SOURCE_DIR}/tests/support/screen_test.cpp
+  ${KORVEN_DISKETTE_LOOKUP})
 target_link_libraries(korven_install_tests PRIVATE korven_simulator korven_test_main)
 if(TARGET korven_com AND TARGET korven_diskette AND DOS_MFORMAT AND DOS_MCOPY)
   set(korven_dos_build_on 1)
@@ -15,6 +16,7 @@ target_compile_definitions(korven_install_tests PRIVATE
   KORVEN_CPACK="${CMAKE_CPACK_COMMAND}"
   KORVEN_VERSION="${PROJECT_VERSION}"
   KORVEN_DISKETTE_DOCUMENTS=${KORVEN_DISKETTE_DOCUMENTS_CXX}
-  KORVEN_DOS_BUILD_ON=${korven_dos_build_on})
+  KORVEN_DOS_BUILD_ON=${korven_dos_build_on}
+  KORVEN_SANITIZED=$<BOOL:${KORVEN_SANITIZE}>)
 add_dependencies(korven_install_tests korven korven-sim)
 gtest_discover_tests(korven_install_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

@@ -10,12 +10,14 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/pc/cp437.h"
+#include "platform/posix/diskette.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/tmux_pane.h"
 
@@ -44,51 +46,88 @@ int count_lines(const std::string &text)
 }
 
 // One installed file: where it lies under the prefix, where it comes from
-// (empty: a built file, checked only for being there), and whether it is a
-// program.
+// (empty: a built file, checked only for being there; a source ending in
+// .gz is compared with the file gzip -9n makes of it), whether it is a
+// program, and the package that holds it.
 struct InstalledFile {
     std::string path;
     std::string source;
     bool program;
+    std::string package;
 };
+
+const char *const PACKAGES[] = {"korven", "korven-dos", "korven-tools"};
 
 std::vector<InstalledFile> layout()
 {
     std::vector<InstalledFile> files = {
-        {"bin/korven", "", true},
-        {"bin/korven-sim", "", true},
-        {"share/man/man1/korven.1", "docs/man/korven.1", false},
-        {"share/man/man1/korven-sim.1", "docs/man/korven-sim.1", false},
-        {"share/doc/korven/README.md", "README.md", false},
-        {"share/korven/diskette/PLAYBACK.EXE", "diskette/PLAYBACK.EXE", true},
-        {"share/korven/diskette/INTERACT.EXE", "diskette/INTERACT.EXE", true},
+        {"bin/korven", "", true, "korven"},
+        {"bin/korven-sim", "", true, "korven-tools"},
+        {"share/man/man1/korven.1.gz", "docs/man/korven.1.gz", false, "korven"},
+        {"share/man/man1/korven-sim.1.gz", "docs/man/korven-sim.1.gz", false, "korven-tools"},
+        {"share/doc/korven/README", "packaging/README", false, "korven"},
+        {"share/lintian/overrides/korven", "packaging/lintian/korven", false, "korven"},
+        {"share/korven/diskette/PLAYBACK.EXE", "diskette/PLAYBACK.EXE", true, "korven"},
+        {"share/korven/diskette/INTERACT.EXE", "diskette/INTERACT.EXE", true, "korven"},
     };
+    for (const char *package : PACKAGES) {
+        std::string doc = std::string("share/doc/") + package;
+        files.push_back({doc + "/copyright", "packaging/copyright", false, package});
+        files.push_back({doc + "/changelog.gz", "packaging/changelog.gz", false, package});
+    }
     for (const char *name : {KORVEN_DISKETTE_DOCUMENTS, "KORVEN.MGR"})
-        files.push_back(
-            {std::string("share/korven/diskette/") + name, std::string("diskette/") + name, false});
+        files.push_back({std::string("share/korven/diskette/") + name,
+                         std::string("diskette/") + name, false, "korven"});
 #if KORVEN_DOS_BUILD_ON
     for (const char *name : {"KORVEN.COM", "PLAYBACK.EXE", "INTERACT.EXE", "KORVEN.IMG"})
-        files.push_back({std::string("share/korven/dos/") + name, "", false});
+        files.push_back({std::string("share/korven/dos/") + name, "", false, "korven-dos"});
 #endif
     return files;
 }
 
-// Checks the tree under root against the layout.
-void expect_layout(const std::string &root)
+// What a source of the layout must be installed as: the file itself, or
+// for NAME.gz, NAME compressed with gzip -9n.
+std::string expected_bytes(const std::string &source)
+{
+    if (source.size() > 3 && source.compare(source.size() - 3, 3, ".gz") == 0)
+        return run_command({"gzip", "-9n", "-c", source_path(source.substr(0, source.size() - 3))})
+            .out;
+    return file_contents(source_path(source));
+}
+
+// Checks the tree under root against the layout: every file of `package`
+// (of every package when empty) is there, and no file of another package.
+void expect_layout(const std::string &root, const std::string &package = "")
 {
     for (const InstalledFile &f : layout()) {
         std::string path = root + "/" + f.path;
+        if (!package.empty() && f.package != package) {
+            EXPECT_FALSE(exists(path)) << f.path << " is in " << package;
+            continue;
+        }
         EXPECT_TRUE(exists(path)) << f.path << " is not installed";
         EXPECT_EQ(executable(path), f.program) << f.path;
         if (!f.source.empty()) {
-            EXPECT_EQ(file_contents(path), file_contents(source_path(f.source))) << f.path;
+            EXPECT_EQ(file_contents(path), expected_bytes(f.source)) << f.path;
         }
     }
 #if KORVEN_DOS_BUILD_ON
-    struct stat st;
-    ASSERT_EQ(stat((root + "/share/korven/dos/KORVEN.IMG").c_str(), &st), 0);
-    EXPECT_EQ(st.st_size, 1474560) << "KORVEN.IMG is not a 1.44 MB diskette image";
+    if (package.empty() || package == "korven-dos") {
+        struct stat st;
+        ASSERT_EQ(stat((root + "/share/korven/dos/KORVEN.IMG").c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, 1474560) << "KORVEN.IMG is not a 1.44 MB diskette image";
+    }
 #endif
+}
+
+// What --version prints, as GNU programs print it.
+std::string version_text(const std::string &program)
+{
+    return program + " " KORVEN_VERSION "\n"
+                     "Copyright (C) 2026 The KORVEN III Demo developers\n"
+                     "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                     "This is free software: you are free to change and redistribute it.\n"
+                     "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 // A tree installed with `cmake --install` into a DESTDIR of its own; the
@@ -121,8 +160,12 @@ TEST(Install, VersionAndHelpNeedNoTerminal)
     for (const char *option : {"--version", "-V"}) {
         ProgramRun o = run_command({tree.korven(), option}, elsewhere.path());
         EXPECT_EQ(o.status, 0) << option;
-        EXPECT_EQ(o.out, "korven " KORVEN_VERSION "\n") << option;
+        EXPECT_EQ(o.out, version_text("korven")) << option;
         EXPECT_EQ(o.err, "") << option;
+        ProgramRun sim = run_command({tree.root + "/bin/korven-sim", option}, elsewhere.path());
+        EXPECT_EQ(sim.status, 0) << option;
+        EXPECT_EQ(sim.out, version_text("korven-sim")) << option;
+        EXPECT_EQ(sim.err, "") << option;
     }
     for (const char *option : {"--help", "-h"}) {
         ProgramRun o = run_command({tree.korven(), option}, elsewhere.path());
@@ -366,6 +409,149 @@ TEST(Install, TheInstalledKorvenFindsItsDocumentsFromAnyDirectory)
     EXPECT_EQ(play(lone, missing, {"Enter", "Enter", "Enter"}), "") << missing.what;
 }
 
+// KORVEN.MGR files with colours of their own, each told apart on the screen.
+const char BLUE_COLOURS[] = "[KORVEN]\r\n1,14,11,3,8,8\r\n";
+const char GREEN_COLOURS[] = "[KORVEN]\r\n2,15,14,5,4,4\r\n";
+
+// The installed korven's intro in tmux, with its colours, once it shows.
+std::string intro_in_colour(const std::string &korven, const std::string &start_in,
+                            const std::string &environment, const std::string &arguments = "")
+{
+    TmuxPane pane("korven-install");
+    if (!pane.start(start_in, "exec env " + environment + " " + shell_quote(korven) + arguments))
+        return "tmux does not start";
+    if (!pane.wait_text("KORVEN III Demonstration Disk"))
+        return "no intro: " + pane.capture(false);
+    // The last row drawn is the prompt; then the screen stands.
+    std::string shown;
+    pane.wait_for([&] {
+        std::string now = pane.capture();
+        bool same = now == shown;
+        shown = now;
+        return same && now.find("Press any key") != std::string::npos;
+    });
+    return shown;
+}
+
+// On the installed diskette, the colours come from the user's own
+// KORVEN.MGR ($XDG_CONFIG_HOME/korven, else ~/.config/korven) before the
+// diskette's; a diskette the user chose or the current directory's keeps its
+// own.  What each road must show is korven on a diskette directory holding
+// the colours file that must have been read.
+TEST(Install, TheInstalledDisketteTakesTheUsersColoursFirst)
+{
+    Installed tree;
+    ASSERT_EQ(tree.install.status, 0) << tree.install.err;
+    TempDir home, xdg, unrelated, chosen, blue, green, builtin;
+    home.sub(".config");
+    home.sub(".config/korven");
+    home.write(".config/korven/KORVEN.MGR", GREEN_COLOURS);
+    xdg.sub("korven");
+    xdg.write("korven/KORVEN.MGR", BLUE_COLOURS);
+    TempDir empty_xdg;
+    // The oracles: the diskette's documents with each colours file.
+    for (const TempDir *d : {&blue, &green, &builtin, &chosen})
+        for (const char *name : {KORVEN_DISKETTE_DOCUMENTS})
+            d->write(name, file_contents(source_path(std::string("diskette/") + name)));
+    blue.write("KORVEN.MGR", BLUE_COLOURS);
+    green.write("KORVEN.MGR", GREEN_COLOURS);
+    builtin.write("KORVEN.MGR", file_contents(source_path("diskette/KORVEN.MGR")));
+    chosen.write("KORVEN.MGR", file_contents(source_path("diskette/KORVEN.MGR")));
+    std::string korven = tree.korven();
+    std::string shown_blue =
+        intro_in_colour(korven, unrelated.path(), "", " --diskette " + blue.path());
+    std::string shown_green =
+        intro_in_colour(korven, unrelated.path(), "", " --diskette " + green.path());
+    std::string shown_builtin =
+        intro_in_colour(korven, unrelated.path(), "", " --diskette " + builtin.path());
+    // The three must differ, or the roads below would prove nothing.
+    ASSERT_NE(shown_blue, shown_green);
+    ASSERT_NE(shown_blue, shown_builtin);
+    ASSERT_NE(shown_green, shown_builtin);
+
+    std::string h = "HOME=" + shell_quote(home.path());
+    std::string x = "XDG_CONFIG_HOME=" + shell_quote(xdg.path());
+    struct ColourRoad {
+        const char *what;
+        std::string start_in;
+        std::string environment;
+        std::string arguments;
+        const std::string &expected;
+    } colour_roads[] = {
+        {"XDG_CONFIG_HOME before ~/.config", unrelated.path(), h + " " + x, "", shown_blue},
+        {"~/.config without XDG_CONFIG_HOME", unrelated.path(), "-u XDG_CONFIG_HOME " + h, "",
+         shown_green},
+        {"an empty XDG_CONFIG_HOME counts as unset", unrelated.path(), h + " XDG_CONFIG_HOME=", "",
+         shown_green},
+        {"a relative XDG_CONFIG_HOME counts as unset", unrelated.path(),
+         h + " XDG_CONFIG_HOME=relative", "", shown_green},
+        {"XDG_CONFIG_HOME without the file: not ~/.config", unrelated.path(),
+         h + " XDG_CONFIG_HOME=" + shell_quote(empty_xdg.path()), "", shown_builtin},
+        {"--diskette keeps its own file", unrelated.path(), h + " " + x,
+         " --diskette " + chosen.path(), shown_builtin},
+        {"the current directory keeps its own file", chosen.path(), h + " " + x, "", shown_builtin},
+    };
+    for (const ColourRoad &road : colour_roads)
+        EXPECT_TRUE(intro_in_colour(korven, road.start_in, road.environment, road.arguments) ==
+                    road.expected)
+            << road.what;
+}
+
+// Which colours file stands in for the installed diskette's own: a table,
+// with a system-wide file of the test's own.
+TEST(Install, TheUsersThenTheSystemsColoursFile)
+{
+    TempDir home, xdg, system, empty;
+    home.sub(".config");
+    home.sub(".config/korven");
+    home.write(".config/korven/KORVEN.MGR", GREEN_COLOURS);
+    xdg.sub("korven");
+    xdg.write("korven/KORVEN.MGR", BLUE_COLOURS);
+    system.write("KORVEN.MGR", GREEN_COLOURS);
+    system.sub("korven-directory");
+    std::string system_file = system.path() + "/KORVEN.MGR";
+    struct Case {
+        const char *what;
+        std::string xdg, home, system;
+        std::string chosen;  // empty: none, the diskette's own counts
+    } cases[] = {
+        {"XDG first", xdg.path(), home.path(), system_file, xdg.path() + "/korven/KORVEN.MGR"},
+        {"HOME's default", "", home.path(), system_file,
+         home.path() + "/.config/korven/KORVEN.MGR"},
+        {"no user file: the system's", empty.path(), home.path(), system_file, system_file},
+        {"HOME without the file: the system's", "", empty.path(), system_file, system_file},
+        {"neither: the diskette's", "", empty.path(), empty.path() + "/KORVEN.MGR", ""},
+        {"a directory is no file", "", empty.path(), system.path() + "/korven-directory", ""},
+        {"nothing set", "", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        char out[4096] = "";
+        int found = user_colours_file(c.xdg.empty() ? 0 : c.xdg.c_str(),
+                                      c.home.empty() ? 0 : c.home.c_str(), c.system.c_str(), out,
+                                      sizeof out);
+        EXPECT_EQ(found, !c.chosen.empty()) << c.what;
+        if (found) {
+            EXPECT_EQ(std::string(out), c.chosen) << c.what;
+        }
+    }
+}
+
+// The installed korven-sim, too, runs on the installed diskette from a
+// directory without the program's files.
+TEST(Install, TheInstalledKorvenSimFindsTheInstalledDiskette)
+{
+    Installed tree;
+    ASSERT_EQ(tree.install.status, 0) << tree.install.err;
+    TempDir unrelated;
+    ProgramRun sim = run_command({tree.root + "/bin/korven-sim", "--keys", "Enter Enter Enter"},
+                                 unrelated.path());
+    EXPECT_EQ(sim.status, 0) << sim.err;
+    SimOptions options;
+    options.dir = source_path("diskette");
+    options.keys = "Enter Enter Enter";
+    EXPECT_EQ(sim.out, sim_report(sim_run(options), false));
+}
+
 TEST(Install, TheEmulatedPcShowsTheDiskettesDocumentToCompareWith)
 {
     // The oracle above must tell the diskette's document from a missing one.
@@ -410,51 +596,177 @@ TEST(Install, ManualPagesAreCleanAndComplete)
         EXPECT_NE(korven.find(told), std::string::npos) << "korven.1 does not tell " << told;
 }
 
-// The Debian package, unpacked where no root rights are needed.
-TEST(Package, TheDebianPackageHoldsTheLayoutAndRuns)
-{
-    if (run_command({"sh", "-c", "command -v dpkg-deb"}).status != 0)
-        GTEST_SKIP() << "dpkg-deb is missing: the Debian package is not tested";
+// The Debian packages, made by cpack into a directory of their own.
+struct Packages {
     TempDir work;
-    ProgramRun cpack =
-        run_command({KORVEN_CPACK, "-G", "DEB", "--config",
-                     std::string(KORVEN_BUILD_DIR) + "/CPackConfig.cmake", "-B", work.path()},
-                    work.path());
-    ASSERT_EQ(cpack.status, 0) << cpack.out << cpack.err;
-    std::string architecture = run_command({"dpkg", "--print-architecture"}).out;
-    architecture = architecture.substr(0, architecture.find('\n'));
-    std::string deb = work.path() + "/korven_" KORVEN_VERSION "_" + architecture + ".deb";
-    ASSERT_TRUE(exists(deb)) << cpack.out;
+    ProgramRun cpack;
+    std::string architecture;
+    Packages()
+    {
+        cpack =
+            run_command({KORVEN_CPACK, "-G", "DEB", "--config",
+                         std::string(KORVEN_BUILD_DIR) + "/CPackConfig.cmake", "-B", work.path()},
+                        work.path());
+        architecture = run_command({"dpkg", "--print-architecture"}).out;
+        architecture = architecture.substr(0, architecture.find('\n'));
+    }
+    std::string deb(const std::string &package) const
+    {
+        return work.path() + "/" + package + "_" KORVEN_VERSION "_" +
+               (package == "korven-dos" ? "all" : architecture) + ".deb";
+    }
+};
 
-    ProgramRun fields = run_command({"dpkg-deb", "-f", deb, "Package", "Version", "Architecture"});
-    EXPECT_EQ(fields.out,
-              "Package: korven\nVersion: " KORVEN_VERSION "\nArchitecture: " + architecture + "\n");
-    std::string depends = run_command({"dpkg-deb", "-f", deb, "Depends"}).out;
-    for (const char *library : {"libc6 (>= ", "libstdc++6 (>= "})
-        EXPECT_NE(depends.find(library), std::string::npos) << "Depends: " << depends;
-    std::string description = run_command({"dpkg-deb", "-f", deb, "Description"}).out;
-    EXPECT_EQ(description.rfind("front program of the KORVEN III demonstration diskette\n", 0), 0u)
-        << description;
-    EXPECT_GT(count_lines(description), 2) << description;
+bool have(const char *program)
+{
+    return run_command({"sh", "-c", std::string("command -v ") + program}).status == 0;
+}
 
-    std::string root = work.path() + "/root";
-    ASSERT_EQ(run_command({"dpkg", "-x", deb, root}).status, 0);
-    expect_layout(root + "/usr");
+// The packages, unpacked where no root rights are needed: each holds its
+// part of the layout, says what it depends on, and runs.
+TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
+{
+    if (!have("dpkg-deb"))
+        GTEST_SKIP() << "dpkg-deb is missing: the Debian packages are not tested";
+    Packages made;
+    ASSERT_EQ(made.cpack.status, 0) << made.cpack.out << made.cpack.err;
+    struct Case {
+        std::string package;
+        std::string architecture;
+        std::string depends_start;  // the libraries, in dpkg-shlibdeps' order
+    } cases[] = {
+        {"korven", made.architecture, "libc6 (>= "},
+        {"korven-dos", "all", ""},
+        {"korven-tools", made.architecture, "libc6 (>= "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.package);
+        std::string deb = made.deb(c.package);
+        ASSERT_TRUE(exists(deb)) << made.cpack.out;
+        ProgramRun fields =
+            run_command({"dpkg-deb", "-f", deb, "Package", "Version", "Architecture"});
+        EXPECT_EQ(fields.out, "Package: " + c.package +
+                                  "\nVersion: " KORVEN_VERSION "\nArchitecture: " + c.architecture +
+                                  "\n");
+        std::string depends = run_command({"dpkg-deb", "-f", deb, "Depends"}).out;
+        if (!KORVEN_SANITIZED) {
+            EXPECT_EQ(depends.rfind(c.depends_start, 0), 0u) << "Depends: " << depends;
+        }
+        std::string description = run_command({"dpkg-deb", "-f", deb, "Description"}).out;
+        EXPECT_GT(count_lines(description), 2) << description;
+        std::string root = made.work.path() + "/" + c.package;
+        ASSERT_EQ(run_command({"dpkg", "-x", deb, root}).status, 0);
+        expect_layout(root + "/usr", c.package);
+        // Documentation over 4 KB is compressed.
+        ProgramRun large = run_command(
+            {"find", root + "/usr/share/doc", "-type", "f", "-size", "+4k", "!", "-name", "*.gz"});
+        EXPECT_EQ(large.out, "") << "uncompressed documentation";
+    }
+    // korven needs the C library and the terminfo library, nothing else (a
+    // tree built with the sanitizers needs their libraries too).
+    std::string depends = run_command({"dpkg-deb", "-f", made.deb("korven"), "Depends"}).out;
+    std::string libraries;
+    for (size_t at = 0; at < depends.size();) {
+        size_t end = depends.find_first_of(" ,\n", at);
+        libraries += depends.substr(at, end - at) + " ";
+        at = depends.find(", ", end);
+        at = at == std::string::npos ? depends.size() : at + 2;
+    }
+    if (!KORVEN_SANITIZED) {
+        EXPECT_EQ(libraries, "libc6 libtinfo6 ") << depends;
+    }
 
-    ProgramRun version = run_command({root + "/usr/bin/korven", "--version"}, work.path());
+    std::string root = made.work.path() + "/korven/usr";
+    ProgramRun version = run_command({root + "/bin/korven", "--version"}, made.work.path());
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "korven " KORVEN_VERSION "\n");
+    EXPECT_EQ(version.out, version_text("korven"));
     // The extracted korven-sim on the extracted diskette shows what the
     // emulated PC shows on the source tree's: DEMO.DOC's first page.
-    ProgramRun sim =
-        run_command({root + "/usr/bin/korven-sim", "--dir", root + "/usr/share/korven/diskette",
-                     "--keys", "Enter Enter Enter"},
-                    work.path());
+    ProgramRun sim = run_command({made.work.path() + "/korven-tools/usr/bin/korven-sim", "--dir",
+                                  root + "/share/korven/diskette", "--keys", "Enter Enter Enter"},
+                                 made.work.path());
     EXPECT_EQ(sim.status, 0) << sim.err;
     SimOptions options;
     options.dir = source_path("diskette");
     options.keys = "Enter Enter Enter";
     EXPECT_EQ(sim.out, sim_report(sim_run(options), false));
+}
+
+// lintian, as pedantic as it gets, has nothing to say of any package: no
+// error, no warning, and no other tag but those its overrides explain.
+TEST(Package, LintianFindsNothingInAnyPackage)
+{
+    if (!have("dpkg-deb") || !have("lintian"))
+        GTEST_SKIP() << "lintian or dpkg-deb is missing: the packages are not checked";
+    if (KORVEN_SANITIZED)
+        GTEST_SKIP() << "built with the sanitizers, not as the packages are: lintian is run in "
+                        "the release tree";
+    Packages made;
+    ASSERT_EQ(made.cpack.status, 0) << made.cpack.out << made.cpack.err;
+    for (const char *package : PACKAGES) {
+        ProgramRun lintian =
+            run_command({"lintian", "-EvIL", "+pedantic", "--no-cfg", made.deb(package)});
+        std::string tags;
+        size_t at = 0;
+        while (at < lintian.out.size()) {
+            size_t end = lintian.out.find('\n', at);
+            std::string line = lintian.out.substr(at, end - at);
+            // N: is lintian's own narration; every other "X: " line is a tag.
+            if (line.size() > 2 && line[1] == ':' && line[0] != 'N')
+                tags += line + "\n";
+            at = end == std::string::npos ? lintian.out.size() : end + 1;
+        }
+        EXPECT_EQ(tags, "") << package << "\n" << lintian.err;
+        EXPECT_EQ(lintian.status, 0) << package << "\n" << lintian.out << lintian.err;
+    }
+}
+
+// Two cpack runs of the same build give the same bytes; the time stamps in
+// them are the commit's date.
+TEST(Package, TwoRunsGiveTheSameBytes)
+{
+    if (!have("dpkg-deb"))
+        GTEST_SKIP() << "dpkg-deb is missing: the Debian packages are not tested";
+    Packages first;
+    ASSERT_EQ(first.cpack.status, 0) << first.cpack.err;
+    // A second apart, so that a time stamp of the run itself would differ.
+    sleep(1);
+    Packages second;
+    ASSERT_EQ(second.cpack.status, 0) << second.cpack.err;
+    for (const char *package : PACKAGES) {
+        std::string a = file_contents(first.deb(package));
+        EXPECT_FALSE(a.empty()) << package;
+        EXPECT_TRUE(a == file_contents(second.deb(package))) << package << " differs";
+    }
+    ProgramRun commit = run_command({"git", "-C", KORVEN_SOURCE_DIR, "log", "-1", "--format=%ct"});
+    if (commit.status != 0)
+        return;  // not a git checkout
+    long when = strtol(commit.out.c_str(), 0, 10);
+    ProgramRun listing = run_command({"sh", "-c",
+                                      "dpkg-deb --fsys-tarfile \"$0\" | tar -tv --full-time "
+                                      "--numeric-owner -f - | awk '{print $4, $5}' | sort -u",
+                                      first.deb("korven")});
+    char expected[64];
+    time_t t = (time_t)when;
+    strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S\n", gmtime(&t));
+    EXPECT_EQ(listing.out, expected) << "the time stamps in korven's package";
+}
+
+// The manual pages and the changelog as Debian wants them: gzip -9n, so
+// without the file's name or time.
+TEST(Install, CompressedFilesCarryNoNameOrTime)
+{
+    Installed tree;
+    ASSERT_EQ(tree.install.status, 0) << tree.install.err;
+    for (const char *path : {"share/man/man1/korven.1.gz", "share/man/man1/korven-sim.1.gz",
+                             "share/doc/korven/changelog.gz"}) {
+        std::string bytes = file_contents(tree.root + "/" + path);
+        ASSERT_GT(bytes.size(), 10u) << path;
+        EXPECT_EQ(bytes.substr(0, 2), "\x1f\x8b") << path;
+        EXPECT_EQ(bytes[3] & 0x08, 0) << path << " holds a file name";
+        EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << path << " holds a time";
+        EXPECT_EQ((unsigned char)bytes[8], 2) << path << " is not compressed with -9";
+    }
 }
 
 }  // namespace

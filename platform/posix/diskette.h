@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// Where korven and korven-sim find the diskette they run on, and the
+// colours file a user or the system puts in place of the installed one.
+#ifndef PLATFORM_POSIX_DISKETTE_H
+#define PLATFORM_POSIX_DISKETTE_H
+
+#include <stddef.h>
+
+// The configuration file a whole system uses in place of the installed
+// diskette's own.
+#ifndef KORVEN_SYSTEM_COLOURS
+#define KORVEN_SYSTEM_COLOURS "/etc/korven/KORVEN.MGR"
+#endif
+
+// Nonzero when the current directory holds one of the program's files (its
+// documents or KORVEN.MGR), in any case of its name, as a regular file.
+int current_directory_has_program_files(void);
+
+// The installed diskette that belongs to the running executable,
+// ../share/korven/diskette from the executable's directory, written into
+// out; 0 when the executable's path cannot be read or does not fit.
+int installed_diskette(char *out, size_t size);
+
+// The diskette to run on when none was named: the current directory when it
+// holds one of the program's files, else the installed diskette, else
+// (nothing installed) the current directory.  Nonzero, with the installed
+// diskette's directory in out, when that is the one; 0 for the current
+// directory.
+int default_diskette(char *out, size_t size);
+
+// The colours file that stands in for the installed diskette's own
+// KORVEN.MGR, the first regular file of: xdg_config_home/korven/KORVEN.MGR
+// (when xdg_config_home is an absolute path), else home/.config/korven/
+// KORVEN.MGR (when home is set), then system_file.  Written into out; 0 when
+// there is none, and the diskette's own file counts.
+int user_colours_file(const char *xdg_config_home, const char *home, const char *system_file,
+                      char *out, size_t size);
+
+// On the installed diskette, makes the user's or the system's colours file
+// (from XDG_CONFIG_HOME, HOME and KORVEN_SYSTEM_COLOURS) the KORVEN.MGR the
+// program reads, when there is one.
+void use_user_colours(void);
+
+#endif
