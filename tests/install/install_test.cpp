@@ -703,9 +703,12 @@ TEST(Package, LintianFindsNothingInAnyPackage)
                         "the release tree";
     Packages made;
     ASSERT_EQ(made.cpack.status, 0) << made.cpack.out << made.cpack.err;
+    // lintian leaves some of its temporary files behind: they go into the
+    // packages' own directory, which is removed with it.
+    const std::string lintian_temporary = "TMPDIR=" + made.work.path();
     for (const char *package : PACKAGES) {
-        ProgramRun lintian =
-            run_command({"lintian", "-EvIL", "+pedantic", "--no-cfg", made.deb(package)});
+        ProgramRun lintian = run_command({"env", lintian_temporary, "lintian", "-EvIL",
+                                          "+pedantic", "--no-cfg", made.deb(package)});
         std::string tags;
         size_t at = 0;
         while (at < lintian.out.size()) {
