@@ -707,8 +707,8 @@ TEST(Package, LintianFindsNothingInAnyPackage)
     // packages' own directory, which is removed with it.
     const std::string lintian_temporary = "TMPDIR=" + made.work.path();
     for (const char *package : PACKAGES) {
-        ProgramRun lintian = run_command({"env", lintian_temporary, "lintian", "-EvIL",
-                                          "+pedantic", "--no-cfg", made.deb(package)});
+        ProgramRun lintian = run_command({"env", lintian_temporary, "lintian", "-EvIL", "+pedantic",
+                                          "--no-cfg", made.deb(package)});
         std::string tags;
         size_t at = 0;
         while (at < lintian.out.size()) {
