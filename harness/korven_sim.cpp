@@ -12,7 +12,8 @@
 static void usage(void)
 {
     fputs("usage: korven-sim [--dir DIR] [--mode N] [--env NAME=VALUE]... [--attrs]\n"
-          "                  [--no-mouse] [--launchable PATH]... --keys \"TOKENS\"\n"
+          "                  [--no-mouse] [--launchable PATH]... [--failing PATH=N]...\n"
+          "                  --keys \"TOKENS\"\n"
           "                  [--png FILE] [--png-every PREFIX] [--cell-width 8|9]\n"
           "                  [-- ARGUMENTS...]\n",
           stderr);
@@ -23,14 +24,16 @@ static void usage(void)
 static void help(void)
 {
     fputs("usage: korven-sim [--dir DIR] [--mode N] [--env NAME=VALUE]... [--attrs]\n"
-          "                  [--no-mouse] [--launchable PATH]... --keys \"TOKENS\"\n"
+          "                  [--no-mouse] [--launchable PATH]... [--failing PATH=N]...\n"
+          "                  --keys \"TOKENS\"\n"
           "                  [--png FILE] [--png-every PREFIX] [--cell-width 8|9]\n"
           "                  [-- ARGUMENTS...]\n"
           "       korven-sim --help\n"
           "\n"
           "Runs the KORVEN III front program on an emulated PC, acts as the user\n"
-          "with the tokens, and prints the 25 screen rows, then how the program\n"
-          "stands (running, exit N or replaced PATH ARG...) and the bells rung.\n"
+          "with the tokens, and prints the 25 screen rows, then every place a launch\n"
+          "tried (tried PATH: error N, or tried PATH: run), how the program stands\n"
+          "(running, exit N or replaced PATH ARG...) and the bells rung.\n"
           "\n"
           "  --dir DIR          run in DIR (default: the current directory)\n"
           "  --mode N           the video mode the video BIOS reports (default 3)\n"
@@ -38,6 +41,8 @@ static void help(void)
           "  --attrs            also print 25 rows of attribute bytes\n"
           "  --no-mouse         the PC has no mouse driver\n"
           "  --launchable PATH  a launch of exactly this path succeeds\n"
+          "  --failing PATH=N   a launch of exactly this path fails with error N\n"
+          "                     (any other path not launchable: error 2)\n"
           "  --keys \"TOKENS\"    the user's actions, separated by blanks: Enter, Esc,\n"
           "                     LF, Tab, BS, Space, CtrlC, Up, Down, Left, Right,\n"
           "                     PgUp, PgDn, Home, End, Ins, Del, F1 to F10, AltF1,\n"
@@ -98,6 +103,15 @@ int main(int argc, char **argv)
             options.mouse = false;
         } else if (a == "--launchable") {
             options.launchable.push_back(value());
+        } else if (a == "--failing") {
+            std::string v = value();
+            size_t equals = v.rfind('=');
+            char *end = 0;
+            long number = equals == std::string::npos ? 0 : strtol(v.c_str() + equals + 1, &end, 10);
+            if (equals == std::string::npos || equals == 0 || !end || *end || number <= 0 ||
+                number > 65535)
+                usage();
+            options.failing.push_back({v.substr(0, equals), (int)number});
         } else if (a == "--keys") {
             options.keys = value();
             have_keys = true;

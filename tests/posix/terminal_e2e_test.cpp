@@ -524,9 +524,10 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
         const char *what;
         const char *contents;
         int mode;
+        int error;  // what the status line shows: the error of the place that holds the file
     } cases[] = {
-        {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755},
-        {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644},
+        {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755, 8},
+        {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644, 13},
     };
     for (const Case &c : cases) {
         Diskette diskette;
@@ -541,6 +542,17 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
             usleep(150000);
         }
         ASSERT_TRUE(terminal.wait_text("call failed")) << c.what << "\n" << terminal.capture(false);
+        // The screen is the emulated PC's whose first place fails so.
+        SimOptions options;
+        options.dir = diskette.path;
+        options.keys = "Enter Enter Down Enter Enter";
+        options.failing = {{"PLAYBACK.EXE", c.error}};
+        SimResult expected = sim_run(options);
+        ASSERT_EQ(expected.outcome, SIM_RUNNING) << expected.error;
+        EXPECT_EQ(expected.attempts, (std::vector<std::string>{"PLAYBACK.EXE", "\\PLAYBACK.EXE"}));
+        EXPECT_NE(expected.text(23).find("error " + std::to_string(c.error)), std::string::npos)
+            << expected.text(23);
+        EXPECT_EQ(terminal.wait_screen(expected), "") << c.what;
         // Acknowledge, then QUIT from the main menu.
         terminal.keys({"Enter"});
         ASSERT_TRUE(terminal.wait_text("MAIN MENU"));
