@@ -43,7 +43,19 @@ const int tty_out = STDOUT_FILENO;
 // The terminal modes found at start (or at the last resume), and ours.
 struct termios found_modes;
 struct termios raw_modes;
+// What has been done to the terminal, each bit set once its step is done,
+// so that every way out undoes exactly that, in reverse order.
+enum {
+    SET_MODES = 1,  // the terminal modes (raw input)
+    SET_SCREEN = 2,  // the alternate screen
+    SET_MOUSE = 4,  // mouse reports
+    SET_PASTE = 8,  // bracketed paste
+    SET_DRAWN = 16  // a frame was sent: attributes, cursor, character set
+};
 volatile sig_atomic_t set_up = 0;
+// A frame is being written: should the program end meanwhile, the
+// sequence it cut off is ended first.
+volatile sig_atomic_t writing_frame = 0;
 
 int signal_pipe[2] = {-1, -1};
 
@@ -73,16 +85,16 @@ int queue_head = 0, queue_count = 0;
 // Bells of our own (one for each paste dropped), not yet sent.
 int own_bells = 0;
 
-const char enter_screen_sequence[] = "\033[?1049h";
-const char enter_modes_sequence[] = "\033[?1003h\033[?1006h\033[?2004h";
-// CAN first: it ends any sequence a write cut off.
-const char leave_modes_sequence[] =
-    "\030\033[0m\033[?2004l\033[?1006l\033[?1003l\033[?1002l\033[?1000l\033[?25h";
-const char leave_screen_sequence[] = "\033[?1049l";
-// Without an alternate screen: the screen cleared and the cursor at the
-// bottom-left (a row past the last is taken as the last), as the program's
-// own finish leaves the PC's screen.
-const char clear_screen_sequence[] = "\033[H\033[2J\033[9999H";
+// The private modes no description names, sent only to terminals known to
+// speak them: any-motion mouse reports in SGR form, bracketed paste.
+const char enter_mouse_sequence[] = "\033[?1003h\033[?1006h";
+const char leave_mouse_sequence[] = "\033[?1006l\033[?1003l";
+const char enter_paste_sequence[] = "\033[?2004h";
+const char leave_paste_sequence[] = "\033[?2004l";
+
+// How long the restore may wait for a terminal that reads nothing before
+// what is left of it is dropped.
+enum { RESTORE_DEADLINE_MS = 500 };
 
 void write_all(const char *data, size_t size)
 {
@@ -100,6 +112,44 @@ void write_all(const char *data, size_t size)
             return;  // the terminal is gone; the hang-up ends the program
         }
     }
+}
+
+long milliseconds_now(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes without blocking until the deadline (milliseconds_now's clock);
+// what the terminal has not taken by then is dropped.  Safe in a signal
+// handler.
+void write_until(const char *data, size_t size, long deadline)
+{
+    while (size > 0) {
+        ssize_t n = write(tty_out, data, size);
+        if (n > 0) {
+            data += n;
+            size -= (size_t)n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        long left = deadline - milliseconds_now();
+        if (n < 0 && errno == EAGAIN && left > 0) {
+            struct pollfd out = {tty_out, POLLOUT, 0};
+            poll(&out, 1, (int)left);
+            continue;
+        }
+        return;
+    }
+}
+
+void write_capability(int capability, long a, long b, long deadline)
+{
+    char text[VIEW_CAPABILITY_MAX];
+    size_t n = view_format(description.capability[capability], a, b, text, sizeof text);
+    write_until(text, n, deadline);
 }
 
 double seconds_since(const struct timespec &then)
@@ -133,13 +183,26 @@ void redraw_all(void)
     notice_shown = 0;
 }
 
-// Sets up the terminal: its alternate screen where it has one, and mouse
-// reporting.
+// Sets up (or asserts again) what the program keeps on the terminal: its
+// alternate screen where it has one, mouse reporting and bracketed paste
+// where it speaks them, the line-drawing set made ready.  Each step counts
+// as done once it is written.
 void write_enter_sequences(void)
 {
-    if (description.alternate_screen)
-        write_all(enter_screen_sequence, sizeof enter_screen_sequence - 1);
-    write_all(enter_modes_sequence, sizeof enter_modes_sequence - 1);
+    if (description.alternate_screen) {
+        char text[VIEW_CAPABILITY_MAX];
+        size_t n = view_format(description.capability[CAP_SMCUP], 0, 0, text, sizeof text);
+        write_all(text, n);
+        set_up |= SET_SCREEN;
+    }
+    if (description.mouse) {
+        write_all(enter_mouse_sequence, sizeof enter_mouse_sequence - 1);
+        set_up |= SET_MOUSE;
+    }
+    if (description.paste) {
+        write_all(enter_paste_sequence, sizeof enter_paste_sequence - 1);
+        set_up |= SET_PASTE;
+    }
     // The line-drawing set made ready, where it is used and needs it.
     if (view.style.glyphs == GLYPHS_7BIT && view.style.enter_alternate[0])
         write_all(description.enable_alternate, strlen(description.enable_alternate));
@@ -174,30 +237,78 @@ void enter_terminal(void)
     raw_modes.c_cflag |= CS8;
     raw_modes.c_cc[VMIN] = 1;
     raw_modes.c_cc[VTIME] = 0;
-    set_up = 1;
-    tcsetattr(tty_in, TCSADRAIN, &raw_modes);
+    // Counts as set only once done: a process stopped here (a background
+    // job) and ended meanwhile has nothing to put back.
+    if (tcsetattr(tty_in, TCSADRAIN, &raw_modes) != 0)
+        return;
+    set_up = SET_MODES;
     write_enter_sequences();
     redraw_all();
 }
 
-// Puts back what was found: attributes, mouse reporting, the cursor, the
-// main screen (unless keep_screen) and the terminal modes.  Safe in a
-// signal handler (write, poll and tcsetattr only).  The terminal counts as
-// set up until all of it is done: a signal that ends the program while a
-// restore waits for a slow terminal does the whole restore itself.
+// Puts back what was set up, and only that, in reverse order: the usual
+// character set, attributes and the cursor where a frame was sent, paste
+// and mouse reporting off, the main screen (or, without an alternate
+// screen, a cleared one with the cursor at the bottom-left), then the
+// terminal modes.  Nothing blocks: what the terminal has not taken within
+// the deadline is dropped.  Safe in a signal handler (write, poll, fcntl,
+// ioctl and tcsetattr only).  A signal that comes during a restore does the
+// rest of it itself.
 void leave_terminal(int keep_screen)
 {
     if (!set_up)
         return;
     int saved_errno = errno;
-    const char *usual_set = view.style.leave_alternate;
-    write_all(usual_set, strlen(usual_set));
-    write_all(leave_modes_sequence, sizeof leave_modes_sequence - 1);
-    if (!keep_screen && description.alternate_screen)
-        write_all(leave_screen_sequence, sizeof leave_screen_sequence - 1);
-    else if (!keep_screen)
-        write_all(clear_screen_sequence, sizeof clear_screen_sequence - 1);
-    tcsetattr(tty_in, TCSADRAIN, &found_modes);
+    int drawn = (set_up & SET_DRAWN) != 0;
+    long deadline = milliseconds_now() + RESTORE_DEADLINE_MS;
+    int flags = fcntl(tty_out, F_GETFL);
+    if (flags >= 0)
+        fcntl(tty_out, F_SETFL, flags | O_NONBLOCK);
+    if (set_up & SET_DRAWN) {
+        int cut = writing_frame;
+        if (cut)
+            write_until("\030", 1, deadline);  // CAN: ends the sequence cut off
+        const char *usual_set = view.style.leave_alternate;
+        if (cut || view.alternate_on)
+            write_until(usual_set, strlen(usual_set), deadline);
+        write_capability(CAP_SGR0, 0, 0, deadline);
+        if (cut || view.cursor_shown != 1)
+            write_capability(CAP_CNORM, 0, 0, deadline);
+        set_up &= ~SET_DRAWN;
+    }
+    if (set_up & SET_PASTE) {
+        write_until(leave_paste_sequence, sizeof leave_paste_sequence - 1, deadline);
+        set_up &= ~SET_PASTE;
+    }
+    if (set_up & SET_MOUSE) {
+        write_until(leave_mouse_sequence, sizeof leave_mouse_sequence - 1, deadline);
+        set_up &= ~SET_MOUSE;
+    }
+    if ((set_up & SET_SCREEN) && !keep_screen) {
+        write_capability(CAP_RMCUP, 0, 0, deadline);
+    } else if (!keep_screen && !description.alternate_screen && drawn) {
+        // Without an alternate screen: the screen cleared and the cursor
+        // at the bottom-left, as the program's own finish leaves the PC's
+        // screen.
+        char text[VIEW_CAPABILITY_MAX * 2];
+        size_t n = view_clear(&view, text);
+        write_until(text, n, deadline);
+        write_capability(CAP_CUP, rows - 1, 0, deadline);
+    }
+    set_up &= ~SET_SCREEN;
+    if (set_up & SET_MODES) {
+        // What was written reaches the terminal before its modes change,
+        // as far as it takes it within the deadline.
+        int queued = 0;
+        while (ioctl(tty_out, TIOCOUTQ, &queued) == 0 && queued > 0 &&
+               milliseconds_now() < deadline) {
+            struct timespec pause = {0, 5000000};
+            nanosleep(&pause, 0);
+        }
+        tcsetattr(tty_in, TCSANOW, &found_modes);
+    }
+    if (flags >= 0)
+        fcntl(tty_out, F_SETFL, flags);
     set_up = 0;
     errno = saved_errno;
 }
@@ -216,7 +327,9 @@ char *write_notice(char *p)
         length = 0;
     if (length >= (int)sizeof notice)
         length = (int)sizeof notice - 1;
-    p += snprintf(p, 32, "\033[0m\033[?25l\033[2J\033[H");
+    p += view_format(description.capability[CAP_SGR0], 0, 0, p, VIEW_CAPABILITY_MAX);
+    p += view_format(description.capability[CAP_CIVIS], 0, 0, p, VIEW_CAPABILITY_MAX);
+    p += view_clear(&view, p);
     int width = columns > 0 ? columns : 1;
     int start = 0;
     for (int line = 0; start < length && line < rows; line++) {
@@ -275,8 +388,12 @@ void flush_frame(void)
     for (int i = 0; own_bells > 0 && i < 8; i++, own_bells--)
         *p++ = '\a';
     own_bells = 0;
-    if (p != frame)
+    if (p != frame) {
+        set_up |= SET_DRAWN;
+        writing_frame = 1;
         write_all(frame, (size_t)(p - frame));
+        writing_frame = 0;
+    }
 }
 
 void on_fatal_signal(int number)
@@ -378,6 +495,18 @@ void hang_up(void)
     _exit(129);
 }
 
+// Ctrl+L: whatever else used the terminal meanwhile, every mode the
+// program keeps is set again (the terminal modes, the alternate screen,
+// mouse reporting, bracketed paste, the line-drawing set), then
+// everything is drawn again.
+void assert_again(void)
+{
+    if (set_up & SET_MODES)
+        tcsetattr(tty_in, TCSADRAIN, &raw_modes);
+    write_enter_sequences();
+    redraw_all();
+}
+
 // Queues what the terminal sent; while the terminal is too small for the
 // screen, nothing reaches the program (Ctrl+C still raises its signal).
 void enqueue(const InputEvent *events, int n)
@@ -414,7 +543,7 @@ int next_input(PcInput *item)
         if (e.kind == INPUT_REDRAW || e.kind == INPUT_PASTE) {
             // The terminal's own business: the program never sees it.
             if (e.kind == INPUT_REDRAW)
-                redraw_all();
+                assert_again();
             else
                 own_bells++;
             take_input();
@@ -591,8 +720,16 @@ int replace_process(const char *path, const char *const *argv)
     // Refused after all (the file changed meanwhile, or tracing was not
     // allowed): take the copy off the main screen again, as far as it is
     // on it, and go back to the alternate screen.
-    static const char take_back[] = "\033[25A\r\033[J";
-    write_all(take_back, sizeof take_back - 1);
+    char take_back[VIEW_CAPABILITY_MAX * 3];
+    size_t n = view_format(description.capability[CAP_CUU], VIDEO_ROWS, 0, take_back,
+                           VIEW_CAPABILITY_MAX);
+    if (n > 0) {
+        n += view_format(description.capability[CAP_CR], 0, 0, take_back + n,
+                         VIEW_CAPABILITY_MAX);
+        n += view_format(description.capability[CAP_ED], 0, 0, take_back + n,
+                         VIEW_CAPABILITY_MAX);
+        write_all(take_back, n);
+    }
     enter_terminal();
     return error;
 }
@@ -624,6 +761,9 @@ int main(int argc, char **argv)
     style.bright_as_bold = description.bright_as_bold;
     style.erases_in_colour = description.erases_in_colour;
     style.glyphs = strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GLYPHS_UTF8 : GLYPHS_7BIT;
+    style.described = description.kind == TERMINAL_DESCRIBED;
+    style.colours = description.colours;
+    memcpy(style.capability, description.capability, sizeof style.capability);
     if (style.glyphs == GLYPHS_7BIT) {
         memcpy(style.line_drawing, description.line_drawing, sizeof style.line_drawing);
         memcpy(style.enter_alternate, description.enter_alternate, sizeof style.enter_alternate);

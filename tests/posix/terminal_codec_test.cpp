@@ -1094,9 +1094,12 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
     PrivateTerminfo terminfo(
         "k-full|all the writer uses,\n"
         "\tbce, colors#256, cup=\\E[%i%p1%d;%p2%dH, smcup=\\E[?1049h, rmcup=\\E[?1049l,\n"
+        "\tsetaf=\\E[38;5;%p1%dm, setab=\\E[48;5;%p1%dm,\n"
         "\trep=%p1%c\\E[%p2%{1}%-%db, acsc=aaqqxx, smacs=\\E(0$<2>, rmacs=\\E(B, enacs=\\E)0,\n"
         "k-plain|no extras,\n"
-        "\tcup=\\E[%i%p1%d;%p2%dH, colors#8,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setf=\\E[3%p1%dm, setb=\\E[4%p1%dm,\n"
+        "k-nosetaf|colours it cannot set,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setaf=\\E[3%p1%dm,\n"
         "k-nocup|no cursor addressing,\n"
         "\tcolors#8, clear=\\E[H\\E[J,\n"
         "k-halfacs|a line-drawing set but no way into it,\n"
@@ -1110,6 +1113,7 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         {"k-full", TERMINAL_DESCRIBED, 256, 0, 1, 1, 1, "\033(0", 'a'},
         {"k-plain", TERMINAL_DESCRIBED, 8, 1, 0, 0, 0, "", 0},
         {"k-nocup", TERMINAL_CANNOT_ADDRESS, 8, 0, 0, 1, 1, "", 0},
+        {"k-nosetaf", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-halfacs", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"no-such-terminal-here", TERMINAL_UNKNOWN, 8, 0, 0, 1, 1, "", 0},
         {"dumb", TERMINAL_DUMB, 8, 0, 0, 1, 1, "", 0},
