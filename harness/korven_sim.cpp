@@ -107,7 +107,8 @@ int main(int argc, char **argv)
             std::string v = value();
             size_t equals = v.rfind('=');
             char *end = 0;
-            long number = equals == std::string::npos ? 0 : strtol(v.c_str() + equals + 1, &end, 10);
+            long number =
+                equals == std::string::npos ? 0 : strtol(v.c_str() + equals + 1, &end, 10);
             if (equals == std::string::npos || equals == 0 || !end || *end || number <= 0 ||
                 number > 65535)
                 usage();

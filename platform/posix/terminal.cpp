@@ -540,7 +540,7 @@ int next_input(PcInput *item)
 {
     while (queue_count > 0) {
         const InputEvent &e = queue[queue_head];
-        if (e.kind == INPUT_REDRAW || e.kind == INPUT_PASTE) {
+        if (e.kind == INPUT_REDRAW || e.kind == INPUT_PASTE || e.kind == INPUT_REFUSED) {
             // The terminal's own business: the program never sees it.
             if (e.kind == INPUT_REDRAW)
                 assert_again();
@@ -721,13 +721,11 @@ int replace_process(const char *path, const char *const *argv)
     // allowed): take the copy off the main screen again, as far as it is
     // on it, and go back to the alternate screen.
     char take_back[VIEW_CAPABILITY_MAX * 3];
-    size_t n = view_format(description.capability[CAP_CUU], VIDEO_ROWS, 0, take_back,
-                           VIEW_CAPABILITY_MAX);
+    size_t n =
+        view_format(description.capability[CAP_CUU], VIDEO_ROWS, 0, take_back, VIEW_CAPABILITY_MAX);
     if (n > 0) {
-        n += view_format(description.capability[CAP_CR], 0, 0, take_back + n,
-                         VIEW_CAPABILITY_MAX);
-        n += view_format(description.capability[CAP_ED], 0, 0, take_back + n,
-                         VIEW_CAPABILITY_MAX);
+        n += view_format(description.capability[CAP_CR], 0, 0, take_back + n, VIEW_CAPABILITY_MAX);
+        n += view_format(description.capability[CAP_ED], 0, 0, take_back + n, VIEW_CAPABILITY_MAX);
         write_all(take_back, n);
     }
     enter_terminal();
@@ -772,6 +770,9 @@ int main(int argc, char **argv)
     pc_power_on(mode, 1);
     pc_attach_input({next_input, take_input, flush_frame, read_terminal});
     decoder_start(&decoder);
+    // Outside UTF-8, typed characters are those of the locale's set.
+    if (style.glyphs != GLYPHS_UTF8)
+        decoder_use_locale(&decoder);
     escape_delay_ms = read_escape_delay();
     if (pipe(signal_pipe) != 0) {
         perror("korven");

@@ -461,8 +461,8 @@ static size_t horizontal_move(const TerminalView *view, int row, int from, int t
                      put_times(view, forward ? CAP_CUF1 : CAP_CUB1, count, LIMIT, candidate));
         if (to > 0 && has(view, CAP_CR)) {
             size_t cr = put_capability(view, CAP_CR, 0, 0, candidate);
-            size_t rest = has(view, CAP_CUF) ? put_capability(view, CAP_CUF, to, 0, candidate + cr)
-                                             : NO_MOVE;
+            size_t rest =
+                has(view, CAP_CUF) ? put_capability(view, CAP_CUF, to, 0, candidate + cr) : NO_MOVE;
             char times[LIMIT + 1];
             size_t by_one = put_times(view, CAP_CUF1, to, LIMIT, times);
             if (by_one < rest) {
@@ -596,17 +596,17 @@ size_t view_move(const TerminalView *view, int to_row, int to_column, char *out)
         else
             p += put_capability(view, CAP_CUP, to_row, to_column, p);
     } else {
-    *p++ = '\033';
-    *p++ = '[';
-    if (to_row > 0 || to_column > 0) {
-        if (to_row > 0)
-            p = put_number(p, to_row + 1);
-        if (to_column > 0) {
-            *p++ = ';';
-            p = put_number(p, to_column + 1);
+        *p++ = '\033';
+        *p++ = '[';
+        if (to_row > 0 || to_column > 0) {
+            if (to_row > 0)
+                p = put_number(p, to_row + 1);
+            if (to_column > 0) {
+                *p++ = ';';
+                p = put_number(p, to_column + 1);
+            }
         }
-    }
-    *p++ = 'H';
+        *p++ = 'H';
     }
     size_t absolute_length = (size_t)(p - absolute);
     if (view->row == VIEW_UNKNOWN) {
@@ -632,9 +632,9 @@ size_t view_move(const TerminalView *view, int to_row, int to_column, char *out)
         column = 0;
     }
     size_t vertical = vertical_move(view, view->row, to_row, relative + length);
-    size_t horizontal = vertical == NO_MOVE ? NO_MOVE : horizontal_move(view, to_row, column,
-                                                                        to_column,
-                                                                        relative + length + vertical);
+    size_t horizontal = vertical == NO_MOVE ? NO_MOVE
+                                            : horizontal_move(view, to_row, column, to_column,
+                                                              relative + length + vertical);
     if (horizontal == NO_MOVE)
         length = NO_MOVE;
     else
@@ -779,8 +779,8 @@ static int repeat_run(TerminalView *view, const uint16_t *cells, int first, char
         // come, without that first glyph.
         char glyph[8];
         int alternate_on = view->alternate_on;
-        size_t glyph_size = (size_t)(put_glyph(&view->style, &alternate_on, written & 0xFF, glyph) -
-                                     glyph);
+        size_t glyph_size =
+            (size_t)(put_glyph(&view->style, &alternate_on, written & 0xFF, glyph) - glyph);
         char whole[VIEW_CAPABILITY_MAX];
         size_t n = glyph_size == 1 ? put_capability(view, CAP_REP, (unsigned char)glyph[0],
                                                     last - first + 1, whole)

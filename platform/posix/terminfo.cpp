@@ -63,17 +63,41 @@ void read_line_drawing(const char *acsc, char line_drawing[128])
 }
 
 const char *const capability_names[CAP_COUNT] = {
-    "cup",   "home",  "hpa",  "vpa",  "cuf",   "cuf1",  "cub", "cub1", "cud",   "cud1",
-    "cuu",   "cuu1",  "cr",   "setaf", "setab", "setf", "setb", "sgr0", "bold", "rev",
-    "blink", "sgr",   "civis", "cnorm", "clear", "ed",   "rep", "smcup", "rmcup"};
+    "cup",   "home", "hpa",   "vpa",   "cuf",   "cuf1", "cub",  "cub1",  "cud",  "cud1",
+    "cuu",   "cuu1", "cr",    "setaf", "setab", "setf", "setb", "sgr0",  "bold", "rev",
+    "blink", "sgr",  "civis", "cnorm", "clear", "ed",   "rep",  "smcup", "rmcup"};
 
 // The same strings in their common ECMA-48 forms, for a terminal with no
 // entry.
-static const char *const common_capabilities[CAP_COUNT] = {
-    "\033[%i%p1%d;%p2%dH", "\033[H", "\033[%i%p1%dG", "\033[%i%p1%dd", "\033[%p1%dC",
-    "\033[C", "\033[%p1%dD", "\b", "\033[%p1%dB", "\n", "\033[%p1%dA", "\033[A", "\r",
-    "\033[3%p1%dm", "\033[4%p1%dm", "", "", "\033[m", "\033[1m", "\033[7m", "\033[5m", "",
-    "\033[?25l", "\033[?25h", "\033[H\033[2J", "\033[J", "", "\033[?1049h", "\033[?1049l"};
+static const char *const common_capabilities[CAP_COUNT] = {"\033[%i%p1%d;%p2%dH",
+                                                           "\033[H",
+                                                           "\033[%i%p1%dG",
+                                                           "\033[%i%p1%dd",
+                                                           "\033[%p1%dC",
+                                                           "\033[C",
+                                                           "\033[%p1%dD",
+                                                           "\b",
+                                                           "\033[%p1%dB",
+                                                           "\n",
+                                                           "\033[%p1%dA",
+                                                           "\033[A",
+                                                           "\r",
+                                                           "\033[3%p1%dm",
+                                                           "\033[4%p1%dm",
+                                                           "",
+                                                           "",
+                                                           "\033[m",
+                                                           "\033[1m",
+                                                           "\033[7m",
+                                                           "\033[5m",
+                                                           "",
+                                                           "\033[?25l",
+                                                           "\033[?25h",
+                                                           "\033[H\033[2J",
+                                                           "\033[J",
+                                                           "",
+                                                           "\033[?1049h",
+                                                           "\033[?1049l"};
 
 size_t view_format(const char *capability, long a, long b, char *out, size_t size)
 {
@@ -98,8 +122,8 @@ size_t view_format_attributes(const char *sgr, int reverse, int blink, int bold,
         return 0;
     // Standout, underline, reverse, blink, dim, bold, invisible, protected,
     // alternate character set.
-    const char *text = tiparm(sgr, 0L, 0L, (long)reverse, (long)blink, 0L, (long)bold, 0L, 0L,
-                              (long)alternate);
+    const char *text =
+        tiparm(sgr, 0L, 0L, (long)reverse, (long)blink, 0L, (long)bold, 0L, 0L, (long)alternate);
     if (!text || !copy_without_padding(text, out, (int)size))
         return out[0] = 0, 0;
     return strlen(out);
@@ -107,10 +131,9 @@ size_t view_format_attributes(const char *sgr, int reverse, int blink, int bold,
 
 int xterm_family(const char *term)
 {
-    static const char *const families[] = {"xterm",  "tmux",    "screen", "rxvt",   "st-",
-                                           "putty",  "konsole", "gnome",  "vte",    "alacritty",
-                                           "kitty",  "foot",    "iterm",  "wezterm", "mintty",
-                                           "contour", "mlterm"};
+    static const char *const families[] = {
+        "xterm",     "tmux",  "screen", "rxvt",  "st-",     "putty",  "konsole", "gnome", "vte",
+        "alacritty", "kitty", "foot",   "iterm", "wezterm", "mintty", "contour", "mlterm"};
     if (!term)
         return 0;
     if (strcmp(term, "st") == 0)

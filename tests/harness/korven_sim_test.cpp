@@ -77,10 +77,10 @@ TEST(KorvenSim, TheReportNamesEveryPlaceALaunchTried)
     }
     // The status line shows the first place's error, as it holds the file.
     int status = -1;
-    std::string out = command_output(std::string(KORVEN_SIM) + " --dir '" +
-                                         source_path("diskette") +
-                                         "' --failing PLAYBACK.EXE=5 --keys '" + keys + "'",
-                                     &status);
+    std::string out =
+        command_output(std::string(KORVEN_SIM) + " --dir '" + source_path("diskette") +
+                           "' --failing PLAYBACK.EXE=5 --keys '" + keys + "'",
+                       &status);
     EXPECT_NE(out.find("call failed...error 5"), std::string::npos) << out;
     for (const char *bad : {"PLAYBACK.EXE", "=5", "PLAYBACK.EXE=", "PLAYBACK.EXE=x"}) {
         command_output(std::string(KORVEN_SIM) + " --failing '" + bad + "' --keys Enter 2>&1",

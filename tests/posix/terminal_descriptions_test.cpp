@@ -74,8 +74,8 @@ std::string attributes_string(int reverse, int blink, int bold, int alternate)
     char *text = tigetstr((char *)"sgr");
     if (!text || text == (char *)-1)
         return "";
-    return without_padding(tiparm(text, 0L, 0L, (long)reverse, (long)blink, 0L, (long)bold, 0L,
-                                  0L, (long)alternate));
+    return without_padding(
+        tiparm(text, 0L, 0L, (long)reverse, (long)blink, 0L, (long)bold, 0L, 0L, (long)alternate));
 }
 
 enum Kind {
@@ -302,8 +302,8 @@ struct Model {
             break;
         }
         if (row < 0 || row > 24 || column < 0 || column > 80)
-            error = "the cursor left the screen: " + std::to_string(row) + "," +
-                    std::to_string(column);
+            error =
+                "the cursor left the screen: " + std::to_string(row) + "," + std::to_string(column);
     }
 
     // Reads the bytes; false at the first that are none of the entry's.
@@ -344,8 +344,8 @@ struct Model {
                     snprintf(hex, sizeof hex, "%02X ", (unsigned char)bytes[k]);
                     shown += hex;
                 }
-                error = "not one of the entry's sequences at byte " + std::to_string(i) + ": " +
-                        shown;
+                error =
+                    "not one of the entry's sequences at byte " + std::to_string(i) + ": " + shown;
                 return false;
             }
             act(token);
@@ -365,8 +365,8 @@ struct Model {
                 int code = pc.video[r * 80 + c] & 0xFF, attribute = pc.video[r * 80 + c] >> 8;
                 int unicode = cp437_unicode[code];
                 bool blank = unicode == 0x20;
-                std::string where = "row " + std::to_string(r + 1) + " column " +
-                                    std::to_string(c + 1) + ": ";
+                std::string where =
+                    "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + ": ";
                 if (utf8 && !blank && cell.glyph != unicode)
                     return where + "glyph " + std::to_string(cell.glyph) + " for " +
                            std::to_string(unicode);
@@ -394,7 +394,8 @@ struct Model {
                         return where + "foreground " + std::to_string(cell.fg) + " bold " +
                                std::to_string(cell.bold);
                 }
-                if (!blank && (colours > 0 || monochrome) && cell.blink != ((attribute & 0x80) != 0) &&
+                if (!blank && (colours > 0 || monochrome) &&
+                    cell.blink != ((attribute & 0x80) != 0) &&
                     (!capability("blink").empty() || !attributes_string(0, 0, 0, 0).empty()))
                     return where + "blink";
             }
@@ -534,7 +535,8 @@ std::string resets(const Description &d, bool cursor_hidden)
 
 bool ends_with(const std::string &text, const std::string &end)
 {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // The output's end is the resets; the model has read what came before it.
@@ -595,8 +597,8 @@ TEST(TerminalDescriptions, EachTerminalGetsOnlyItsOwnSequencesAndShowsThePcsScre
                 script += (script.empty() ? "" : " ") + std::string(step.sim);
             ASSERT_TRUE(model.read(pty.out.substr(read_so_far))) << model.error;
             read_so_far = pty.out.size();
-            EXPECT_EQ(model.difference(simulate(diskette.path, script, mode), d.colours, !d.colours),
-                      "")
+            EXPECT_EQ(
+                model.difference(simulate(diskette.path, script, mode), d.colours, !d.colours), "")
                 << "after \"" << script << "\"";
         }
         EXPECT_EQ(model.screen_on, !capability("smcup").empty());
@@ -657,7 +659,8 @@ TEST(TerminalDescriptions, AProgramEndedBeforeItsSetUpWritesNothing)
     }
     close(master);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the job was not stopped before its set-up, or ended otherwise";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "the job was not stopped before its set-up, or ended otherwise";
     EXPECT_EQ(out, "");
 }
 
@@ -709,14 +712,41 @@ TEST(TerminalDescriptions, ASignalAndTheHandOverSendExactlyTheResets)
                 Model before = model;
                 EXPECT_TRUE(before.read(pty.out.substr(0, at))) << before.error;
                 EXPECT_EQ(before.cursor_hidden, hidden);
-                EXPECT_EQ(pty.out.find(capability("rmcup").empty() ? "\033[?1049l"
-                                                                    : capability("rmcup"),
-                                       at + expected.size()),
-                          std::string::npos);
+                EXPECT_EQ(
+                    pty.out.find(capability("rmcup").empty() ? "\033[?1049l" : capability("rmcup"),
+                                 at + expected.size()),
+                    std::string::npos);
             }
             EXPECT_TRUE(found) << "no resets before the hand-over";
         }
     }
+}
+
+// In the C locale: a Latin-1 byte is no character of it, so it types
+// nothing and rings the bell once; 0x9B is CSI.
+TEST(TerminalDescriptions, InTheCLocaleAnEightBitByteRingsOnceAndC1IsRead)
+{
+    ASSERT_TRUE(load("xterm-256color"));
+    Model model;
+    model.utf8 = false;
+    model.build(true);
+    Diskette diskette;
+    Pty pty;
+    ASSERT_TRUE(pty.start(diskette.path, "xterm-256color", "C", {"M"}));
+    pty.read_quiet(0.4);
+    size_t before = pty.out.size();
+    pty.send("\xE9");
+    pty.read_quiet(0.4);
+    EXPECT_EQ(pty.out.substr(before), "\a");
+    pty.send("\x9B"
+             "B");  // Down, as an 8-bit CSI
+    pty.read_quiet(0.4);
+    ASSERT_TRUE(model.read(pty.out)) << model.error;
+    SimOptions options;
+    options.dir = diskette.path;
+    options.keys = "Down";
+    options.args = {"M"};
+    EXPECT_EQ(model.difference(sim_run(options), 16, false), "");
 }
 
 }  // namespace

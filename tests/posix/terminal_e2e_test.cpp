@@ -461,6 +461,34 @@ TEST(TerminalEndToEnd, CtrlLDrawsTheWholeScreenAgain)
     EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down Down")), "");
 }
 
+TEST(TerminalEndToEnd, CtrlLSetsTheKeptModesAgain)
+{
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
+    EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}"), "1 1 1\n");
+    // Something else on the terminal leaves the alternate screen and turns
+    // mouse reporting off.
+    std::string tty = terminal.format("#{pane_tty}");
+    tty = tty.substr(0, tty.find('\n'));
+    FILE *f = fopen(tty.c_str(), "w");
+    ASSERT_TRUE(f) << tty;
+    fputs("\033[?1049l\033[?1003l\033[?1006l", f);
+    fclose(f);
+    ASSERT_TRUE(terminal.wait_for(
+        [&] { return terminal.format("#{alternate_on} #{mouse_any_flag}") == "0 0\n"; }, 5));
+    terminal.keys({"C-l"});
+    EXPECT_TRUE(terminal.wait_for(
+        [&] {
+            return terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}") ==
+                   "1 1 1\n";
+        },
+        5))
+        << terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}");
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter")), "");
+}
+
 TEST(TerminalEndToEnd, CtrlZAndFgLeaveAndRestoreTheScreen)
 {
     Diskette diskette;
