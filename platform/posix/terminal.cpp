@@ -431,7 +431,7 @@ void install_signals(void)
     memset(&action, 0, sizeof action);
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_fatal_signal;
-    action.sa_flags = SA_NODEFER | SA_RESETHAND | SA_ONSTACK;
+    action.sa_flags = (int)(SA_NODEFER | SA_RESETHAND | SA_ONSTACK);
     for (int number : ending) {
         struct sigaction before;
         if (sigaction(number, 0, &before) == 0 && before.sa_handler == SIG_IGN)
