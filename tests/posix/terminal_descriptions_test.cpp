@@ -590,21 +590,27 @@ TEST(TerminalDescriptions, EachTerminalGetsOnlyItsOwnSequencesAndShowsThePcsScre
         std::string script;
         size_t read_so_far = 0;
         int mode = d.colours ? 3 : 2;
-        for (const Step &step : typical_run) {
+        // Each step's bytes, then the output read until the screen is the
+        // emulated PC's (or long after it should have been).
+        std::vector<Step> steps(std::begin(typical_run), std::end(typical_run));
+        steps.push_back({"\033", "Esc"});  // to QUIT's row
+        for (const Step &step : steps) {
             pty.send(step.bytes);
-            pty.read_quiet(0.4);
             if (*step.sim)
                 script += (script.empty() ? "" : " ") + std::string(step.sim);
-            ASSERT_TRUE(model.read(pty.out.substr(read_so_far))) << model.error;
-            read_so_far = pty.out.size();
-            EXPECT_EQ(
-                model.difference(simulate(diskette.path, script, mode), d.colours, !d.colours), "")
-                << "after \"" << script << "\"";
+            SimResult expected = simulate(diskette.path, script, mode);
+            std::string difference;
+            double give_up = monotonic_seconds() + 10;
+            do {
+                pty.read_quiet(0.2);
+                ASSERT_TRUE(model.read(pty.out.substr(read_so_far))) << model.error;
+                read_so_far = pty.out.size();
+                difference = model.difference(expected, d.colours, !d.colours);
+            } while (!difference.empty() && monotonic_seconds() < give_up);
+            EXPECT_EQ(difference, "") << "after \"" << script << "\"";
         }
         EXPECT_EQ(model.screen_on, !capability("smcup").empty());
-        // QUIT: Esc goes to its row, Enter takes it.
-        pty.send("\033");
-        pty.read_quiet(0.4);
+        // QUIT.
         pty.send("\r");
         EXPECT_EQ(pty.wait_end(), 0);
         Model end = model;
@@ -679,7 +685,10 @@ TEST(TerminalDescriptions, ASignalAndTheHandOverSendExactlyTheResets)
             ASSERT_TRUE(pty.start(diskette.path, d.term, d.locale, {"M"}));
             pty.read_quiet(0.4);
             pty.send("\r");  // the first document
-            pty.read_quiet(0.4);
+            double give_up = monotonic_seconds() + 10;
+            while (pty.out.find("Page") == std::string::npos && monotonic_seconds() < give_up)
+                pty.read_quiet(0.2);
+            pty.read_quiet(0.3);
             ASSERT_NE(pty.out.find("Page"), std::string::npos);
             kill(pty.pid, SIGTERM);
             EXPECT_EQ(pty.wait_end(), 128 + SIGTERM);
@@ -697,6 +706,9 @@ TEST(TerminalDescriptions, ASignalAndTheHandOverSendExactlyTheResets)
                 pty.send(key);
                 pty.read_quiet(0.3);
             }
+            double give_up = monotonic_seconds() + 10;
+            while (pty.out.find("stand-in") == std::string::npos && monotonic_seconds() < give_up)
+                pty.read_quiet(0.2);
             ASSERT_NE(pty.out.find("stand-in"), std::string::npos) << pty.out;
             // Everything up to the resets is the entry's, and the resets
             // follow: the copy of the last screen comes after them.
@@ -740,13 +752,21 @@ TEST(TerminalDescriptions, InTheCLocaleAnEightBitByteRingsOnceAndC1IsRead)
     EXPECT_EQ(pty.out.substr(before), "\a");
     pty.send("\x9B"
              "B");  // Down, as an 8-bit CSI
-    pty.read_quiet(0.4);
-    ASSERT_TRUE(model.read(pty.out)) << model.error;
     SimOptions options;
     options.dir = diskette.path;
     options.keys = "Down";
     options.args = {"M"};
-    EXPECT_EQ(model.difference(sim_run(options), 16, false), "");
+    SimResult expected = sim_run(options);
+    std::string difference;
+    size_t read_so_far = 0;
+    double give_up = monotonic_seconds() + 10;
+    do {
+        pty.read_quiet(0.2);
+        ASSERT_TRUE(model.read(pty.out.substr(read_so_far))) << model.error;
+        read_so_far = pty.out.size();
+        difference = model.difference(expected, 16, false);
+    } while (!difference.empty() && monotonic_seconds() < give_up);
+    EXPECT_EQ(difference, "");
 }
 
 }  // namespace
