@@ -663,6 +663,10 @@ TEST(TerminalDescriptions, AProgramEndedBeforeItsSetUpWritesNothing)
         if (waitpid(leader, &status, WNOHANG) == leader)
             break;
     }
+    if (waitpid(leader, &status, WNOHANG) == 0) {  // still there: not left behind
+        kill(leader, SIGKILL);
+        waitpid(leader, &status, 0);
+    }
     close(master);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0)
