@@ -25,7 +25,7 @@ frame, and to the moment dialog and whiptail leave their screen.
 It first installs, with apt-get, the peers of bench/packages the machine
 lacks, and prints its progress on standard error.
 """
-import argparse, fcntl, os, pty, re, select, signal, struct, subprocess, sys, termios, time
+import argparse, curses, fcntl, os, pty, re, select, signal, struct, subprocess, sys, termios, time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PARSER = argparse.ArgumentParser(description="korven against dialog, whiptail and less")
@@ -58,6 +58,7 @@ class Run:
             os.chdir(cwd)
             e = dict(os.environ, TERM=TERM, LC_ALL="C.UTF-8")
             e.pop("NO_COLOR", None)
+            e.pop("ESCDELAY", None)  # each program's own default, unless the step says
             e.update(env or {})
             os.execvpe(argv[0], argv, e)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
@@ -244,7 +245,22 @@ def describe(term):
         else:
             caps[item] = True
     strip = lambda v: re.sub(r"\$<[^>]*>", "", v or "")
-    return {"known": bool(out), "colours": caps.get("colors", 0) if out else 8,
+    caps_of = None
+    if out:
+        # The strings instantiated by the terminfo library, as korven sends
+        # them (padding left out); None where the entry has none.
+        curses.setupterm(term, sys.stderr.fileno())
+
+        def caps_of(name, *params):
+            text = curses.tigetstr(name)
+            if not text:
+                return None
+            if b"%" in text:
+                text = curses.tparm(text, *params)
+            return re.sub(rb"\$<[^>]*>", b"", text)
+        if not (caps_of("setaf") and caps_of("setab")) and not (caps_of("setf") and caps_of("setb")):
+            caps["colors"] = 0
+    return {"known": bool(out), "cap": caps_of, "colours": caps.get("colors", 0) if out else 8,
             "bold": bool(out) and caps.get("colors", 0) < 16,
             "rep": "rep" in caps and caps["rep"].endswith("b") and "\033[" in caps["rep"],
             "bce": "bce" in caps or not out,
@@ -283,8 +299,53 @@ def ansi(c):
     return ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2)
 
 
+def cap_len(name, *params):
+    text = STYLE.d["cap"](name, *params)
+    return None if text is None else len(text)
+
+
+def described_sgr_cost(old, new, blank):
+    """The same with the description's strings: where an attribute goes
+    off, sgr0 (or sgr) and then what is to be on; else only what changes
+    (setaf/setab or setf/setb, bold, blink)."""
+    mono = STYLE.d["colours"] < 8
+    bold_as_bright = mono or STYLE.d["bold"]
+    def attributes(a):
+        return (bool(a & 8) and bold_as_bright, mono and bool(a & 0x70), bool(a & 0x80))
+    bold, reverse, blink = attributes(new)
+    was = attributes(old) if old is not None else (False, False, False)
+    if blank and old is not None:
+        # A blank keeps the foreground and blink the terminal has.
+        bold, blink = was[0], was[2]
+        if not mono:
+            new = (old & 0x8F) | (new & 0x70)
+    if old == new:
+        return 0
+    total = 0
+    known = old is not None
+    if old is None or (was[0] and not bold) or (was[1] and not reverse) or (was[2] and not blink):
+        total += cap_len("sgr0") or 0
+        was, known = (False, False, False), False
+    for on, before, name in zip((bold, reverse, blink), was, ("bold", "rev", "blink")):
+        if on and not before:
+            total += cap_len(name) or 0
+    if not mono:
+        mask = 7 if STYLE.d["bold"] else 15
+        def colour(background, c):
+            a = (c & 8) | ansi(c & 7)
+            n = cap_len("setab" if background else "setaf", a)
+            return n if n is not None else (cap_len("setb" if background else "setf", c) or 0)
+        if not known or (old & mask) != (new & mask):
+            total += colour(False, new & mask)
+        if not known or (old & 0x70) != (new & 0x70):
+            total += colour(True, (new >> 4) & 7)
+    return total
+
+
 def sgr_cost(old, new, blank):
     """Fewest bytes of an SGR that gives `new` (for a blank: its background)."""
+    if STYLE.d["cap"]:
+        return described_sgr_cost(old, new, blank)
     params = []
     bold = STYLE.d["bold"]
     if old is None:
@@ -324,6 +385,52 @@ def glyph_bytes(cell):
     return STYLE.glyph_bytes(cell[0])
 
 
+def described_move_cost(pos, r, c, row, attr):
+    """The same with only the moves the description has: cup (home), vpa,
+    cud/cuu or their one-step forms, cr, hpa, cuf/cub or theirs."""
+    big = 10 ** 6
+    absolute = cap_len("home") if (r, c) == (0, 0) and cap_len("home") else cap_len("cup", r, c)
+    if pos is None:
+        return absolute
+    pr, pc = pos
+    prefix = 0
+    if pc is None:
+        if cap_len("cr") is None:
+            return absolute
+        prefix, pc = cap_len("cr"), 0
+
+    def by_one(name, n):
+        one = cap_len(name)
+        return one * n if one is not None and one * n <= 16 else big
+
+    def either(*lengths):
+        return min([n for n in lengths if n is not None] or [big])
+    if pr == r:
+        vertical = 0
+    elif r > pr:
+        vertical = either(cap_len("vpa", r), cap_len("cud", r - pr), by_one("cud1", r - pr))
+    else:
+        vertical = either(cap_len("vpa", r), cap_len("cuu", pr - r), by_one("cuu1", pr - r))
+    if pc == c:
+        horizontal = 0
+    else:
+        options = [cap_len("hpa", c)]
+        if c == 0:
+            options.append(cap_len("cr"))
+        elif cap_len("cr") is not None:
+            options.append(cap_len("cr") + either(cap_len("cuf", c), by_one("cuf1", c)))
+        if c > pc:
+            options += [cap_len("cuf", c - pc), by_one("cuf1", c - pc)]
+            if attr is not None and c - pc < 8 and all(
+                    looks_same((row[k][0], attr), row[k]) and looks_same(row[k], (row[k][0], attr))
+                    for k in range(pc, c)):
+                options.append(sum(glyph_bytes(row[k]) for k in range(pc, c)))
+        else:
+            options += [cap_len("cub", pc - c), by_one("cub1", pc - c)]
+        horizontal = either(*options)
+    return min(absolute, prefix + vertical + horizontal)
+
+
 def move_cost(pos, r, c, row, attr):
     """Fewest bytes that take the cursor from pos to (r, c): an absolute
     move; or up or down (line feeds, CUD, CUU, VPA), then along the row
@@ -333,6 +440,8 @@ def move_cost(pos, r, c, row, attr):
     column (a carriage return makes it known)."""
     if pos == (r, c):
         return 0
+    if STYLE.d["cap"]:
+        return described_move_cost(pos, r, c, row, attr)
     cup = len("\033[%s%sH" % (str(r + 1) if r else "", (";%d" % (c + 1)) if c else ""))
     if pos is None:
         return cup
@@ -374,14 +483,19 @@ def lower_bound(before, after, repeat=False, rows=25):
     total, pos, attr = 0, None, None
     first = before is not None
     if before is None:
+        clear = (cap_len("clear") or (cap_len("home") or 0) + (cap_len("ed") or 0)) \
+            if STYLE.d["cap"] else len("\033[2J")
         if STYLE.d["bce"]:
-            total += len("\033[0;37;40m\033[2J")
+            total += sgr_cost(None, 0x07, False) + clear
             attr = 0x07
             before = [(" ", 0x07)] * cells
         else:
             # An erase paints the terminal's own colour: every cell written.
-            total += len("\033[m\033[2J")
+            total += (cap_len("sgr0") if STYLE.d["cap"] else 3) + clear
             before = [(None, None)] * cells
+        if STYLE.d["cap"]:
+            pos = (0, 0)  # the clear leaves the cursor at the top-left
+            first = False
     else:
         before = before[(25 - rows) * 80:]
     alternate = False
@@ -416,6 +530,8 @@ def lower_bound(before, after, repeat=False, rows=25):
                     usual += move_cost((r, at), r, k % 80, row, attr) + glyph_bytes(after[k])
                     at = k % 80 + 1
             cost = len("\033[%sb" % num(last - i))
+            if STYLE.d["cap"]:
+                cost = len(STYLE.d["cap"]("rep", ord("x"), last - i + 1)) - 1
             if last > i and cost < usual:
                 total += cost
             else:
@@ -467,9 +583,25 @@ def main():
     w11["PgDn"] = w32["PgDn"]
     w11["QUIT"] = w11.get("esc")
     results["whiptail"] = w11
+    # Esc at the same ESCDELAY for every program (the wait that tells a lone
+    # Esc from a key's sequence), korven's default.
+    same = {"ESCDELAY": "100"}
+    k_same = measure([korven], DISKETTE, [("first", None), (None, "Enter"), ("esc", "Esc")],
+                     esc_effect=any_output, env=same, idle=False)
+    d_same = measure(menu_program("dialog", 11), ROOT, [("first", None), ("esc", "Esc")],
+                     esc_effect=left_screen, env=same, idle=False)
+    w_same = measure(menu_program("whiptail", 11), ROOT, [("first", None), ("esc", "Esc")],
+                     esc_effect=left_screen, env=same, idle=False)
+    results["korven"]["esc_same_ms"] = k_same.get("esc_ms")
+    results["dialog"]["esc_same_ms"] = d_same.get("esc_ms")
+    results["whiptail"]["esc_same_ms"] = w_same.get("esc_ms")
     results["less"] = measure(["less", os.path.join(DISKETTE, "DEMO.DOC")], ROOT,
                               [("first", None), ("Down", "Down"), ("PgDn", "PgDn"), ("page", "Space"),
                                ("QUIT", "q")])
+    # The same content on both: DEMO.DOC's first page, in korven's viewer
+    # (opened from the main menu) and as less starts with it.
+    results["korven"]["doc_page"] = results["korven"].get("page")
+    results["less"]["doc_page"] = results["less"].get("first")
     names = ["korven", "dialog", "whiptail", "less"]
     k = results["korven"]
 
@@ -492,9 +624,17 @@ def main():
     print("| figure | korven | bound, glyphs (korven / bound) | bound, with repeats (korven / bound) "
           "| dialog | whiptail | less |")
     print("| --- | --- | --- | --- | --- | --- | --- |")
-    for key, what in [("first", "bytes, first full screen"), ("Down", "bytes, one Down"),
-                      ("PgDn", "bytes, one PgDn"), ("page", "bytes, one viewer page"),
-                      ("QUIT", "bytes, QUIT")]:
+    for key, what in [("first", "bytes, first full screen (korven: the intro; dialog, whiptail: "
+                                "a menu of 11; less: DEMO.DOC's first page)"),
+                      ("Down", "bytes, one Down (korven: the main menu; dialog, whiptail: their "
+                               "menu; less: one line on)"),
+                      ("PgDn", "bytes, one PgDn (korven: the adapter list's page 2; dialog, whiptail: "
+                               "a menu of 32; less: a page on)"),
+                      ("page", "bytes, one document page (korven: the viewer opened; less: Space, "
+                               "the next page)"),
+                      ("doc_page", "bytes, the same page: DEMO.DOC's first at 80 x 25 (korven's "
+                                   "viewer opened; less started)"),
+                      ("QUIT", "bytes, QUIT (korven: QUIT; dialog, whiptail: Esc; less: q)")]:
         print("| %s | %s | %s | %s | %s |" % (what, cell("korven", key), bound(bounds, key),
                                                bound(repeat_bounds, key),
                                                " | ".join(cell(n, key) for n in names[1:])))
@@ -508,8 +648,11 @@ def main():
             v = results[n].get("idle")
             row.append("-" if v is None else ("%.0f" % v[i]))
         print("| %s | %s | - | - | %s |" % (what, row[0], " | ".join(row[1:])))
-    print("| ms from Esc to its effect | %s | - | - | %s |" % (cell("korven", "esc_ms", "%.0f"),
-          " | ".join(cell(n, "esc_ms", "%.0f") for n in names[1:])))
+    print("| ms from Esc to its effect, each at its default ESCDELAY (korven 100; dialog: "
+          "ncurses' 1000; whiptail: its library's own) | %s | - | - | %s |" % (
+              cell("korven", "esc_ms", "%.0f"), " | ".join(cell(n, "esc_ms", "%.0f") for n in names[1:])))
+    print("| ms from Esc to its effect, ESCDELAY=100 for every program | %s | - | - | %s |" % (
+        cell("korven", "esc_same_ms", "%.0f"), " | ".join(cell(n, "esc_same_ms", "%.0f") for n in names[1:])))
 
     # korven alone for each kind of terminal, at 80 x 25 and 80 x 24 and in
     # the C locale: the first screen and one Down, against the bound of that
@@ -520,7 +663,8 @@ def main():
     print("| korven | case | bytes, first screen | bound (korven / bound) | bytes, one Down "
           "| bound (korven / bound) |")
     print("| --- | --- | --- | --- | --- | --- |")
-    terms = [TERM] + [t for t in ("xterm-256color", "xterm", "tmux-256color", "screen", "linux") if t != TERM]
+    terms = [TERM] + [t for t in ("xterm-256color", "xterm", "tmux-256color", "screen", "linux", "vt100", "vt220")
+                     if t != TERM]
     for term in terms:
         for what, rows, locale in [("80 x 25, UTF-8", 25, "C.UTF-8"), ("80 x 24, UTF-8", 24, "C.UTF-8"),
                                    ("80 x 25, C locale", 25, "C")]:

@@ -20,7 +20,8 @@
 
 static const char USAGE[] =
     "usage: korven-sim [--dir DIR] [--mode N] [--env NAME=VALUE]... [--attrs]\n"
-    "                  [--no-mouse] [--launchable PATH]... --keys \"TOKENS\"\n"
+    "                  [--no-mouse] [--launchable PATH]... [--failing PATH=N]...\n"
+    "                  --keys \"TOKENS\"\n"
     "                  [--png FILE] [--png-every PREFIX] [--cell-width 8|9]\n"
     "                  [-- ARGUMENTS...]\n";
 
@@ -71,14 +72,16 @@ static const char *unusable_directory(const std::string &dir)
 [[noreturn]] static void help(void)
 {
     print_and_exit("usage: korven-sim [--dir DIR] [--mode N] [--env NAME=VALUE]... [--attrs]\n"
-                   "                  [--no-mouse] [--launchable PATH]... --keys \"TOKENS\"\n"
+                   "                  [--no-mouse] [--launchable PATH]... [--failing PATH=N]...\n"
+                   "                  --keys \"TOKENS\"\n"
                    "                  [--png FILE] [--png-every PREFIX] [--cell-width 8|9]\n"
                    "                  [-- ARGUMENTS...]\n"
                    "       korven-sim --help | --version\n"
                    "\n"
                    "Runs the KORVEN III front program on an emulated PC, acts as the user\n"
-                   "with the tokens, and prints the 25 screen rows, then how the program\n"
-                   "stands (running, exit N or replaced PATH ARG...) and the bells rung.\n"
+                   "with the tokens, and prints the 25 screen rows, then every place a launch\n"
+                   "tried (tried PATH: error N, or tried PATH: run), how the program stands\n"
+                   "(running, exit N or replaced PATH ARG...) and the bells rung.\n"
                    "\n"
                    "  --dir DIR          run in DIR (default: the current directory when it\n"
                    "                     holds the program's files, else the installed\n"
@@ -88,6 +91,8 @@ static const char *unusable_directory(const std::string &dir)
                    "  --attrs            also print 25 rows of attribute bytes\n"
                    "  --no-mouse         the PC has no mouse driver\n"
                    "  --launchable PATH  a launch of exactly this path succeeds\n"
+                   "  --failing PATH=N   a launch of exactly this path fails with error N\n"
+                   "                     (any other path not launchable: error 2)\n"
                    "  --keys \"TOKENS\"    the user's actions, separated by blanks: Enter, Esc,\n"
                    "                     LF, Tab, BS, Space, CtrlC, Up, Down, Left, Right,\n"
                    "                     PgUp, PgDn, Home, End, Ins, Del, F1 to F10, AltF1,\n"
@@ -154,6 +159,16 @@ int main(int argc, char **argv)
             options.mouse = false;
         } else if (a == "--launchable") {
             options.launchable.push_back(value());
+        } else if (a == "--failing") {
+            std::string v = value();
+            size_t equals = v.rfind('=');
+            char *end = 0;
+            long number =
+                equals == std::string::npos ? 0 : strtol(v.c_str() + equals + 1, &end, 10);
+            if (equals == std::string::npos || equals == 0 || !end || *end || number <= 0 ||
+                number > 65535)
+                usage("--failing '" + v + "': not PATH=N with N from 1 to 65535");
+            options.failing.push_back({v.substr(0, equals), (int)number});
         } else if (a == "--keys") {
             options.keys = value();
             have_keys = true;

@@ -100,6 +100,7 @@ size_t next_action = 0;
 const SimOptions *current_options = 0;
 int result_pipe = -1;
 std::vector<std::string> attempts;
+std::vector<int> attempt_errors;  // per attempt: its error number, 0 when it ran
 
 // The report the child sends back: the machine, then NUL-separated strings.
 struct Wire {
@@ -141,8 +142,10 @@ void write_to_pipe(int fd, const void *data, size_t size)
     w.machine.tokens_left = (int)(script.size() - next_action);
     std::string strings;
     // attempts, then an empty string, then the replaced path and arguments
-    for (const std::string &a : attempts) {
-        strings += a;
+    for (size_t i = 0; i < attempts.size(); i++) {
+        strings += attempts[i];
+        strings += '\0';
+        strings += std::to_string(i < attempt_errors.size() ? attempt_errors[i] : 0);
         strings += '\0';
     }
     strings += '\0';
@@ -238,14 +241,20 @@ int replace_process(const char *path, const char *const *argv)
 {
     attempts.push_back(path);
     for (const std::string &p : current_options->launchable) {
-        if (p == path)
+        if (p == path) {
+            attempt_errors.push_back(0);
             finish_run(SIM_REPLACED, 0, path, argv);
+        }
     }
+    int error = 2;
     for (const auto &f : current_options->failing) {
-        if (f.first == path)
-            return f.second;
+        if (f.first == path) {
+            error = f.second;
+            break;
+        }
     }
-    return 2;
+    attempt_errors.push_back(error);
+    return error;
 }
 
 std::string SimResult::text(int row, int from, int to) const
@@ -298,6 +307,11 @@ void decode_strings(const std::string &strings, SimResult *result)
     while (p < strings.size() && strings[p] != '\0') {
         size_t e = strings.find('\0', p);
         result->attempts.push_back(strings.substr(p, e - p));
+        p = e + 1;
+        e = strings.find('\0', p);
+        if (e == std::string::npos)
+            break;
+        result->attempt_errors.push_back(atoi(strings.substr(p, e - p).c_str()));
         p = e + 1;
     }
     p++;
@@ -405,6 +419,12 @@ std::string sim_report(const SimResult &result, bool attributes)
             }
             out += '\n';
         }
+    }
+    // Every place a launch tried, with what it gave.
+    for (size_t i = 0; i < result.attempts.size(); i++) {
+        int error = i < result.attempt_errors.size() ? result.attempt_errors[i] : 0;
+        out += "tried " + result.attempts[i] +
+               (error ? ": error " + std::to_string(error) : std::string(": run")) + "\n";
     }
     if (result.outcome == SIM_RUNNING) {
         out += "running\n";

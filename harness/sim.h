@@ -48,6 +48,7 @@ struct SimResult : SimMachine {
     std::string replaced_path;
     std::vector<std::string> replaced_args;
     std::vector<std::string> attempts;  // every path replace_process was given
+    std::vector<int> attempt_errors;  // for each: the error it gave, 0 when it ran
 
     // Text of row (1 to 25), columns from..to (1 to 80), as bytes.
     std::string text(int row, int from = 1, int to = 80) const;

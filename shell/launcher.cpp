@@ -27,8 +27,13 @@ void launch_demo(const char *first_path, const char *second_path, const char *co
                  const char *failure_format)
 {
     show_status("Wait...");
-    replace_process(first_path, arguments);
-    int error = replace_process(second_path, arguments);
+    // Where the first place holds the file but it cannot be run, its error
+    // is the one that tells; the second place's counts only when the first
+    // has no such file.
+    int error = replace_process(first_path, arguments);
+    int second_error = replace_process(second_path, arguments);
+    if (error == 2)
+        error = second_error;
     snprintf(message_buffer, sizeof message_buffer, failure_format, error);
     show_status(message_buffer);
     wait_for_acknowledgement();

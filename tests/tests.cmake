@@ -80,6 +80,6 @@ if(TARGET korven_terminal_tests AND TARGET korven_terminal_fault_tests)
   add_test(NAME leftovers.terminal_suite
     COMMAND korven-no-leftovers ${CMAKE_CURRENT_BINARY_DIR}/leftovers
             $<TARGET_FILE:korven_terminal_tests> -- $<TARGET_FILE:korven_terminal_fault_tests>
-            -- $<TARGET_FILE:korven_install_tests>)
+            -- $<TARGET_FILE:korven_install_tests> -- $<TARGET_FILE:korven_description_tests>)
   set_tests_properties(leftovers.terminal_suite PROPERTIES TIMEOUT 900)
 endif()

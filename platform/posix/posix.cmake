@@ -4,7 +4,9 @@ set(KORVEN_POSIX_CODEC
   ${CMAKE_CURRENT_LIST_DIR}/terminal_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminfo.cpp)
 
-add_executable(korven ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp ${KORVEN_POSIX_CODEC}
+add_executable(korven ${CMAKE_CURRENT_LIST_DIR}/terminal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_modes.cpp ${CMAKE_CURRENT_LIST_DIR}/terminal_signals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_process.cpp ${KORVEN_POSIX_CODEC}
   $<TARGET_OBJECTS:korven_program> $<TARGET_OBJECTS:korven_pc>)
 target_include_directories(korven PRIVATE ${CMAKE_SOURCE_DIR})
 # The options and the directory the program runs in; the version is the

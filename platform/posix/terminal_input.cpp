@@ -1,6 +1,7 @@
 #include "platform/posix/terminal_input.h"
 
 #include <string.h>
+#include <wchar.h>
 
 #include "platform/pc/cp437.h"
 
@@ -220,6 +221,12 @@ void decoder_start(InputDecoder *decoder)
     decoder->state = GROUND;
 }
 
+void decoder_use_locale(InputDecoder *decoder)
+{
+    decoder->locale_bytes = 1;
+    memset(&decoder->locale_state, 0, sizeof decoder->locale_state);
+}
+
 // Up to four numeric parameters of a sequence ("1;5", "<0;10;3"); missing
 // ones are 0.  Returns how many there are.
 static int parameters(const InputDecoder *d, int values[4])
@@ -372,6 +379,45 @@ static int finish_ss3(InputDecoder *d, char final, InputEvent *out)
     return key_event(out, special_word(key, modifiers));
 }
 
+static int escape_byte(InputDecoder *d, uint8_t byte, InputEvent *out);
+
+// In a locale that is not UTF-8: an 8-bit introducer stands for Esc and its
+// 7-bit byte; any other byte is part of a character of the locale's set,
+// which becomes its PC character, or, where the PC has none (or the set
+// none), is dropped with a bell.
+static int locale_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
+{
+    if (byte >= 0x80 && byte <= 0x9F) {
+        static const char introducers[] = "P\0\0\0\0\0\0\0X\0\0[\0]^_";  // from 0x90
+        memset(&d->locale_state, 0, sizeof d->locale_state);
+        if (byte == 0x8F) {
+            d->escapes = 1;
+            return escape_byte(d, 'O', out);
+        }
+        if (byte >= 0x90 && introducers[byte - 0x90]) {
+            d->escapes = 1;
+            return escape_byte(d, (uint8_t)introducers[byte - 0x90], out);
+        }
+        return 0;  // another control (ST alone among them): nothing to type
+    }
+    char text = (char)byte;
+    wchar_t wide = 0;
+    size_t n = mbrtowc(&wide, &text, 1, &d->locale_state);
+    if (n == (size_t)-2)
+        return 0;  // more bytes of the character to come
+    int code = -1;
+    if (n == (size_t)-1)
+        memset(&d->locale_state, 0, sizeof d->locale_state);
+    else
+        code = cp437_from_unicode((uint32_t)wide);
+    if (code < 0) {
+        memset(out, 0, sizeof *out);
+        out->kind = INPUT_REFUSED;
+        return 1;
+    }
+    return key_event(out, ascii_word((uint8_t)code));
+}
+
 static int ground_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
 {
     if (byte == 0x1B) {
@@ -387,6 +433,8 @@ static int ground_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
     }
     if (byte < 0x80)
         return key_event(out, ascii_word(byte));
+    if (d->locale_bytes)
+        return locale_byte(d, byte, out);
     if (byte >= 0xC2 && byte <= 0xF4) {
         d->state = UTF8;
         d->drop_character = 0;
@@ -437,7 +485,7 @@ static int escape_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
     int alt = alt_word(byte);
     if (alt >= 0)
         return n + key_event(out + n, (uint16_t)alt);
-    if (byte >= 0xC2 && byte <= 0xF4) {
+    if (byte >= 0xC2 && byte <= 0xF4 && !d->locale_bytes) {
         ground_byte(d, byte, out + n);
         d->drop_character = 1;
     }
@@ -457,7 +505,8 @@ static int string_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
         d->escapes = 1;
         return escape_byte(d, byte, out);
     }
-    if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+    // Outside UTF-8, 0x9C is the 8-bit ST.
+    if (byte == 0x07 || byte == 0x18 || byte == 0x1A || (d->locale_bytes && byte == 0x9C)) {
         d->state = GROUND;
         return 0;
     }

@@ -10,13 +10,15 @@
 #define PLATFORM_POSIX_TERMINAL_INPUT_H
 
 #include <stdint.h>
+#include <wchar.h>
 
 enum InputKind {
     INPUT_KEY,  // a key: `key`
     INPUT_MOUSE,  // a mouse report: `column`, `row`, `buttons`
     INPUT_WHEEL,  // a wheel notch at `column`, `row`: the arrow key `key`
     INPUT_REDRAW,  // Ctrl+L: draw the whole screen again
-    INPUT_PASTE  // a pasted block began; it is dropped
+    INPUT_PASTE,  // a pasted block began; it is dropped
+    INPUT_REFUSED  // a character the PC has not, typed in a locale not UTF-8: dropped with a bell
 };
 
 struct InputEvent {
@@ -60,9 +62,17 @@ struct InputDecoder {
     uint8_t introducer;  // the byte after Esc that began the string being read
     int string_length;  // bytes of that string so far
     int paste_matched;  // bytes of the paste's end marker seen so far
+    // Set: the locale's character set is not UTF-8: bytes from 0x80 are
+    // characters of that set (read with mbrtowc), and 0x80 to 0x9F the
+    // 8-bit forms of the introducers (0x9B CSI, 0x8F SS3, 0x9D OSC...).
+    int locale_bytes;
+    mbstate_t locale_state;
 };
 
 void decoder_start(InputDecoder *decoder);
+
+// Reads bytes from 0x80 in the locale's character set from now on.
+void decoder_use_locale(InputDecoder *decoder);
 
 // Takes one byte; returns how many events it completed (written to out).
 int decoder_byte(InputDecoder *decoder, uint8_t byte, InputEvent out[DECODER_MAX_EVENTS]);

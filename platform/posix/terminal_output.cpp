@@ -43,6 +43,37 @@ static char *put_csi_count(char *p, int count, char final)
     return p;
 }
 
+// A capability of the terminal's description, instantiated; 0 bytes where
+// the description has none.
+static int has(const TerminalView *view, int capability)
+{
+    return view->style.capability[capability][0] != 0;
+}
+
+static size_t put_capability(const TerminalView *view, int capability, long a, long b, char *out)
+{
+    return view_format(view->style.capability[capability], a, b, out, VIEW_CAPABILITY_MAX);
+}
+
+// A move that cannot be made with what the description has.
+const size_t NO_MOVE = 100000;
+
+// `count` times a string without parameters, where that is no longer than
+// `limit`; NO_MOVE otherwise.
+static size_t put_times(const TerminalView *view, int capability, int count, size_t limit,
+                        char *out)
+{
+    if (!has(view, capability))
+        return NO_MOVE;
+    const char *text = view->style.capability[capability];
+    size_t length = strlen(text);
+    if (length * (size_t)count > limit)
+        return NO_MOVE;
+    for (int i = 0; i < count; i++)
+        memcpy(out + length * (size_t)i, text, length);
+    return length * (size_t)count;
+}
+
 static int is_blank(int cell)
 {
     return cp437_unicode[cell & 0xFF] == 0x20;
@@ -248,13 +279,98 @@ static size_t sgr_sequence(int from, int to, int monochrome, int bright_as_bold,
     return (size_t)(p - out);
 }
 
+// The attributes a terminal with a description shows for an effective
+// attribute: bold, reverse, blink.
+static void attributes_of(const TerminalView *view, int attribute, int *bold, int *reverse,
+                          int *blink)
+{
+    *bold = (view->monochrome || view->style.bright_as_bold) && (attribute & BRIGHT_BIT);
+    *reverse = view->monochrome && (attribute & BACKGROUND_BITS);
+    *blink = (attribute & BLINK_BIT) != 0;
+}
+
+// After a reset of the attributes (sgr0, sgr): some terminals' resets also
+// leave the alternate character set.
+static void after_reset(TerminalView *view, const char *reset)
+{
+    const char *leave = view->style.leave_alternate;
+    if (leave[0] && strstr(reset, leave))
+        view->alternate_on = 0;
+}
+
+// A colour as the description sets it: setaf/setab in ANSI numbers (the
+// bright ones from 8 where the terminal has 16), else setf/setb in the
+// PC's.
+static size_t put_colour(const TerminalView *view, int background, int pc_colour, char *out)
+{
+    int ansi = (pc_colour & 8) | ansi_colour(pc_colour & 7);
+    int capability = background ? CAP_SETAB : CAP_SETAF;
+    if (has(view, capability))
+        return put_capability(view, capability, ansi, 0, out);
+    return put_capability(view, background ? CAP_SETB : CAP_SETF, pc_colour, 0, out);
+}
+
+// The change of attribute `from` (VIEW_UNKNOWN: not known) to `to` with the
+// description's own strings: where an attribute must go off, a reset (sgr0,
+// or sgr where single attributes are missing) and then what is to be on;
+// else only what changes.
+static size_t described_sgr(TerminalView *view, int from, int to, char *out)
+{
+    if (from == to)
+        return 0;
+    char *p = out;
+    int bold, reverse, blink;
+    attributes_of(view, to, &bold, &reverse, &blink);
+    int was_bold = 0, was_reverse = 0, was_blink = 0;
+    if (from != VIEW_UNKNOWN)
+        attributes_of(view, from, &was_bold, &was_reverse, &was_blink);
+    int singles = (!bold || has(view, CAP_BOLD)) && (!reverse || has(view, CAP_REV)) &&
+                  (!blink || has(view, CAP_BLINK));
+    int off = from == VIEW_UNKNOWN || (was_bold && !bold) || (was_reverse && !reverse) ||
+              (was_blink && !blink);
+    int colours_known = from != VIEW_UNKNOWN;
+    if (has(view, CAP_SGR) && (!singles || (off && !has(view, CAP_SGR0)))) {
+        // Everything at once; the colours are set again after it.
+        size_t n = view_format_attributes(view->style.capability[CAP_SGR], reverse, blink, bold,
+                                          view->alternate_on, p, VIEW_CAPABILITY_MAX);
+        p[n] = 0;
+        p += n;
+        was_bold = bold;
+        was_reverse = reverse;
+        was_blink = blink;
+        colours_known = 0;
+    } else if (off) {
+        size_t n = put_capability(view, CAP_SGR0, 0, 0, p);
+        after_reset(view, p);
+        p += n;
+        was_bold = was_reverse = was_blink = 0;
+        colours_known = 0;
+    }
+    if (bold && !was_bold)
+        p += put_capability(view, CAP_BOLD, 0, 0, p);
+    if (reverse && !was_reverse)
+        p += put_capability(view, CAP_REV, 0, 0, p);
+    if (blink && !was_blink)
+        p += put_capability(view, CAP_BLINK, 0, 0, p);
+    if (!view->monochrome) {
+        int mask = view->style.bright_as_bold ? 7 : 15;
+        if (!colours_known || (from & mask) != (to & mask))
+            p += put_colour(view, 0, to & mask, p);
+        if (!colours_known || (from & BACKGROUND_BITS) != (to & BACKGROUND_BITS))
+            p += put_colour(view, 1, (to >> 4) & 7, p);
+    }
+    return (size_t)(p - out);
+}
+
 size_t view_sgr(int from, int to, int monochrome, char *out)
 {
     return sgr_sequence(from, to, monochrome, 0, out);
 }
 
-static size_t view_sgr_styled(const TerminalView *view, int from, int to, char *out)
+static size_t view_sgr_styled(TerminalView *view, int from, int to, char *out)
 {
+    if (view->style.described)
+        return described_sgr(view, from, to, out);
     return sgr_sequence(from, to, view->monochrome, view->style.bright_as_bold, out);
 }
 
@@ -310,7 +426,7 @@ int view_to_screen(const TerminalView *view, int term_column, int term_row, int 
 // Takes the candidate move when it is shorter than the best one so far.
 static void keep_shorter(char *best, size_t *best_length, const char *candidate, size_t length)
 {
-    if (length < *best_length) {
+    if (length > 0 && length < *best_length) {
         memcpy(best, candidate, length);
         *best_length = length;
     }
@@ -320,20 +436,51 @@ static void keep_shorter(char *best, size_t *best_length, const char *candidate,
 // known); writes it into out and returns its length.
 static size_t horizontal_move(const TerminalView *view, int row, int from, int to, char *out)
 {
-    char best[16];
+    char best[VIEW_CAPABILITY_MAX * 2];
     size_t best_length;
-    char candidate[16];
+    char candidate[VIEW_CAPABILITY_MAX * 2];
     if (to == from)
         return 0;
-    // Absolute: carriage return for the first column, else CHA.
-    if (to == 0) {
+    if (view->style.described) {
+        // The description's own: carriage return, to a column, forward,
+        // back, each only where it has them.
+        best_length = NO_MOVE;
+        enum { LIMIT = 16 };
+        if (to == 0 && has(view, CAP_CR))
+            keep_shorter(best, &best_length, candidate,
+                         put_capability(view, CAP_CR, 0, 0, candidate));
+        if (has(view, CAP_HPA))
+            keep_shorter(best, &best_length, candidate,
+                         put_capability(view, CAP_HPA, to, 0, candidate));
+        int forward = to > from;
+        int count = forward ? to - from : from - to;
+        if (has(view, forward ? CAP_CUF : CAP_CUB))
+            keep_shorter(best, &best_length, candidate,
+                         put_capability(view, forward ? CAP_CUF : CAP_CUB, count, 0, candidate));
+        keep_shorter(best, &best_length, candidate,
+                     put_times(view, forward ? CAP_CUF1 : CAP_CUB1, count, LIMIT, candidate));
+        if (to > 0 && has(view, CAP_CR)) {
+            size_t cr = put_capability(view, CAP_CR, 0, 0, candidate);
+            size_t rest =
+                has(view, CAP_CUF) ? put_capability(view, CAP_CUF, to, 0, candidate + cr) : NO_MOVE;
+            char times[LIMIT + 1];
+            size_t by_one = put_times(view, CAP_CUF1, to, LIMIT, times);
+            if (by_one < rest) {
+                memcpy(candidate + cr, times, by_one);
+                rest = by_one;
+            }
+            if (rest != NO_MOVE)
+                keep_shorter(best, &best_length, candidate, cr + rest);
+        }
+    } else if (to == 0) {
         best[0] = '\r';
         best_length = 1;
     } else {
         best_length = (size_t)(put_csi_count(best, to + 1, 'G') - best);
     }
     // Relative, from where the cursor stands.
-    if (to > from) {
+    if (view->style.described) {
+    } else if (to > from) {
         keep_shorter(best, &best_length, candidate,
                      (size_t)(put_csi_count(candidate, to - from, 'C') - candidate));
     } else if (from - to < 4) {
@@ -344,14 +491,14 @@ static size_t horizontal_move(const TerminalView *view, int row, int from, int t
                      (size_t)(put_csi_count(candidate, from - to, 'D') - candidate));
     }
     // Relative, from the first column.
-    if (to > 0) {
+    if (to > 0 && !view->style.described) {
         candidate[0] = '\r';
         keep_shorter(best, &best_length, candidate,
                      (size_t)(put_csi_count(candidate + 1, to, 'C') - candidate));
     }
     // Writing the cells in between again, when they show the same in the
     // current attribute.
-    if (to > from && view->attribute != VIEW_UNKNOWN) {
+    if (to > from && view->attribute != VIEW_UNKNOWN && to - from < 8) {
         size_t rewrite = 0;
         for (int c = from; c < to && rewrite < best_length; c++) {
             int index = cell_at(view, row, c);
@@ -372,15 +519,43 @@ static size_t horizontal_move(const TerminalView *view, int row, int from, int t
             return (size_t)(q - out);
         }
     }
+    if (best_length == NO_MOVE)
+        return NO_MOVE;
     memcpy(out, best, best_length);
     return best_length;
 }
 
+// The same with the description's own strings.
+static size_t described_vertical_move(const TerminalView *view, int from, int to, char *out)
+{
+    char best[VIEW_CAPABILITY_MAX];
+    size_t best_length = NO_MOVE;
+    char candidate[VIEW_CAPABILITY_MAX];
+    enum { LIMIT = 16 };
+    if (has(view, CAP_VPA))
+        keep_shorter(best, &best_length, candidate,
+                     put_capability(view, CAP_VPA, to, 0, candidate));
+    int down = to > from;
+    int count = down ? to - from : from - to;
+    if (has(view, down ? CAP_CUD : CAP_CUU))
+        keep_shorter(best, &best_length, candidate,
+                     put_capability(view, down ? CAP_CUD : CAP_CUU, count, 0, candidate));
+    // Line feeds (cud1) never scroll: the screen never reaches the
+    // terminal's last row from above.
+    keep_shorter(best, &best_length, candidate,
+                 put_times(view, down ? CAP_CUD1 : CAP_CUU1, count, LIMIT, candidate));
+    if (best_length != NO_MOVE)
+        memcpy(out, best, best_length);
+    return best_length;
+}
+
 // The cheapest way from one row to another, keeping the column.
-static size_t vertical_move(int from, int to, char *out)
+static size_t vertical_move(const TerminalView *view, int from, int to, char *out)
 {
     if (to == from)
         return 0;
+    if (view->style.described)
+        return described_vertical_move(view, from, to, out);
     char *p;
     char best[16];
     size_t best_length;
@@ -411,20 +586,28 @@ static size_t vertical_move(int from, int to, char *out)
 
 size_t view_move(const TerminalView *view, int to_row, int to_column, char *out)
 {
-    // CUP, with its parameters left out where they are 1.
-    char absolute[16];
+    // CUP, with its parameters left out where they are 1; with a
+    // description, its cup (or home).
+    char absolute[VIEW_CAPABILITY_MAX];
     char *p = absolute;
-    *p++ = '\033';
-    *p++ = '[';
-    if (to_row > 0 || to_column > 0) {
-        if (to_row > 0)
-            p = put_number(p, to_row + 1);
-        if (to_column > 0) {
-            *p++ = ';';
-            p = put_number(p, to_column + 1);
+    if (view->style.described) {
+        if (to_row == 0 && to_column == 0 && has(view, CAP_HOME))
+            p += put_capability(view, CAP_HOME, 0, 0, p);
+        else
+            p += put_capability(view, CAP_CUP, to_row, to_column, p);
+    } else {
+        *p++ = '\033';
+        *p++ = '[';
+        if (to_row > 0 || to_column > 0) {
+            if (to_row > 0)
+                p = put_number(p, to_row + 1);
+            if (to_column > 0) {
+                *p++ = ';';
+                p = put_number(p, to_column + 1);
+            }
         }
+        *p++ = 'H';
     }
-    *p++ = 'H';
     size_t absolute_length = (size_t)(p - absolute);
     if (view->row == VIEW_UNKNOWN) {
         memcpy(out, absolute, absolute_length);
@@ -434,15 +617,28 @@ size_t view_move(const TerminalView *view, int to_row, int to_column, char *out)
         return 0;
     // Relative: up or down first, then along the row.  An unknown column
     // (after the last column was written) is made known by a carriage return.
-    char relative[VIDEO_COLUMNS * 3 + 32];
+    char relative[VIDEO_COLUMNS * 3 + VIEW_CAPABILITY_MAX * 4];
     size_t length = 0;
     int column = view->column;
     if (column == VIEW_UNKNOWN) {
-        relative[length++] = '\r';
+        if (view->style.described && !has(view, CAP_CR)) {
+            memcpy(out, absolute, absolute_length);
+            return absolute_length;
+        }
+        if (view->style.described)
+            length += put_capability(view, CAP_CR, 0, 0, relative);
+        else
+            relative[length++] = '\r';
         column = 0;
     }
-    length += vertical_move(view->row, to_row, relative + length);
-    length += horizontal_move(view, to_row, column, to_column, relative + length);
+    size_t vertical = vertical_move(view, view->row, to_row, relative + length);
+    size_t horizontal = vertical == NO_MOVE ? NO_MOVE
+                                            : horizontal_move(view, to_row, column, to_column,
+                                                              relative + length + vertical);
+    if (horizontal == NO_MOVE)
+        length = NO_MOVE;
+    else
+        length += vertical + horizontal;
     if (length < absolute_length) {
         memcpy(out, relative, length);
         return length;
@@ -488,11 +684,44 @@ void view_place(TerminalView *view, int width, int height)
     view_forget(view);
 }
 
+size_t view_clear(const TerminalView *view, char *out)
+{
+    if (has(view, CAP_CLEAR))
+        return put_capability(view, CAP_CLEAR, 0, 0, out);
+    size_t n = view_move_home(view, out);
+    return n + put_capability(view, CAP_ED, 0, 0, out + n);
+}
+
+size_t view_move_home(const TerminalView *view, char *out)
+{
+    if (has(view, CAP_HOME))
+        return put_capability(view, CAP_HOME, 0, 0, out);
+    return put_capability(view, CAP_CUP, 0, 0, out);
+}
+
 size_t view_erase(TerminalView *view, char *out)
 {
     char *p = out;
     int fills = view->width == VIDEO_COLUMNS && view->height <= VIDEO_ROWS;
-    if (fills && view->style.erases_in_colour) {
+    if (view->style.described) {
+        // The description's clear (or home and erase), which leaves the
+        // cursor at the top-left.
+        int blank = view_effective_attribute(0x07, view->monochrome);
+        int in_colour = fills && view->style.erases_in_colour;
+        if (in_colour) {
+            p += view_sgr_styled(view, view->attribute, blank, p);
+        } else {
+            size_t n = put_capability(view, CAP_SGR0, 0, 0, p);
+            after_reset(view, p);
+            p += n;
+        }
+        p += view_clear(view, p);
+        view->attribute = in_colour ? blank : VIEW_UNKNOWN;
+        view->column = 0;
+        view->row = 0;
+        for (int i = 0; i < VIDEO_CELLS; i++)
+            view->shown[i] = in_colour ? ' ' | (blank << 8) : VIEW_UNKNOWN;
+    } else if (fills && view->style.erases_in_colour) {
         int blank = view_effective_attribute(0x07, view->monochrome);
         p += view_sgr_styled(view, view->attribute, blank, p);
         p = put_text(p, "\033[2J");
@@ -543,8 +772,26 @@ static int repeat_run(TerminalView *view, const uint16_t *cells, int first, char
     }
     if (last == first)
         return first;
-    char repeat[16];
-    size_t repeat_length = (size_t)(put_csi_count(repeat, last - first, 'b') - repeat);
+    char repeat[VIEW_CAPABILITY_MAX];
+    size_t repeat_length;
+    if (view->style.described) {
+        // The description's rep for the glyph just written and the ones to
+        // come, without that first glyph.
+        char glyph[8];
+        int alternate_on = view->alternate_on;
+        size_t glyph_size =
+            (size_t)(put_glyph(&view->style, &alternate_on, written & 0xFF, glyph) - glyph);
+        char whole[VIEW_CAPABILITY_MAX];
+        size_t n = glyph_size == 1 ? put_capability(view, CAP_REP, (unsigned char)glyph[0],
+                                                    last - first + 1, whole)
+                                   : 0;
+        if (n < 2 || whole[0] != glyph[0])
+            return first;
+        repeat_length = n - 1;
+        memcpy(repeat, whole + 1, repeat_length);
+    } else {
+        repeat_length = (size_t)(put_csi_count(repeat, last - first, 'b') - repeat);
+    }
     // What the usual way costs, from the cursor just after `first`.
     char scratch[VIDEO_COLUMNS * 3 + 32];
     size_t usual = 0;
@@ -576,7 +823,11 @@ size_t view_render(TerminalView *view, const uint16_t *cells, int cursor_on, int
     if (cursor_row < view->first_row)
         cursor_on = 0;
     if (!cursor_on && view->cursor_shown != 0) {
-        p = put_text(p, "\033[?25l");
+        // A terminal whose description cannot hide the cursor keeps it.
+        if (view->style.described)
+            p += put_capability(view, CAP_CIVIS, 0, 0, p);
+        else
+            p = put_text(p, "\033[?25l");
         view->cursor_shown = 0;
     }
     for (int i = view->first_row * VIDEO_COLUMNS; i < VIDEO_CELLS; i++) {
@@ -610,15 +861,22 @@ size_t view_render(TerminalView *view, const uint16_t *cells, int cursor_on, int
         view->row = row;
         view->column = column;
         if (view->cursor_shown != 1) {
-            p = put_text(p, "\033[?25h");
+            if (view->style.described)
+                p += put_capability(view, CAP_CNORM, 0, 0, p);
+            else
+                p = put_text(p, "\033[?25h");
             view->cursor_shown = 1;
         }
     }
     return (size_t)(p - out);
 }
 
-size_t view_print(const TerminalView *view, const uint16_t *cells, char *out)
+size_t view_print(const TerminalView *shown_view, const uint16_t *cells, char *out)
 {
+    static TerminalView copy;  // what the attributes are written with
+    copy = *shown_view;
+    TerminalView *view = &copy;
+    view->alternate_on = 0;
     char *p = out;
     int alternate_on = 0;
     for (int row = view->first_row; row < VIDEO_ROWS; row++) {
@@ -628,7 +886,9 @@ size_t view_print(const TerminalView *view, const uint16_t *cells, char *out)
             int wanted = view_effective_attribute(cell >> 8, view->monochrome);
             if (is_blank(cell) && attribute != VIEW_UNKNOWN)
                 wanted = (attribute & ~BACKGROUND_BITS) | (wanted & BACKGROUND_BITS);
+            view->alternate_on = alternate_on;
             p += view_sgr_styled(view, attribute, wanted, p);
+            alternate_on = view->alternate_on;
             attribute = wanted;
             p = put_glyph(&view->style, &alternate_on, cell & 0xFF, p);
         }
@@ -636,7 +896,12 @@ size_t view_print(const TerminalView *view, const uint16_t *cells, char *out)
             p = put_text(p, view->style.leave_alternate);
             alternate_on = 0;
         }
-        p = put_text(p, "\033[m\r\n");
+        if (view->style.described) {
+            p += put_capability(view, CAP_SGR0, 0, 0, p);
+            p = put_text(p, "\r\n");
+        } else {
+            p = put_text(p, "\033[m\r\n");
+        }
     }
     return (size_t)(p - out);
 }

@@ -16,7 +16,7 @@ enum {
     VIEW_UNKNOWN = -1,
     // The most one frame can take: every cell with a cursor move, a full
     // colour change and a three-byte glyph, and the cursor at the end.
-    VIEW_FRAME_MAX = VIDEO_CELLS * 32 + 64
+    VIEW_FRAME_MAX = VIDEO_CELLS * 64 + 512
 };
 
 // What the terminal shows, as far as the program has told it.  Cells hold
@@ -28,7 +28,52 @@ enum ViewGlyphs {
     GLYPHS_7BIT  // line drawing through the terminal's alternate set, else ASCII stand-ins
 };
 
-enum { VIEW_STRING_MAX = 32 };
+enum { VIEW_STRING_MAX = 32, VIEW_CAPABILITY_MAX = 192 };
+
+// The control strings of a terminal's description that the screen writer
+// sends, in the description's own (terminfo) form, padding left out; an
+// empty string where the description has none, which is then never sent.
+enum ViewCapability {
+    CAP_CUP,  // cursor to row, column
+    CAP_HOME,
+    CAP_HPA,  // to a column
+    CAP_VPA,  // to a row
+    CAP_CUF,
+    CAP_CUF1,
+    CAP_CUB,
+    CAP_CUB1,
+    CAP_CUD,
+    CAP_CUD1,
+    CAP_CUU,
+    CAP_CUU1,
+    CAP_CR,
+    CAP_SETAF,  // ANSI colour numbers
+    CAP_SETAB,
+    CAP_SETF,  // the PC's colour numbers
+    CAP_SETB,
+    CAP_SGR0,
+    CAP_BOLD,
+    CAP_REV,
+    CAP_BLINK,
+    CAP_SGR,  // every attribute at once
+    CAP_CIVIS,
+    CAP_CNORM,
+    CAP_CLEAR,
+    CAP_ED,
+    CAP_REP,
+    CAP_SMCUP,
+    CAP_RMCUP,
+    CAP_COUNT
+};
+
+// Formats a capability with its numeric parameters, as the terminfo
+// library instantiates it (tiparm), into out (size bytes with its NUL),
+// padding left out; returns its length, 0 where it does not fit.
+size_t view_format(const char *capability, long a, long b, char *out, size_t size);
+// The same for "sgr", with the attributes the screen uses and whether the
+// alternate character set is in use.
+size_t view_format_attributes(const char *sgr, int reverse, int blink, int bold, int alternate,
+                              char *out, size_t size);
 
 // What the terminal does beyond the common set, as its description says.
 struct ViewStyle {
@@ -40,6 +85,11 @@ struct ViewStyle {
     char line_drawing[128];
     char enter_alternate[VIEW_STRING_MAX];
     char leave_alternate[VIEW_STRING_MAX];
+    // Set: every control string comes from `capability` (the terminal's
+    // description); else the common ECMA-48 forms are written.
+    int described;
+    int colours;  // with a description: its number of colours
+    char capability[CAP_COUNT][VIEW_CAPABILITY_MAX];
 };
 
 struct TerminalView {
@@ -85,6 +135,11 @@ void view_forget(TerminalView *view);
 // send blank cells; else in the terminal's default colours (the margins),
 // and the next frame writes every cell.  Returns the bytes written into out.
 size_t view_erase(TerminalView *view, char *out);
+
+// With a description: what clears the terminal (its clear, or home and
+// erase to the end) and what moves the cursor to the top-left.
+size_t view_clear(const TerminalView *view, char *out);
+size_t view_move_home(const TerminalView *view, char *out);
 
 // Writes into out (at least VIEW_FRAME_MAX bytes) what brings the terminal
 // from what it shows to `cells` (80 x 25, character | attribute << 8, drawn

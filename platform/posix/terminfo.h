@@ -4,6 +4,10 @@
 #ifndef PLATFORM_POSIX_TERMINFO_H
 #define PLATFORM_POSIX_TERMINFO_H
 
+#include <stddef.h>
+
+#include "platform/posix/terminal_output.h"
+
 enum TerminalKind {
     // The entry was found and can place the cursor.
     TERMINAL_DESCRIBED,
@@ -33,7 +37,23 @@ struct TerminalDescription {
     char enter_alternate[TERMINFO_STRING_MAX];  // "smacs", without padding
     char leave_alternate[TERMINFO_STRING_MAX];  // "rmacs", without padding
     char enable_alternate[TERMINFO_STRING_MAX];  // "enacs": makes the set the line-drawing one
+    // The private modes no description can say: any-motion mouse reports
+    // in SGR form (1003, 1006) and bracketed paste (2004), sent only to a
+    // terminal known to speak them.
+    int mouse;
+    int paste;
+    // The control strings sent (see ViewCapability); for a terminal with no
+    // entry, the common ECMA-48 ones.
+    char capability[CAP_COUNT][VIEW_CAPABILITY_MAX];
 };
+
+// The capability names, in the order of ViewCapability.
+extern const char *const capability_names[CAP_COUNT];
+
+// True for a terminal name of the xterm-compatible family (xterm, tmux,
+// GNU screen, rxvt, st, PuTTY, Konsole, VTE...), which speaks SGR mouse
+// reports and bracketed paste.
+int xterm_family(const char *term);
 
 // Fills the description of the terminal named `term` (TERM's value, or 0
 // when unset) and returns its kind.  Writes nothing to the terminal.

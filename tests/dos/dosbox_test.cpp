@@ -393,6 +393,23 @@ TEST(DosBox, AProgramFileThatIsNotAnExecutableGivesError21)
     expect_quit_screen(result, 6, 7);
 }
 
+TEST(DosBox, ACorruptProgramInTheDisketteDirectoryGivesItsErrorNotTheRootsTwo)
+{
+    Dosbox box("corrupt");
+    box.mkdir("DEMO");
+    box.put_korven("DEMO/");
+    box.put_documents("DEMO/");
+    write_text(box.path("DEMO/PLAYBACK.EXE"), "\x01\x02 not a program\r\n");
+    box.autoexec = {"cd \\DEMO"};
+    box.feed("Down Enter Down Down Enter snap:C:\\FAILED.SCR Enter Esc Enter", "KORVEN.COM M");
+    Screen result = box.run();
+    Screen failed = box.snap("FAILED.SCR");
+    ASSERT_TRUE(failed.valid);
+    EXPECT_EQ("...self-running demonstration call failed...error 21", status_line(failed))
+        << failed.text();
+    expect_quit_screen(result, 6, 7);
+}
+
 TEST(DosBox, TheInteractiveEditorGetsTwoArguments)
 {
     Dosbox box("interact");

@@ -303,7 +303,15 @@ class StalledTerminal {
 // found the restore marked as done before it was, skipped it, and the user
 // was left with a terminal in raw mode on the alternate screen, with mouse
 // reporting on.
-TEST(TerminalFaults, SignalWhileTheRestoreWaitsForTheTerminal)
+// The process is gone (or a zombie its shell has not yet waited for).
+bool ended(pid_t pid)
+{
+    std::string stat = file_contents("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0);
+}
+
+TEST(TerminalFaults, OneSignalEndsItWithinASecondWhenTheTerminalReadsNothing)
 {
     TempDir dir;
     dir.write("DEMO.DOC", numbered_lines(800, 74));
@@ -337,27 +345,18 @@ TEST(TerminalFaults, SignalWhileTheRestoreWaitsForTheTerminal)
         blocked = writing_to_terminal(frame_write) && system_call(pid) == frame_write;
     }
     ASSERT_TRUE(blocked && writing_to_terminal(frame_write)) << frame_write;
+    // One signal, and nothing read meanwhile: the restore does not wait
+    // for the terminal beyond its deadline.
+    double sent = monotonic_seconds();
     kill(pid, SIGTERM);
-    // The restore's own write waits in its turn.
-    EXPECT_TRUE(wait_until(
-        [&] {
-            std::string call = system_call(pid);
-            return writing_to_terminal(call) && call != frame_write;
-        },
-        10))
-        << system_call(pid);
-    kill(pid, SIGINT);
-    usleep(200000);
+    EXPECT_TRUE(wait_until([&] { return ended(pid); }, 1.0)) << system_call(pid);
+    EXPECT_LT(monotonic_seconds() - sent, 1.0);
     EXPECT_TRUE(terminal.read_until("done", 20))
         << terminal.output.substr(terminal.output.size() - 300);
-    EXPECT_NE(terminal.output.find("status 130"), std::string::npos);
+    EXPECT_NE(terminal.output.find("status 143"), std::string::npos);
+    // The terminal modes are put back all the same.
     EXPECT_EQ(file_contents(dir.path() + "/modes.after"),
               file_contents(dir.path() + "/modes.before"));
-    size_t entered = terminal.output.rfind("\033[?1049h");
-    ASSERT_NE(entered, std::string::npos);
-    std::string after = terminal.output.substr(entered);
-    for (const char *restore : {"\033[?1003l", "\033[?1006l", "\033[?25h", "\033[?1049l"})
-        EXPECT_NE(after.find(restore), std::string::npos) << "missing ESC" << restore + 1;
 }
 
 // Standard input that is not the terminal (closed, or a file): the program

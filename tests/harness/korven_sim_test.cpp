@@ -67,6 +67,43 @@ TEST(KorvenSim, TokensOutOfRangeUnknownOrUnusedAreNamed)
     }
 }
 
+TEST(KorvenSim, TheReportNamesEveryPlaceALaunchTried)
+{
+    // The self-running demonstration, at the speed "PC XT": PLAYBACK.EXE,
+    // then the root's.
+    const std::string keys = "Enter Enter Down Enter Down Enter";
+    struct Case {
+        const char *options;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"", "tried PLAYBACK.EXE: error 2\ntried \\PLAYBACK.EXE: error 2\nrunning\n"},
+        {"--failing PLAYBACK.EXE=5",
+         "tried PLAYBACK.EXE: error 5\ntried \\PLAYBACK.EXE: error 2\nrunning\n"},
+        {"--launchable '\\PLAYBACK.EXE'",
+         "tried PLAYBACK.EXE: error 2\ntried \\PLAYBACK.EXE: run\nreplaced \\PLAYBACK.EXE"},
+    };
+    for (const Case &c : cases) {
+        int status = -1;
+        std::string command = std::string(KORVEN_SIM) + " --dir '" + source_path("diskette") +
+                              "' " + c.options + " --keys '" + keys + "' 2>&1";
+        std::string out = command_output(command, &status);
+        EXPECT_NE(out.find(c.said), std::string::npos) << c.options << "\n" << out;
+    }
+    // The status line shows the first place's error, as it holds the file.
+    int status = -1;
+    std::string out =
+        command_output(std::string(KORVEN_SIM) + " --dir '" + source_path("diskette") +
+                           "' --failing PLAYBACK.EXE=5 --keys '" + keys + "'",
+                       &status);
+    EXPECT_NE(out.find("call failed...error 5"), std::string::npos) << out;
+    for (const char *bad : {"PLAYBACK.EXE", "=5", "PLAYBACK.EXE=", "PLAYBACK.EXE=x"}) {
+        command_output(std::string(KORVEN_SIM) + " --failing '" + bad + "' --keys Enter 2>&1",
+                       &status);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << bad;
+    }
+}
+
 TEST(KorvenSim, SpaceTabBackspaceAndCtrlCAreKeys)
 {
     // Space is a key that leaves the intro; in the adapter list the others

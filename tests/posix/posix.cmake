@@ -17,3 +17,16 @@ target_compile_definitions(korven_terminal_tests PRIVATE
   KORVEN_BINARY="$<TARGET_FILE:korven>")
 add_dependencies(korven_terminal_tests korven)
 gtest_discover_tests(korven_terminal_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+
+# Each terminal description: the built korven on a pseudo-terminal, its
+# output read by a lexer made of the description's own strings.
+add_executable(korven_description_tests
+  ${CMAKE_SOURCE_DIR}/tests/posix/terminal_descriptions_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/tmux_pane.cpp)
+target_link_libraries(korven_description_tests PRIVATE korven_simulator korven_tinfo util
+  korven_test_main)
+target_compile_definitions(korven_description_tests PRIVATE
+  KORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  KORVEN_BINARY="$<TARGET_FILE:korven>")
+add_dependencies(korven_description_tests korven)
+gtest_discover_tests(korven_description_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

@@ -1,6 +1,7 @@
 // The terminal back end's pure parts: the input decoder, the glyph table,
 // attributes to SGR, cursor moves and frame differences.
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -81,6 +82,13 @@ const DecoderCase decoder_cases[] = {
     {"F11, F12", "\033[23~\033[24~", "8500 8600"},
     {"Alt+F1, xterm", "\033[1;3P", "6800"},
     {"Alt+F1, older xterm", "\033O3P", "6800"},
+    {"Meta+F1 is Alt+F1", "\033[1;9P", "6800"},
+    {"Meta+Up, Meta+Shift+F10, Meta+Ctrl+F2: the Alt keys", "\033[1;9A\033[21;10~\033[1;13Q",
+     "9800 7100 6900"},
+    {"an 8-bit CSI is no introducer in UTF-8",
+     "\x9B"
+     "A",
+     "0041"},
     {"Alt+F1, Esc before the key (rxvt)", "\033\033[11~", "6800"},
     {"Alt+F1, Esc before SS3", "\033\033OP", "6800"},
     {"Shift+F1, Ctrl+F1", "\033[1;2P\033[1;5P", "5400 5E00"},
@@ -195,6 +203,7 @@ const DecoderCase decoder_cases[] = {
     {"mouse: dragging with the left button", "\033[<0;3;4M\033[<32;4;4M", "m3,4,1 m4,4,1"},
     {"mouse: modifiers do not change the button", "\033[<16;7;8M", "m7,8,1"},
     {"mouse: big coordinates", "\033[<35;200;100M", "m200,100,0"},
+    {"a sideways wheel notch moves nothing", "\033[<66;1;2M\033[<67;3;4M\033[<98;1;2M", ""},
     {"wheel up and down act as arrows where the pointer is", "\033[<64;1;2M\033[<65;3;4M",
      "w4800@1,2 w5000@3,4"},
     {"unknown sequences are dropped", "\033[210~x\033[I\033[O\033[?1;2cy", "0078 0079"},
@@ -208,6 +217,59 @@ TEST(TerminalDecoder, TurnsSequencesIntoBiosKeysAndMouseReports)
 {
     for (const DecoderCase &c : decoder_cases)
         EXPECT_EQ(decode(c.input), c.events) << c.what;
+}
+
+TEST(TerminalDecoder, InALocaleNotUtf8BytesAreItsCharactersAndC1Introducers)
+{
+    ASSERT_TRUE(setlocale(LC_CTYPE, "C"));
+    struct Case {
+        const char *what;
+        std::string input;
+        const char *events;
+    } cases[] = {
+        {"a Latin-1 byte the C locale has not: refused (a bell)", "\xE9", "refused"},
+        {"ASCII as ever", "a\r", "0061 1C0D"},
+        {"0x9B is CSI",
+         "\x9B"
+         "A\x9B"
+         "6~",
+         "4800 5100"},
+        {"0x8F is SS3", "\x8FP", "3B00"},
+        {"an 8-bit OSC string is dropped to its 8-bit ST",
+         "\x9D"
+         "0;x\x9C"
+         "b",
+         "0062"},
+        {"an 8-bit DCS string is dropped to BEL",
+         "\x90"
+         "1$r\a"
+         "c",
+         "0063"},
+        {"an 8-bit mouse report", "\x9B<0;3;4M", "m3,4,1"},
+        {"Esc and a byte from 0x80: dropped",
+         "\033\xE9"
+         "d",
+         "0064"},
+        {"other C1 controls type nothing",
+         "\x85\x9C"
+         "e",
+         "0065"},
+    };
+    for (const Case &c : cases) {
+        InputDecoder decoder;
+        decoder_start(&decoder);
+        decoder_use_locale(&decoder);
+        std::string result;
+        InputEvent events[DECODER_MAX_EVENTS];
+        for (char byte : c.input) {
+            int n = decoder_byte(&decoder, (uint8_t)byte, events);
+            for (int i = 0; i < n; i++)
+                result += (result.empty() ? "" : " ") + (events[i].kind == INPUT_REFUSED
+                                                             ? std::string("refused")
+                                                             : describe(events[i]));
+        }
+        EXPECT_EQ(result, c.events) << c.what;
+    }
 }
 
 TEST(TerminalDecoder, GivesTheSameWhereverTheInputIsSplitBetweenReads)
@@ -1094,9 +1156,12 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
     PrivateTerminfo terminfo(
         "k-full|all the writer uses,\n"
         "\tbce, colors#256, cup=\\E[%i%p1%d;%p2%dH, smcup=\\E[?1049h, rmcup=\\E[?1049l,\n"
+        "\tsetaf=\\E[38;5;%p1%dm, setab=\\E[48;5;%p1%dm,\n"
         "\trep=%p1%c\\E[%p2%{1}%-%db, acsc=aaqqxx, smacs=\\E(0$<2>, rmacs=\\E(B, enacs=\\E)0,\n"
         "k-plain|no extras,\n"
-        "\tcup=\\E[%i%p1%d;%p2%dH, colors#8,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setf=\\E[3%p1%dm, setb=\\E[4%p1%dm,\n"
+        "k-nosetaf|colours it cannot set,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setaf=\\E[3%p1%dm,\n"
         "k-nocup|no cursor addressing,\n"
         "\tcolors#8, clear=\\E[H\\E[J,\n"
         "k-halfacs|a line-drawing set but no way into it,\n"
@@ -1110,6 +1175,7 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         {"k-full", TERMINAL_DESCRIBED, 256, 0, 1, 1, 1, "\033(0", 'a'},
         {"k-plain", TERMINAL_DESCRIBED, 8, 1, 0, 0, 0, "", 0},
         {"k-nocup", TERMINAL_CANNOT_ADDRESS, 8, 0, 0, 1, 1, "", 0},
+        {"k-nosetaf", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-halfacs", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"no-such-terminal-here", TERMINAL_UNKNOWN, 8, 0, 0, 1, 1, "", 0},
         {"dumb", TERMINAL_DUMB, 8, 0, 0, 1, 1, "", 0},

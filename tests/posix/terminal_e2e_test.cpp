@@ -461,6 +461,34 @@ TEST(TerminalEndToEnd, CtrlLDrawsTheWholeScreenAgain)
     EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down Down")), "");
 }
 
+TEST(TerminalEndToEnd, CtrlLSetsTheKeptModesAgain)
+{
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
+    ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
+    EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}"), "1 1 1\n");
+    // Something else on the terminal leaves the alternate screen and turns
+    // mouse reporting off.
+    std::string tty = terminal.format("#{pane_tty}");
+    tty = tty.substr(0, tty.find('\n'));
+    FILE *f = fopen(tty.c_str(), "w");
+    ASSERT_TRUE(f) << tty;
+    fputs("\033[?1049l\033[?1003l\033[?1006l", f);
+    fclose(f);
+    ASSERT_TRUE(terminal.wait_for(
+        [&] { return terminal.format("#{alternate_on} #{mouse_any_flag}") == "0 0\n"; }, 5));
+    terminal.keys({"C-l"});
+    EXPECT_TRUE(terminal.wait_for(
+        [&] {
+            return terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}") ==
+                   "1 1 1\n";
+        },
+        5))
+        << terminal.format("#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}");
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter")), "");
+}
+
 TEST(TerminalEndToEnd, CtrlZAndFgLeaveAndRestoreTheScreen)
 {
     Diskette diskette;
@@ -524,9 +552,10 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
         const char *what;
         const char *contents;
         int mode;
+        int error;  // what the status line shows: the error of the place that holds the file
     } cases[] = {
-        {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755},
-        {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644},
+        {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755, 8},
+        {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644, 13},
     };
     for (const Case &c : cases) {
         Diskette diskette;
@@ -541,6 +570,17 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
             usleep(150000);
         }
         ASSERT_TRUE(terminal.wait_text("call failed")) << c.what << "\n" << terminal.capture(false);
+        // The screen is the emulated PC's whose first place fails so.
+        SimOptions options;
+        options.dir = diskette.path;
+        options.keys = "Enter Enter Down Enter Enter";
+        options.failing = {{"PLAYBACK.EXE", c.error}};
+        SimResult expected = sim_run(options);
+        ASSERT_EQ(expected.outcome, SIM_RUNNING) << expected.error;
+        EXPECT_EQ(expected.attempts, (std::vector<std::string>{"PLAYBACK.EXE", "\\PLAYBACK.EXE"}));
+        EXPECT_NE(expected.text(23).find("error " + std::to_string(c.error)), std::string::npos)
+            << expected.text(23);
+        EXPECT_EQ(terminal.wait_screen(expected), "") << c.what;
         // Acknowledge, then QUIT from the main menu.
         terminal.keys({"Enter"});
         ASSERT_TRUE(terminal.wait_text("MAIN MENU"));

@@ -102,7 +102,7 @@ TEST_F(LauncherTest, FallsBackToTheRootDirectoryQuietly)
     EXPECT_EQ(r.bells, 0);
 }
 
-TEST_F(LauncherTest, BothAttemptsFailingShowTheSecondErrorAndComeBackOnRow3)
+TEST_F(LauncherTest, BothAttemptsFailingShowTheTellingErrorAndComeBackOnRow3)
 {
     struct Case {
         const char *name;
@@ -111,7 +111,13 @@ TEST_F(LauncherTest, BothAttemptsFailingShowTheSecondErrorAndComeBackOnRow3)
     };
     const Case cases[] = {
         {"missing everywhere", {}, "2"},
-        {"first without memory, second missing", {{"PLAYBACK.EXE", 8}}, "2"},
+        // The first place holds the file but cannot run it: its error tells.
+        {"first without memory, second missing", {{"PLAYBACK.EXE", 8}}, "8"},
+        {"first access denied, second missing", {{"PLAYBACK.EXE", 5}}, "5"},
+        {"first not an executable, second denied",
+         {{"PLAYBACK.EXE", 21}, {"\\PLAYBACK.EXE", 5}},
+         "21"},
+        // Only where the first place has no such file does the second tell.
         {"second not an executable", {{"PLAYBACK.EXE", 2}, {"\\PLAYBACK.EXE", 21}}, "21"},
         {"five-digit number", {{"\\PLAYBACK.EXE", 32767}}, "32767"},
     };

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// korven in a terminal: its process's services to the program: the
+// environment, the end, and the hand-over of the process to a
+// demonstration program (execve), checked before the terminal is touched.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/pc/disk.h"
+#include "platform/pc/machine.h"
+#include "platform/platform.h"
+#include "platform/posix/terminal.h"
+
+extern char **environ;
+
+using namespace terminal_host;
+
+namespace {
+
+// Whether execve would take the file: a child of ours runs it traced, so
+// that the kernel stops the child as soon as the new program is loaded,
+// before any of it runs, and the child is then killed.  Returns 0 when it
+// would, the error number when it would not, -1 when this cannot be told
+// (tracing not allowed here).
+int try_exec(const char *path, const char *const *argv)
+{
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return -1;
+    pid_t parent = getpid();
+    pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return -1;
+    }
+    if (child == 0) {
+        set_up = 0;  // the terminal is not the child's to put back
+        // Should korven end meanwhile, the child ends too, never running on.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int error = -1;
+        if (getppid() != parent) {
+            (void)!write(report[1], &error, sizeof error);
+            end_process(127);
+        }
+        if (ptrace(PTRACE_TRACEME, 0, 0, 0) == 0) {
+            execve(path, (char *const *)argv, environ);
+            error = errno;
+        }
+        (void)!write(report[1], &error, sizeof error);
+        end_process(127);
+    }
+    close(report[1]);
+    int error = 0;
+    ssize_t n;
+    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (n == (ssize_t)sizeof error)
+        return error;
+    // The pipe closed with the exec: the child stopped in the new program.
+    if (!WIFSTOPPED(status))
+        return -1;  // ended some other way: already gone
+    kill(child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return 0;
+}
+
+}  // namespace
+
+const char *environment_lookup(const char *name)
+{
+    return getenv(name);
+}
+
+void process_exit(int status)
+{
+    // The last screen is not sent: the terminal's main screen replaces it.
+    leave_terminal(0);
+    end_process(status);
+}
+
+int replace_process(const char *path, const char *const *argv)
+{
+    char resolved[4096];
+    if (!resolve_dos_name(path, resolved, sizeof resolved))
+        return ENOENT;
+    // The terminal's main screen is touched only for a file that can be
+    // run: a regular file with leave to execute it, that execve takes.  The
+    // error numbers are those execve gives.
+    struct stat file;
+    if (stat(resolved, &file) != 0)
+        return errno;
+    if (!S_ISREG(file.st_mode))
+        return EACCES;
+    if (access(resolved, X_OK) != 0)
+        return errno;
+    int refused = try_exec(resolved, argv);
+    if (refused > 0)
+        return refused;
+    flush_frame();
+    // The next program gets the terminal as it was found, on its main
+    // screen, with the last screen copied there, so that it stays in view.
+    leave_terminal(0);
+    char *p = frame;
+    p += view_print(&view, pc.video, p);
+    write_all(frame, (size_t)(p - frame));
+    execve(resolved, (char *const *)argv, environ);
+    int error = errno;
+    // Refused after all (the file changed meanwhile, or tracing was not
+    // allowed): take the copy off the main screen again, as far as it is
+    // on it, and go back to the alternate screen.
+    char take_back[VIEW_CAPABILITY_MAX * 3];
+    size_t n =
+        view_format(description.capability[CAP_CUU], VIDEO_ROWS, 0, take_back, VIEW_CAPABILITY_MAX);
+    if (n > 0) {
+        n += view_format(description.capability[CAP_CR], 0, 0, take_back + n, VIEW_CAPABILITY_MAX);
+        n += view_format(description.capability[CAP_ED], 0, 0, take_back + n, VIEW_CAPABILITY_MAX);
+        write_all(take_back, n);
+    }
+    enter_terminal();
+    return error;
+}
