@@ -311,7 +311,7 @@ void decode_strings(const std::string &strings, SimResult *result)
         e = strings.find('\0', p);
         if (e == std::string::npos)
             break;
-        result->attempt_errors.push_back(atoi(strings.substr(p, e - p).c_str()));
+        result->attempt_errors.push_back((int)strtol(strings.substr(p, e - p).c_str(), 0, 10));
         p = e + 1;
     }
     p++;

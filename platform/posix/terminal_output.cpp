@@ -70,6 +70,7 @@ static size_t put_times(const TerminalView *view, int capability, int count, siz
     if (length * (size_t)count > limit)
         return NO_MOVE;
     for (int i = 0; i < count; i++)
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): bytes for the terminal, not a string
         memcpy(out + length * (size_t)i, text, length);
     return length * (size_t)count;
 }

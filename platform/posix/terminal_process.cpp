@@ -17,8 +17,6 @@
 #include "platform/platform.h"
 #include "platform/posix/terminal.h"
 
-extern char **environ;
-
 using namespace terminal_host;
 
 namespace {
