@@ -48,11 +48,12 @@ function korvenCharacterWord(character) {
     return byte > 0 ? byte : -1;
 }
 
-// The BIOS key word of a key event, or -1 for a key the PC is not given.
-function korvenKeyWord(e) {
+// The BIOS key word of a key event, or -1 for a key the PC is not given
+// (also for tests and tools).
+window.korvenKeyWord = function (e) {
     var key = korvenKeyOf(e);
     return typeof key === "string" ? korvenCharacterWord(key) : key;
-}
+};
 
 // The key words of the on-screen keys.
 var KORVEN_BAR_KEYS = {
@@ -110,11 +111,8 @@ var korvenPage = (function () {
         boxHeight = Math.max(boxHeight, 18);
         var deviceWidth = Math.floor(boxWidth * ratio), deviceHeight = Math.floor(boxHeight * ratio);
         var scale = Math.floor(Math.min(deviceWidth / 720, deviceHeight / 400));
-        var pictureWidth, pictureHeight;
-        if (scale >= 1 && !touchDevice) {
-            pictureWidth = 720 * scale;
-            pictureHeight = 400 * scale;
-        } else {
+        var pictureWidth = 720 * scale, pictureHeight = 400 * scale;
+        if (scale < 1 || touchDevice) {
             pictureWidth = Math.min(deviceWidth, Math.floor(deviceHeight * 9 / 5));
             pictureHeight = Math.floor(pictureWidth * 5 / 9);
         }
@@ -125,9 +123,10 @@ var korvenPage = (function () {
         app.style.height = (touchDevice && !side ? pictureHeight / ratio : boxHeight) + "px";
         var box = app.getBoundingClientRect();
         var x = box.left * ratio, y = box.top * ratio;
-        var boxDeviceHeight = Math.floor(box.height * ratio);
-        canvas.style.left = (Math.round(x + (deviceWidth - pictureWidth) / 2) - x) / ratio + "px";
-        canvas.style.top = (Math.round(y + (boxDeviceHeight - pictureHeight) / 2) - y) / ratio + "px";
+        var atX = Math.round(x + (Math.floor(box.width * ratio) - pictureWidth) / 2);
+        var atY = Math.round(y + (Math.floor(box.height * ratio) - pictureHeight) / 2);
+        canvas.style.left = (atX - x) / ratio + "px";
+        canvas.style.top = (atY - y) / ratio + "px";
     }
     // A change of the device pixel ratio (the window moved to another
     // monitor, the page zoomed) fits the screen again.
