@@ -360,17 +360,30 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(self.driver.execute_script("return resizes;"), 0)
 
     def test_keys_typed_while_loading_are_kept(self):
+        # Typed while the module downloads: given to the program in order
+        # once it runs; the three letters at the adapter list are three
+        # bells, rung before the page draws again, and three tones.
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "window.tones = 0; var create = AudioContext.prototype.createOscillator;"
+                      "AudioContext.prototype.createOscillator = function () { tones++;"
+                      " return create.call(this); };"})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
+                        {"identifier": script["identifier"]})
+        typed = ["Enter", "x", "y", "z", "Down", "Down"]
         QuietHandler.wasm_delay = 1.5
         try:
             self.driver.get("http://127.0.0.1:%d/" % self.server.server_address[1])
             self.canvas = self.driver.find_element(By.ID, "korven-screen")
             self.assertIsNone(self.screen(), "the module is still loading")
-            self.act(["Enter", "Down", "Down"])
+            self.act(typed)
             self.assertIsNone(self.screen(), "the keys were typed while loading")
         finally:
             QuietHandler.wasm_delay = 0
         self.wait_for(lambda: self.screen() is not None, "the first screen")
-        self.assert_same_screen(expected(["Enter", "Down", "Down"]), "Enter Down Down typed early")
+        machine = expected(typed)
+        self.assert_same_screen(machine, " ".join(typed) + " typed early")
+        self.assertEqual(machine["bells"], 3)
+        self.wait_for(lambda: self.driver.execute_script("return tones;") == 3, "three tones")
 
     def test_focus_leaves_the_screen_with_tab_and_comes_back(self):
         self.run_steps([["Enter"]])
@@ -409,22 +422,23 @@ class BrowserTest(unittest.TestCase):
                                 "a press on the header released over row 8")
 
     def test_the_wheel_is_up_and_down_and_does_not_scroll(self):
-        # Over the main menu's heading: each notch moves the pointer there
-        # (the bar stays) and is then an arrow key, as in the terminal.
-        menu = [["Enter"], TO_VGA, ["Enter"]]
-        self.run_steps(menu)
+        # In a document: each notch is an arrow key where the pointer is (as
+        # in the terminal), Down the next page, Up the one before.
+        document = [["Enter"], TO_VGA, ["Enter"], ["Enter"]]
+        self.run_steps(document)
         self.assertGreater(self.driver.execute_script(
             "return document.documentElement.scrollHeight - innerHeight;"), 0,
             "the page can scroll")
         box = self.canvas.rect
-        x, y = box["x"] + 9.5 * box["width"] / 80, box["y"] + 4.5 * box["height"] / 25
-        done = sum(menu, [])
-        for delta, key in ((120, "Down"), (120, "Down"), (-120, "Up")):
+        x, y = box["x"] + 39.5 * box["width"] / 80, box["y"] + 9.5 * box["height"] / 25
+        done = sum(document, [])
+        for delta, key, page in ((120, "Down", 2), (120, "Down", 3), (-120, "Up", 2)):
             self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
                 "type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": delta})
-            done += ["mouse:10,5", key]
-            self.assert_same_screen(expected(done), "the wheel: " + " ".join(done))
-        self.assertIn("INTERACTIVE", expected(done)["rows"][8])
+            done += ["mouse:40,10", key]
+            machine = expected(done)
+            self.assertIn("Page    %d" % page, machine["rows"][22])
+            self.assert_same_screen(machine, "the wheel: " + " ".join(done))
         self.assertEqual(self.driver.execute_script("return scrollY;"), 0)
 
     def test_screen_readers_hear_the_changes(self):
@@ -451,6 +465,11 @@ class BrowserTest(unittest.TestCase):
         self.wait_for(lambda: "Page 1" in self.driver.execute_script(said), "page 1 said")
         self.act(["PgDn"])
         self.wait_for(lambda: "Page 2" in self.driver.execute_script(said), "page 2 said")
+
+    def assert_rested_after(self, tone):
+        """The audio is put to rest only after the last tone."""
+        for at in self.driver.execute_script("return suspends;"):
+            self.assertGreaterEqual(at, tone["stop"] - 0.01)
 
     def test_three_bells_are_three_tones_and_three_flashes(self):
         menu = [["Enter"], TO_VGA, ["Enter"]]
@@ -485,12 +504,40 @@ class BrowserTest(unittest.TestCase):
             self.assertGreater(tone["stop"], tone["start"], tones)
         for first, then in zip(tones, tones[1:]):
             self.assertGreaterEqual(then["start"], first["stop"], "one after the other: %r" % tones)
-        # The audio is put to rest only after the last tone.
-        for at in self.driver.execute_script("return suspends;"):
-            self.assertGreaterEqual(at, tones[-1]["stop"] - 0.01)
-        self.assertEqual(self.driver.execute_script("return flashes;"), 3)
+        self.assert_rested_after(tones[-1])
+        # Three bells rung before the page draws again: three more tones.
+        self.driver.execute_script(
+            "suspends = []; ['x', 'y', 'z'].forEach(function (k) {"
+            " window.dispatchEvent(new KeyboardEvent('keydown', {key: k})); });")
+        self.wait_for(lambda: self.driver.execute_script("return flashes;") >= 6,
+                      "three more flashes", seconds=3)
+        time.sleep(0.3)
+        tones = self.driver.execute_script("return tones;")
+        self.assertEqual(len(tones), 6, tones)
+        for first, then in zip(tones, tones[1:]):
+            self.assertGreaterEqual(then["start"], first["stop"], "one after the other: %r" % tones)
+        self.assert_rested_after(tones[-1])
+        self.assertEqual(self.driver.execute_script("return flashes;"), 6)
         # The canvas itself does not flash: the page around it does.
         self.assertEqual(self.canvas.value_of_css_property("animation-name"), "none")
+        # Asked for less motion: a still frame around the screen, no flash.
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setEmulatedMedia",
+                        {"features": []})
+        self.driver.execute_script(
+            "window.frames_seen = []; new MutationObserver(function () {"
+            " var s = getComputedStyle(document.getElementById('korven-stage'));"
+            " frames_seen.push([s.animationName, s.boxShadow]); }).observe("
+            "document.getElementById('korven-stage'), {attributes: true});")
+        ActionChains(self.driver, duration=0).send_keys("x").perform()
+        self.wait_for(lambda: self.driver.execute_script("return frames_seen.length;") >= 2,
+                      "the bell's frame")
+        time.sleep(0.3)
+        seen = self.driver.execute_script("return frames_seen;")
+        self.assertTrue(all(name == "none" for name, shadow in seen), seen)
+        self.assertTrue(any(shadow != "none" for name, shadow in seen), seen)
+        self.assertEqual(self.driver.execute_script("return flashes;"), 6)
 
     def test_no_accessibility_violations(self):
         source = axe_source()
@@ -504,6 +551,10 @@ class BrowserTest(unittest.TestCase):
                 "    function (n) { return n.target; })); })); });")
             self.assertEqual(violations, [], where)
         self.open()
+        # A heading of the first level and the page's landmarks.
+        self.assertEqual(self.driver.execute_script(
+            "return ['h1', 'header', 'main', 'aside'].map(function (s) {"
+            " return document.querySelectorAll(s).length; });"), [1, 1, 1, 1])
         check("the intro")
         self.act(["Enter"] + TO_VGA + ["Enter"])
         self.assert_same_screen(expected(["Enter"] + TO_VGA + ["Enter"]), "the main menu")
@@ -642,6 +693,18 @@ class BrowserTest(unittest.TestCase):
         blank = [[PALETTE[1]] * 9 for _ in range(16)]
         self.assertIn(blank, list(looks), "the hidden phase shows the background only")
         self.assertTrue(any(PALETTE[15] in sum(g, []) for g in looks), "the shown phase")
+        # Asked for less motion, the blinking letter stands still, shown.
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setEmulatedMedia",
+                        {"features": []})
+        time.sleep(0.2)
+        still = []
+        for _ in range(6):
+            still.append(self.cell_pixels(4, 5))
+            time.sleep(0.1)
+        self.assertEqual(len({str(g) for g in still}), 1, "no blink")
+        self.assertIn(PALETTE[15], sum(still[0], []), "the letter shown")
 
     def test_the_pointer_outside_the_programs_range_does_nothing(self):
         # The program keeps the pointer to the list's rows; the page's pointer
