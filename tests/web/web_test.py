@@ -332,6 +332,37 @@ class BrowserTest(unittest.TestCase):
                     self.assertTrue(got["summaryShown"])
                     self.assertLessEqual(got["summary"]["bottom"], got["height"])
 
+    def test_the_screen_fits_every_window_and_fits_again(self):
+        # The smallest and the largest windows, the ones the screen used to
+        # be cut off in, a phone without touch; then, without a reload, a
+        # window made smaller and a phone turned sideways and back.
+        self.addCleanup(self.stop_emulating)
+        for width, height, ratio, phone in [(320, 480, 1, False), (3840, 2160, 1, False),
+                                            (1450, 1000, 1, False), (390, 844, 1, False),
+                                            (320, 480, 3, True)]:
+            with self.subTest(viewport="%dx%d@%d" % (width, height, ratio)):
+                self.emulate(width, height, ratio, phone)
+                self.open()
+                got = self.assert_fits("the start")
+                box = got["canvas"]
+                if box["width"] * ratio >= 720 and not phone:
+                    self.assertEqual(box["width"] * ratio % 720, 0, got)
+                else:
+                    # Smaller than the picture: as large as the space allows.
+                    self.assertTrue(box["width"] >= got["pageWidth"] - 1 or
+                                    box["bottom"] >= got["height"] - 1, got)
+        for width, height, ratio, phone in [(1920, 1080, 1, False), (600, 500, 1, False),
+                                            (390, 844, 3, True), (844, 390, 3, True),
+                                            (390, 844, 3, True)]:
+            with self.subTest(viewport="%dx%d@%d, no reload" % (width, height, ratio)):
+                self.emulate(width, height, ratio, phone)
+                self.wait_for(lambda: self.layout()["canvas"]["width"] <= width, "a new fit")
+                time.sleep(0.1)
+                got = self.assert_fits("the new size")
+                if phone:
+                    full = got["canvas"]["width"] if width < height else got["canvas"]["height"]
+                    self.assertAlmostEqual(full, min(width, height), delta=1, msg=got)
+
     def test_a_new_pixel_ratio_fits_again_without_a_resize(self):
         # The window moves to a monitor of another pixel ratio and keeps its
         # size.  A browser then tells the page's media queries whose answer
