@@ -390,7 +390,7 @@ var korvenPage = (function () {
             if (!audio)
                 audio = new AudioContext();
             if (audio.state !== "running")
-                audio.resume();
+                audio.resume().catch(function () {});
             var start = Math.max(audio.currentTime, toneFree);
             var tone = audio.createOscillator();
             var level = audio.createGain();
