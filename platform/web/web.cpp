@@ -25,7 +25,7 @@ EM_JS(void, page_sleep, (void),
 EM_JS(void, page_stop, (void), { Asyncify.handleSleep(function(){}); });
 EM_JS(void, page_frame, (int left, int top, int width, int height, int rows, int blinking),
       { korvenPage.frame(left, top, width, height, rows, blinking); });
-EM_JS(void, page_bell, (void), { korvenPage.bell(); });
+EM_JS(void, page_bell, (int count), { korvenPage.bell(count); });
 EM_JS(void, page_handed_over, (const char *report, const char *environment),
       { korvenPage.handedOver(UTF8ToString(report), UTF8ToString(environment)); });
 EM_JS(void, page_ended, (int status), { korvenPage.ended(status); });
@@ -35,13 +35,13 @@ namespace {
 // The DOS error number of a program file that cannot be found.
 const int DOS_FILE_NOT_FOUND = 2;
 
-enum EventKind { EVENT_KEY, EVENT_POINTER };
+enum EventKind { EVENT_KEY, EVENT_POINTER, EVENT_WHEEL };
 
 // One thing the user did, waiting for the program.
 struct WebEvent {
     int kind;
-    uint16_t key;  // EVENT_KEY: the BIOS key word
-    int column, row;  // EVENT_POINTER: the text cell, from 0
+    uint16_t key;  // EVENT_KEY, EVENT_WHEEL: the BIOS key word
+    int column, row;  // EVENT_POINTER, EVENT_WHEEL: the text cell, from 0
     int buttons;  // EVENT_POINTER: held now; bit 0 left, 1 right, 2 middle
 };
 
@@ -145,8 +145,9 @@ void draw(void)
     }
     drawn = 1;
     if (pc.bells != bells_rung) {
+        // Every bell since the last picture: the page rings each of them.
+        page_bell((int)(pc.bells - bells_rung));
         bells_rung = pc.bells;
-        page_bell();
     }
     if (bottom < 0)
         page_frame(0, 0, 0, 0, (int)rows, blinking);
@@ -164,7 +165,7 @@ int next_input(PcInput *item)
     const WebEvent &e = queue[queue_head];
     item->is_key = e.kind == EVENT_KEY;
     item->key = e.key;
-    item->report = {1, e.column, e.row, e.buttons, 0, 0};
+    item->report = {1, e.column, e.row, e.buttons, e.kind == EVENT_WHEEL, e.key};
     return 1;
 }
 
@@ -268,6 +269,22 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int column, int row, int buttons)
 {
     enqueue({EVENT_POINTER, 0, clamp(column, 0, VIDEO_COLUMNS - 1), clamp(row, 0, VIDEO_ROWS - 1),
              buttons & 7});
+}
+
+// A notch of the wheel over a cell: its key (Up or Down) where the pointer is.
+EMSCRIPTEN_KEEPALIVE void web_wheel(int column, int row, int buttons, int word)
+{
+    enqueue({EVENT_WHEEL, (uint16_t)word, clamp(column, 0, VIDEO_COLUMNS - 1),
+             clamp(row, 0, VIDEO_ROWS - 1), buttons & 7});
+}
+
+// The blink held in its shown phase: the cursor and the blinking
+// characters drawn, for a user who asked for less motion.
+EMSCRIPTEN_KEEPALIVE void web_blink_steady(void)
+{
+    blink_tick = 0;
+    if (drawn)
+        draw();
 }
 
 // The next phase of the cursor's and the characters' blink.

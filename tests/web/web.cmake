@@ -8,5 +8,6 @@ set(KORVEN_WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/build-web/web CACHE PATH
     "The folder of the page built by web.sh")
 add_test(NAME web.browser
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/web_test.py ${KORVEN_WEB_PAGE_DIR}
-          $<TARGET_FILE:korven-web-expect> ${CMAKE_SOURCE_DIR}/diskette ${KORVEN_FONT_FILE})
-set_tests_properties(web.browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+          $<TARGET_FILE:korven-web-expect> ${CMAKE_SOURCE_DIR}/diskette ${KORVEN_FONT_FILE}
+          ${CMAKE_BINARY_DIR}/web-test)
+set_tests_properties(web.browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)

@@ -3,7 +3,10 @@ folder by a local server, driven with real key and pointer events, and each
 screen compared cell for cell with what the emulated PC shows for the same
 actions (korven-web-expect, korven-sim's runs).
 
-usage: web_test.py WEB_DIR EXPECT_PROGRAM DISKETTE_DIR FONT_FILE
+usage: web_test.py WEB_DIR EXPECT_PROGRAM DISKETTE_DIR FONT_FILE WORK_DIR
+
+WORK_DIR receives the accessibility checker (axe-core, installed with npm ci
+from tests/web/package.json and its lock).
 """
 import functools
 import gzip
@@ -18,8 +21,9 @@ import threading
 import time
 import unittest
 
-WEB_DIR, EXPECT, DISKETTE, FONT = sys.argv[1:5]
-del sys.argv[1:5]
+WEB_DIR, EXPECT, DISKETTE, FONT, WORK = sys.argv[1:6]
+del sys.argv[1:6]
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 if not os.path.exists(os.path.join(WEB_DIR, "index.html")):
     print("no page in %s: build it with sh ./web.sh" % WEB_DIR)
@@ -50,9 +54,59 @@ PALETTE = [(0, 0, 0), (0, 0, 0xAA), (0, 0xAA, 0), (0, 0xAA, 0xAA), (0xAA, 0, 0),
 TO_VGA = ["Down"] * 12
 
 
+# The viewports of the typical run: width, height, device pixel ratio, and
+# whether it is a phone (mobile emulation, touch, the bar of keys alone).
+VIEWPORTS = [(1920, 1080, 1, False), (1280, 720, 2, False), (600, 500, 1, False),
+             (390, 844, 3, True), (844, 390, 3, True)]
+
+# The on-screen keys of korven-sim's key tokens.
+BAR_KEYS = {"Esc": "Escape", "Up": "ArrowUp", "Down": "ArrowDown", "PgUp": "PageUp",
+            "PgDn": "PageDown", "Home": "Home", "End": "End", "Enter": "Enter",
+            "AltF1": "AltF1"}
+
+# The typical run with real key events and pointer clicks at cell positions.
+TYPICAL_RUN = [
+    ["Enter"],                          # the intro acknowledged
+    TO_VGA,                             # the adapter list down to the VGA row
+    ["Enter"],                          # the main menu
+    ["mouse:10,7", "click:left"],       # the information document opened
+    ["PgDn"], ["PgUp"], ["Esc"],        # paged forth and back, left
+    ["mouse:12,10"], ["click:left"],    # the sample-outputs list
+    ["Down"], ["click:right"],          # the right button: to its EXIT row
+    ["Enter"],                          # the main menu again
+    ["mouse:10,8", "click:left"],       # the speed list
+    ["mouse:8,9", "click:left"],        # "PC AT": the hand-over
+]
+
+# The typical run on a phone, with the bar of keys alone.
+TYPICAL_RUN_BY_BAR = [["Enter"], TO_VGA, ["Enter"], ["Enter"], ["PgDn"], ["PgUp"], ["Esc"],
+                      ["Enter"], ["Down"], ["Down"], ["Enter"]]
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    # Seconds the module's download is held back (the page still loading).
+    wasm_delay = 0
+
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        if self.path.split("?")[0].endswith(".wasm") and QuietHandler.wasm_delay:
+            time.sleep(QuietHandler.wasm_delay)
+        super().do_GET()
+
+
+def axe_source():
+    """The accessibility checker's script, installed into WORK_DIR once."""
+    os.makedirs(WORK, exist_ok=True)
+    for name in ("package.json", "package-lock.json"):
+        shutil.copy(os.path.join(HERE, name), WORK)
+    script = os.path.join(WORK, "node_modules", "axe-core", "axe.min.js")
+    if not os.path.exists(script):
+        subprocess.run(["npm", "ci", "--no-audit", "--no-fund"], cwd=WORK, check=True,
+                       stdout=subprocess.DEVNULL)
+    with open(script) as f:
+        return f.read()
 
 
 def expected(tokens, args=(), mode=None, env=(), launchable=("PLAYBACK.EXE", "INTERACT.EXE"),
@@ -95,7 +149,11 @@ class BrowserTest(unittest.TestCase):
         handler = functools.partial(QuietHandler, directory=WEB_DIR)
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.driver = chromium.start("--force-device-scale-factor=1")
+        cls.driver = chromium.start("--force-device-scale-factor=1",
+                                    "--autoplay-policy=no-user-gesture-required")
+        # Every page load fetches the page's files (the one held back too).
+        cls.driver.execute_cdp_cmd("Network.enable", {})
+        cls.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
 
     @classmethod
     def tearDownClass(cls):
@@ -155,18 +213,388 @@ class BrowserTest(unittest.TestCase):
         if found[0]:
             self.fail("after %s:\n%s" % (step, found[0]))
 
-    def run_steps(self, steps, query="", **options):
-        """Opens the page, does each step and compares the screen after it."""
+    def run_steps(self, steps, query="", act=None, check=None, **options):
+        """Opens the page, does each step (by `act`, else keys and the mouse)
+        and compares the screen after it; `check` is called after each."""
         self.open(query)
         done = []
         machine = expected(done, **options)
         self.assert_same_screen(machine, "the start")
         for step in steps:
-            self.act(step)
+            (act or self.act)(step)
             done += step
             machine = expected(done, **options)
             self.assert_same_screen(machine, " ".join(done))
+            if check:
+                check(" ".join(done))
         return machine
+
+    def emulate(self, width, height, ratio, mobile):
+        """The browser's viewport as a device's: CSS pixels, device pixel
+        ratio, and for a phone touch as its primary pointer."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": mobile, "maxTouchPoints": 5})
+
+    def stop_emulating(self):
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def tap(self, x, y):
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": kind, "touchPoints": points})
+
+    def tap_bar(self, tokens):
+        """Taps the on-screen keys of the tokens."""
+        for token in tokens:
+            box = self.driver.execute_script(
+                "return document.querySelector('#korven-keybar [data-key=\"' + arguments[0] +"
+                " '\"]').getBoundingClientRect().toJSON();", BAR_KEYS[token])
+            self.tap(box["x"] + box["width"] / 2, box["y"] + box["height"] / 2)
+
+    def layout(self):
+        return self.driver.execute_script(
+            "var r = document.getElementById('korven-screen').getBoundingClientRect();"
+            "var keys = Array.from(document.querySelectorAll('#korven-keybar .korven-key'))"
+            "  .filter(function (k) { return k.offsetParent; })"
+            "  .map(function (k) { return k.getBoundingClientRect().toJSON(); });"
+            "var summary = document.getElementById('korven-keys').getBoundingClientRect();"
+            "return {canvas: r.toJSON(), keys: keys, ratio: devicePixelRatio,"
+            " width: innerWidth, height: innerHeight, pageWidth: document.documentElement.clientWidth,"
+            " scrollWidth: document.documentElement.scrollWidth, scrollX: scrollX, scrollY: scrollY,"
+            " summary: summary.toJSON(), summaryShown: summary.width > 1};")
+
+    def assert_fits(self, step):
+        """The whole screen inside the viewport, on whole device pixels, the
+        page not wider than the window."""
+        got = self.layout()
+        box, ratio = got["canvas"], got["ratio"]
+        where = "after %s: %r" % (step, got)
+        self.assertEqual((got["scrollX"], got["scrollY"]), (0, 0), where)
+        self.assertGreaterEqual(box["left"], 0, where)
+        self.assertGreaterEqual(box["top"], 0, where)
+        self.assertLessEqual(box["right"], got["pageWidth"] + 0.01, where)
+        self.assertLessEqual(box["bottom"], got["height"] + 0.01, where)
+        self.assertLessEqual(got["scrollWidth"], got["pageWidth"], where)
+        # Whole device pixels, as near as the layout's unit of 1/64 CSS pixel
+        # comes (the browser snaps the canvas to the device's pixels).
+        for edge in ("left", "top", "width", "height"):
+            device = box[edge] * ratio
+            self.assertLessEqual(abs(device - round(device)), ratio / 64 + 1e-6,
+                                 "%s %s" % (edge, where))
+        self.assertAlmostEqual(box["width"] * 5, box["height"] * 9, delta=9, msg=where)
+        return got
+
+    def test_typical_run_on_every_viewport(self):
+        self.addCleanup(self.stop_emulating)
+        for width, height, ratio, phone in VIEWPORTS:
+            with self.subTest(viewport="%dx%d@%d" % (width, height, ratio)):
+                self.emulate(width, height, ratio, phone)
+                if phone:
+                    machine = self.run_steps(TYPICAL_RUN_BY_BAR, act=self.tap_bar,
+                                             check=self.assert_fits)
+                else:
+                    machine = self.run_steps(TYPICAL_RUN, check=self.assert_fits)
+                self.assertEqual(machine["outcome"], "replaced PLAYBACK.EXE PLAYBACK.EXE M VG C")
+                self.wait_for(lambda: self.outcome() is not None, "the hand-over page")
+                got = self.assert_fits("the hand-over")
+                box = got["canvas"]
+                device_width = box["width"] * ratio
+                if phone:
+                    # No key of the mouse or the keyboard was used; each key
+                    # of the bar can be hit with a finger, beside or below
+                    # the screen, never over it; the screen takes the
+                    # width upright, the height sideways.
+                    self.assertEqual(len(got["keys"]), 10)
+                    for key in got["keys"]:
+                        self.assertGreaterEqual(min(key["width"], key["height"]), 44, key)
+                        self.assertTrue(key["left"] >= box["right"] or key["top"] >= box["bottom"],
+                                        key)
+                        self.assertLessEqual(key["bottom"], got["height"] + 0.01, key)
+                    if width < height:
+                        self.assertAlmostEqual(box["width"], got["pageWidth"], delta=1)
+                    else:
+                        self.assertAlmostEqual(box["height"], got["height"], delta=1)
+                    # Pinching still zooms the page.
+                    meta = self.driver.execute_script(
+                        "return document.querySelector('meta[name=viewport]').content;")
+                    self.assertNotIn("user-scalable", meta)
+                    self.assertNotIn("maximum-scale", meta)
+                    self.assertEqual(self.canvas.value_of_css_property("touch-action"),
+                                     "pinch-zoom")
+                else:
+                    self.assertEqual(got["keys"], [])
+                    if device_width >= 720:
+                        self.assertEqual(device_width % 720, 0, "a whole scale: %r" % got)
+                    # The keys of the program are said on the first view.
+                    self.assertTrue(got["summaryShown"])
+                    self.assertLessEqual(got["summary"]["bottom"], got["height"])
+
+    def test_the_screen_fits_every_window_and_fits_again(self):
+        # The smallest and the largest windows, the ones the screen used to
+        # be cut off in, a phone without touch; then, without a reload, a
+        # window made smaller and a phone turned sideways and back.
+        self.addCleanup(self.stop_emulating)
+        for width, height, ratio, phone in [(320, 480, 1, False), (3840, 2160, 1, False),
+                                            (1450, 1000, 1, False), (390, 844, 1, False),
+                                            (320, 480, 3, True)]:
+            with self.subTest(viewport="%dx%d@%d" % (width, height, ratio)):
+                self.emulate(width, height, ratio, phone)
+                self.open()
+                got = self.assert_fits("the start")
+                box = got["canvas"]
+                if box["width"] * ratio >= 720 and not phone:
+                    self.assertEqual(box["width"] * ratio % 720, 0, got)
+                else:
+                    # Smaller than the picture: as large as the space allows.
+                    self.assertTrue(box["width"] >= got["pageWidth"] - 1 or
+                                    box["bottom"] >= got["height"] - 1, got)
+        for width, height, ratio, phone in [(1920, 1080, 1, False), (600, 500, 1, False),
+                                            (390, 844, 3, True), (844, 390, 3, True),
+                                            (390, 844, 3, True)]:
+            with self.subTest(viewport="%dx%d@%d, no reload" % (width, height, ratio)):
+                self.emulate(width, height, ratio, phone)
+                self.wait_for(lambda: self.layout()["canvas"]["width"] <= width, "a new fit")
+                time.sleep(0.1)
+                got = self.assert_fits("the new size")
+                if phone:
+                    full = got["canvas"]["width"] if width < height else got["canvas"]["height"]
+                    self.assertAlmostEqual(full, min(width, height), delta=1, msg=got)
+
+    def test_a_new_pixel_ratio_fits_again_without_a_resize(self):
+        # The window moves to a monitor of another pixel ratio and keeps its
+        # size.  A browser then tells the page's media queries whose answer
+        # changed; headless Chromium's emulation changes the ratio without
+        # telling them, so the test does that part (the queries the page
+        # made are noted as it makes them).
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "window.queries = []; var made = window.matchMedia;"
+                      "window.matchMedia = function (q) { var m = made.call(window, q);"
+                      " queries.push([m, m.matches]); return m; };"})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
+                        {"identifier": script["identifier"]})
+        self.addCleanup(self.stop_emulating)
+        self.emulate(1280, 720, 2, False)
+        self.open()
+        self.driver.execute_script(
+            "window.resizes = 0; addEventListener('resize', function () { resizes++; });")
+        self.assertEqual(self.layout()["canvas"]["width"] * 2, 720 * 3)
+        self.emulate(1280, 720, 1.5, False)
+        self.driver.execute_script(
+            "queries.forEach(function (q) { if (q[0].matches !== q[1]) {"
+            " q[1] = q[0].matches; q[0].dispatchEvent(new Event('change')); } });")
+        self.wait_for(lambda: self.layout()["canvas"]["width"] * 1.5 == 720 * 2,
+                      "a whole scale at the new ratio")
+        self.assert_fits("the new pixel ratio")
+        self.assertEqual(self.driver.execute_script("return resizes;"), 0)
+
+    def test_keys_typed_while_loading_are_kept(self):
+        # Typed while the module downloads: given to the program in order
+        # once it runs; the three letters at the adapter list are three
+        # bells, rung before the page draws again, and three tones.
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "window.tones = 0; var create = AudioContext.prototype.createOscillator;"
+                      "AudioContext.prototype.createOscillator = function () { tones++;"
+                      " return create.call(this); };"})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
+                        {"identifier": script["identifier"]})
+        typed = ["Enter", "x", "y", "z", "Down", "Down"]
+        QuietHandler.wasm_delay = 1.5
+        try:
+            self.driver.get("http://127.0.0.1:%d/" % self.server.server_address[1])
+            self.canvas = self.driver.find_element(By.ID, "korven-screen")
+            self.assertIsNone(self.screen(), "the module is still loading")
+            self.act(typed)
+            self.assertIsNone(self.screen(), "the keys were typed while loading")
+        finally:
+            QuietHandler.wasm_delay = 0
+        self.wait_for(lambda: self.screen() is not None, "the first screen")
+        machine = expected(typed)
+        self.assert_same_screen(machine, " ".join(typed) + " typed early")
+        self.assertEqual(machine["bells"], 3)
+        self.wait_for(lambda: self.driver.execute_script("return tones;") == 3, "three tones")
+
+    def test_focus_leaves_the_screen_with_tab_and_comes_back(self):
+        self.run_steps([["Enter"]])
+        active = "return document.activeElement.id;"
+        self.assertEqual(self.driver.execute_script(active), "korven-app")
+        ActionChains(self.driver).send_keys(Keys.TAB).perform()
+        self.assertNotEqual(self.driver.execute_script(active), "korven-app")
+        chain = ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB)
+        chain.key_up(Keys.SHIFT).perform()
+        self.assertEqual(self.driver.execute_script(active), "korven-app")
+        # The help, from the screen by keyboard: Shift+Tab to "Keys and
+        # help" and Enter.
+        chain = ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB)
+        chain.key_up(Keys.SHIFT).perform()
+        self.assertEqual(self.driver.switch_to.active_element.text, "Keys and help")
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        self.wait_for(lambda: self.driver.execute_script(active) == "korven-help", "the help")
+        top = self.driver.execute_script(
+            "return document.getElementById('korven-help').getBoundingClientRect().top;")
+        self.assertLess(top, self.driver.execute_script("return innerHeight;"))
+        # None of these keys reached the program.
+        self.assert_same_screen(expected(["Enter"]), "Tab, Shift+Tab and Enter on the link")
+
+    def test_a_press_outside_released_over_a_row_chooses_nothing(self):
+        menu = [["Enter"], TO_VGA, ["Enter"]]
+        self.run_steps(menu)
+        header = self.driver.find_element(By.ID, "korven-header")
+        chain = ActionChains(self.driver, duration=0).move_to_element(header).click_and_hold()
+        size = self.canvas.size
+        chain.move_to_element_with_offset(self.canvas, int(9.5 * size["width"] / 80 -
+                                                           size["width"] / 2),
+                                          int(7.5 * size["height"] / 25 - size["height"] / 2))
+        chain.release().perform()
+        time.sleep(0.3)
+        self.assert_same_screen(expected(sum(menu, []) + ["mouse:10,8"]),
+                                "a press on the header released over row 8")
+
+    def test_the_wheel_is_up_and_down_and_does_not_scroll(self):
+        # In a document: each notch is an arrow key where the pointer is (as
+        # in the terminal), Down the next page, Up the one before.
+        document = [["Enter"], TO_VGA, ["Enter"], ["Enter"]]
+        self.run_steps(document)
+        self.assertGreater(self.driver.execute_script(
+            "return document.documentElement.scrollHeight - innerHeight;"), 0,
+            "the page can scroll")
+        box = self.canvas.rect
+        x, y = box["x"] + 39.5 * box["width"] / 80, box["y"] + 9.5 * box["height"] / 25
+        done = sum(document, [])
+        for delta, key, page in ((120, "Down", 2), (120, "Down", 3), (-120, "Up", 2)):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": delta})
+            done += ["mouse:40,10", key]
+            machine = expected(done)
+            self.assertIn("Page    %d" % page, machine["rows"][22])
+            self.assert_same_screen(machine, "the wheel: " + " ".join(done))
+        self.assertEqual(self.driver.execute_script("return scrollY;"), 0)
+
+    def test_screen_readers_hear_the_changes(self):
+        said = "return document.getElementById('korven-said').textContent;"
+        app = self.driver.find_element(By.ID, "korven-app")
+        self.assertEqual(app.get_attribute("role"), "application")
+        self.assertTrue(app.get_attribute("aria-label"))
+        description = self.driver.find_element(By.ID, app.get_attribute("aria-describedby"))
+        self.assertIn("Enter", description.get_attribute("textContent"))
+        self.run_steps([["Enter"], TO_VGA, ["Enter"]])
+        # A new screen: its heading and body, the highlighted row last;
+        # no frame characters.
+        text = self.driver.execute_script(said)
+        self.assertIn("MAIN MENU", text)
+        self.assertTrue(text.endswith("INFORMATION ABOUT RUNNING THE DEMO, selected"), text)
+        self.assertFalse([c for c in text if "\u2500" <= c <= "\u259f"], text)
+        self.assertNotIn("KORVEN III Demonstration Disk", text, "the title row did not change")
+        # The bar moved: only its row.
+        self.act(["Down"])
+        self.wait_for(lambda: self.driver.execute_script(said) ==
+                      "SELF-RUNNING DEMONSTRATION PROGRAM, selected", "the moved bar said")
+        # The viewer's pages: the status line's page number.
+        self.act(["Up", "Enter"])
+        self.wait_for(lambda: "Page 1" in self.driver.execute_script(said), "page 1 said")
+        self.act(["PgDn"])
+        self.wait_for(lambda: "Page 2" in self.driver.execute_script(said), "page 2 said")
+
+    def assert_rested_after(self, tone):
+        """The audio is put to rest only after the last tone."""
+        for at in self.driver.execute_script("return suspends;"):
+            self.assertGreaterEqual(at, tone["stop"] - 0.01)
+
+    def test_three_bells_are_three_tones_and_three_flashes(self):
+        menu = [["Enter"], TO_VGA, ["Enter"]]
+        self.run_steps(menu)
+        self.driver.execute_script("""
+            window.tones = []; window.suspends = []; window.flashes = 0;
+            document.getElementById('korven-stage').addEventListener('animationstart',
+                function () { flashes++; });
+            var create = AudioContext.prototype.createOscillator;
+            AudioContext.prototype.createOscillator = function () {
+                var node = create.call(this), tone = {};
+                tones.push(tone);
+                var start = node.start, stop = node.stop;
+                node.start = function (t) { tone.start = t; return start.apply(node, arguments); };
+                node.stop = function (t) { tone.stop = t; return stop.apply(node, arguments); };
+                return node;
+            };
+            var suspend = AudioContext.prototype.suspend;
+            AudioContext.prototype.suspend = function () {
+                suspends.push(this.currentTime); return suspend.apply(this, arguments); };""")
+        before = expected(sum(menu, []))["bells"]
+        machine = expected(sum(menu, []) + ["x", "y", "z"])
+        self.assertEqual(machine["bells"] - before, 3)
+        ActionChains(self.driver, duration=0).send_keys("xyz").perform()
+        self.assert_same_screen(machine, "x y z")
+        self.wait_for(lambda: self.driver.execute_script("return flashes;") >= 3, "three flashes")
+        time.sleep(0.3)
+        tones = self.driver.execute_script("return tones;")
+        self.assertEqual(len(tones), 3, tones)
+        for tone in tones:
+            self.assertIsNotNone(tone.get("start"), tones)
+            self.assertGreater(tone["stop"], tone["start"], tones)
+        for first, then in zip(tones, tones[1:]):
+            self.assertGreaterEqual(then["start"], first["stop"], "one after the other: %r" % tones)
+        self.assert_rested_after(tones[-1])
+        # Three bells rung before the page draws again: three more tones.
+        self.driver.execute_script(
+            "suspends = []; ['x', 'y', 'z'].forEach(function (k) {"
+            " window.dispatchEvent(new KeyboardEvent('keydown', {key: k})); });")
+        self.wait_for(lambda: self.driver.execute_script("return flashes;") >= 6,
+                      "three more flashes", seconds=3)
+        time.sleep(0.3)
+        tones = self.driver.execute_script("return tones;")
+        self.assertEqual(len(tones), 6, tones)
+        for first, then in zip(tones, tones[1:]):
+            self.assertGreaterEqual(then["start"], first["stop"], "one after the other: %r" % tones)
+        self.assert_rested_after(tones[-1])
+        self.assertEqual(self.driver.execute_script("return flashes;"), 6)
+        # The canvas itself does not flash: the page around it does.
+        self.assertEqual(self.canvas.value_of_css_property("animation-name"), "none")
+        # Asked for less motion: a still frame around the screen, no flash.
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setEmulatedMedia",
+                        {"features": []})
+        self.driver.execute_script(
+            "window.frames_seen = []; new MutationObserver(function () {"
+            " var s = getComputedStyle(document.getElementById('korven-stage'));"
+            " frames_seen.push([s.animationName, s.boxShadow]); }).observe("
+            "document.getElementById('korven-stage'), {attributes: true});")
+        ActionChains(self.driver, duration=0).send_keys("x").perform()
+        self.wait_for(lambda: self.driver.execute_script("return frames_seen.length;") >= 2,
+                      "the bell's frame")
+        time.sleep(0.3)
+        seen = self.driver.execute_script("return frames_seen;")
+        self.assertTrue(all(name == "none" for name, shadow in seen), seen)
+        self.assertTrue(any(shadow != "none" for name, shadow in seen), seen)
+        self.assertEqual(self.driver.execute_script("return flashes;"), 6)
+
+    def test_no_accessibility_violations(self):
+        source = axe_source()
+
+        def check(where):
+            self.driver.execute_script(source)
+            violations = self.driver.execute_async_script(
+                "var done = arguments[arguments.length - 1];"
+                "axe.run(document).then(function (r) { done(r.violations.map(function (v) {"
+                "  return v.id + ': ' + v.help + ' ' + JSON.stringify(v.nodes.map("
+                "    function (n) { return n.target; })); })); });")
+            self.assertEqual(violations, [], where)
+        self.open()
+        # A heading of the first level and the page's landmarks.
+        self.assertEqual(self.driver.execute_script(
+            "return ['h1', 'header', 'main', 'aside'].map(function (s) {"
+            " return document.querySelectorAll(s).length; });"), [1, 1, 1, 1])
+        check("the intro")
+        self.act(["Enter"] + TO_VGA + ["Enter"])
+        self.assert_same_screen(expected(["Enter"] + TO_VGA + ["Enter"]), "the main menu")
+        check("the main menu")
+        self.act(["Enter"])
+        check("a document")
+        self.act(["Esc", "Enter", "Down", "Down", "Enter"])
+        self.wait_for(lambda: self.outcome() is not None, "the hand-over page")
+        check("the hand-over page")
 
     def cell_pixels(self, column, row):
         """The canvas's 9 x 16 picture pixels of a cell, rows of (r, g, b)."""
@@ -184,18 +612,7 @@ class BrowserTest(unittest.TestCase):
         return self.driver.find_element(By.ID, "korven-outcome-line").text
 
     def test_typical_run_with_keys_and_clicks(self):
-        steps = [
-            ["Enter"],                          # the intro acknowledged
-            TO_VGA,                             # the adapter list down to the VGA row
-            ["Enter"],                          # the main menu
-            ["mouse:10,7", "click:left"],       # the information document opened
-            ["PgDn"], ["PgUp"], ["Esc"],        # paged forth and back, left
-            ["mouse:12,10"], ["click:left"],    # the sample-outputs list
-            ["Down"], ["click:right"],          # the right button: to its EXIT row
-            ["Enter"],                          # the main menu again
-            ["mouse:10,8", "click:left"],       # the speed list
-            ["mouse:8,9", "click:left"],        # "PC AT": the hand-over
-        ]
+        steps = TYPICAL_RUN
         machine = self.run_steps(steps)
         self.assertEqual(machine["outcome"], "replaced PLAYBACK.EXE PLAYBACK.EXE M VG C")
         self.wait_for(lambda: self.outcome() is not None, "the hand-over page")
@@ -307,6 +724,18 @@ class BrowserTest(unittest.TestCase):
         blank = [[PALETTE[1]] * 9 for _ in range(16)]
         self.assertIn(blank, list(looks), "the hidden phase shows the background only")
         self.assertTrue(any(PALETTE[15] in sum(g, []) for g in looks), "the shown phase")
+        # Asked for less motion, the blinking letter stands still, shown.
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setEmulatedMedia",
+                        {"features": []})
+        time.sleep(0.2)
+        still = []
+        for _ in range(6):
+            still.append(self.cell_pixels(4, 5))
+            time.sleep(0.1)
+        self.assertEqual(len({str(g) for g in still}), 1, "no blink")
+        self.assertIn(PALETTE[15], sum(still[0], []), "the letter shown")
 
     def test_the_pointer_outside_the_programs_range_does_nothing(self):
         # The program keeps the pointer to the list's rows; the page's pointer
@@ -380,22 +809,28 @@ class BrowserTest(unittest.TestCase):
             (max(rows) - min(rows) + 1) * 16]])
 
     def test_key_words(self):
+        # The keys the program acts on, and the characters it answers with
+        # its bell, go to the PC; the rest stay the browser's (-1).
         cases = [
             ({"key": "Enter"}, 0x1C0D), ({"key": "Enter", "ctrlKey": True}, 0x1C0A),
-            ({"key": "Escape"}, 0x011B), ({"key": "Backspace"}, 0x0E08),
-            ({"key": "Tab"}, 0x0F09), ({"key": "Tab", "shiftKey": True}, 0x0F00),
-            ({"key": "ArrowUp"}, 0x4800), ({"key": "ArrowDown"}, 0x5000),
-            ({"key": "ArrowLeft"}, 0x4B00), ({"key": "ArrowRight"}, 0x4D00),
+            ({"key": "Escape"}, 0x011B), ({"key": "ArrowUp"}, 0x4800),
+            ({"key": "ArrowDown"}, 0x5000), ({"key": "ArrowDown", "shiftKey": True}, 0x5000),
             ({"key": "Home"}, 0x4700), ({"key": "End"}, 0x4F00),
             ({"key": "PageUp"}, 0x4900), ({"key": "PageDown"}, 0x5100),
-            ({"key": "Insert"}, 0x5200), ({"key": "Delete"}, 0x5300),
-            ({"key": "F1"}, 0x3B00), ({"key": "F10"}, 0x4400),
-            ({"key": "F1", "altKey": True}, 0x6800), ({"key": "F5", "shiftKey": True}, 0x5800),
+            ({"key": "F1", "altKey": True}, 0x6800),
             ({"key": "a", "code": "KeyA"}, 0x61), ({"key": "7", "code": "Digit7"}, 0x37),
             ({"key": "\u00fc"}, 0x81), ({"key": " "}, 0x20),
-            ({"key": "x", "code": "KeyX", "altKey": True}, 0x2D00),
+            ({"key": "Tab"}, -1), ({"key": "Tab", "shiftKey": True}, -1),
+            ({"key": "F1"}, -1), ({"key": "F5"}, -1), ({"key": "F5", "ctrlKey": True}, -1),
+            ({"key": "F6"}, -1), ({"key": "F10"}, -1), ({"key": "F11"}, -1), ({"key": "F12"}, -1),
+            ({"key": "ArrowLeft", "altKey": True}, -1), ({"key": "ArrowRight", "altKey": True}, -1),
+            ({"key": "Home", "altKey": True}, -1), ({"key": "Home", "ctrlKey": True}, -1),
+            ({"key": "d", "code": "KeyD", "altKey": True}, -1),
+            ({"key": "f", "code": "KeyF", "altKey": True}, -1),
             ({"key": "c", "code": "KeyC", "ctrlKey": True}, -1),
-            ({"key": "\u20ac"}, -1), ({"key": "F12"}, -1), ({"key": "Shift"}, -1),
+            ({"key": "a", "code": "KeyA", "metaKey": True}, -1), ({"key": "Meta"}, -1),
+            ({"key": "ArrowLeft"}, -1), ({"key": "Backspace"}, -1), ({"key": "Delete"}, -1),
+            ({"key": "\u20ac"}, -1), ({"key": "Shift"}, -1),
         ]
         self.open()
         for init, word in cases:
@@ -404,14 +839,18 @@ class BrowserTest(unittest.TestCase):
                     "return korvenKeyWord(new KeyboardEvent('keydown', arguments[0]));", init)
                 self.assertEqual(got, word)
 
-    def test_browser_shortcuts_of_the_keys_are_suppressed(self):
+    def test_browser_keys_are_left_to_the_browser(self):
+        # The browser's own action is prevented for the program's keys
+        # only: F5 still reloads, Tab still moves the focus.
         self.open()
         prevented = self.driver.execute_script(
-            "return ['F1', 'F5', 'Tab', 'Backspace', 'PageDown', 'ArrowDown', 'c'].map("
-            "function (k) { var e = new KeyboardEvent('keydown', {key: k, cancelable: true,"
-            " ctrlKey: k === 'c'});"
-            " window.dispatchEvent(e); return e.defaultPrevented; });")
-        self.assertEqual(prevented, [True, True, True, True, True, True, False])
+            "return arguments[0].map(function (init) {"
+            " init.cancelable = true; var e = new KeyboardEvent('keydown', init);"
+            " window.dispatchEvent(e); return e.defaultPrevented; });",
+            [{"key": "PageDown"}, {"key": "ArrowDown"}, {"key": " "}, {"key": "Enter"},
+             {"key": "F5"}, {"key": "F5", "ctrlKey": True}, {"key": "Tab"}, {"key": "F6"},
+             {"key": "ArrowLeft", "altKey": True}, {"key": "c", "ctrlKey": True}])
+        self.assertEqual(prevented, [True] * 4 + [False] * 6)
 
     def test_touch_tap_and_two_finger_tap(self):
         steps = [["Enter"], TO_VGA, ["Enter"]]
@@ -435,7 +874,7 @@ class BrowserTest(unittest.TestCase):
         done += ["mouse:30,12", "click:right"]
         self.assert_same_screen(expected(done), "a two-finger tap")
 
-    def test_live_region_holds_the_screen_text(self):
+    def test_the_screens_text_is_there_to_read(self):
         self.open()
         self.act(["Enter"])
         machine = expected(["Enter"])
@@ -443,9 +882,9 @@ class BrowserTest(unittest.TestCase):
         rows = self.driver.execute_script(
             "return Array.from(document.getElementById('korven-text').children)"
             ".map(function (d) { return d.textContent; });")
-        self.assertEqual(rows, machine["rows"])
-        label = self.canvas.get_attribute("aria-label")
-        self.assertTrue(label)
+        self.assertEqual(len(rows), 25)
+        self.assertEqual(rows[4], "GRAPHICS ADAPTER SELECTION")
+        self.assertEqual(rows[0], "", "a row of the frame alone is left out")
 
 
 GLYPHS = None
