@@ -17,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/pc/input_ring.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/pointer_reports.h"
 #include "platform/platform.h"
@@ -41,8 +42,7 @@ enum {
     PASTE_PAUSE_MS = 1000
 };
 int escape_delay_ms = ESCAPE_DELAY_MS;
-InputEvent queue[QUEUE_SIZE];
-int queue_head = 0, queue_count = 0;
+InputRing<InputEvent, QUEUE_SIZE> queue;
 
 double seconds_since(const struct timespec &then)
 {
@@ -57,10 +57,8 @@ void enqueue(const InputEvent *events, int n)
 {
     if (terminal_small())
         return;
-    for (int i = 0; i < n && queue_count < QUEUE_SIZE; i++) {
-        queue[(queue_head + queue_count) % QUEUE_SIZE] = events[i];
-        queue_count++;
-    }
+    for (int i = 0; i < n; i++)
+        queue.put(events[i]);
 }
 
 // The cell of the PC's screen shown at a terminal cell: column and row from
@@ -74,16 +72,15 @@ int pc_cell_at(int terminal_column, int terminal_row, int *column, int *row)
 // Drops the item at the head of the queue.
 void take_input(void)
 {
-    queue_head = (queue_head + 1) % QUEUE_SIZE;
-    queue_count--;
+    queue.take();
 }
 
 // The head of the queue as input for the program; the terminal's own items
 // (a redraw, a paste) are dealt with and dropped on the way.
 int next_input(PcInput *item)
 {
-    while (queue_count > 0) {
-        const InputEvent &e = queue[queue_head];
+    while (const InputEvent *head = queue.first()) {
+        const InputEvent &e = *head;
         if (e.kind == INPUT_REDRAW || e.kind == INPUT_PASTE || e.kind == INPUT_REFUSED) {
             // The terminal's own business: the program never sees it.
             if (e.kind == INPUT_REDRAW)
@@ -118,7 +115,7 @@ void read_terminal(void)
         timeout = left > 0 ? (int)(left * 1000.0) + 1 : 0;
     }
     int ready =
-        poll(fds, queue_count < QUEUE_SIZE - READ_SIZE * DECODER_MAX_EVENTS ? 2 : 1, timeout);
+        poll(fds, queue.room() > READ_SIZE * DECODER_MAX_EVENTS ? 2 : 1, timeout);
     if (ready < 0 && errno == EINTR)
         return;
     if (ready < 0)
