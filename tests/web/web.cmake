@@ -10,3 +10,11 @@ add_test(NAME web.browser
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/web_test.py ${KORVEN_WEB_PAGE_DIR}
           $<TARGET_FILE:korven-web-expect> ${CMAKE_SOURCE_DIR}/diskette ${KORVEN_FONT_FILE})
 set_tests_properties(web.browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# The page delivered: loading, failures, the bounded query string, the
+# build's files, offline use and the user's own diskette.
+add_test(NAME web.app
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/web_app_test.py ${KORVEN_WEB_PAGE_DIR}
+          $<TARGET_FILE:korven-web-expect> ${CMAKE_SOURCE_DIR}/diskette
+          ${CMAKE_SOURCE_DIR}/platform/web/publish.cmake)
+set_tests_properties(web.app PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
