@@ -5,12 +5,25 @@
 #   OUT      the page's folder (its icons already made there)
 #   FILES    the diskette's file names, separated by commas
 #   GZIP, BROTLI  the compressors (BROTLI may be empty)
+#   TERSER   the JavaScript minifier for korven.js (may be empty)
 # The module's two files get a name with the hash of both, written into
 # index.html, so that a browser can never pair a cached korven.js with
 # another build's korven.wasm; the service worker is told the same names.
 # Every file that compresses gets a .gz (and a .br) copy beside it, for
 # servers that send precompressed files.
-file(SHA256 "${STAGE}/korven.js" js_hash)
+# The module's glue, its names inside functions shortened and dead code
+# dropped; its top-level names (the page's and the module's) are kept.
+set(js "${STAGE}/korven.js")
+if(TERSER)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs"
+                  "${TERSER}" "${STAGE}/korven.js" --compress passes=2 --mangle
+                  -o "${STAGE}/korven.min.js" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "terser failed on korven.js")
+  endif()
+  set(js "${STAGE}/korven.min.js")
+endif()
+file(SHA256 "${js}" js_hash)
 file(SHA256 "${STAGE}/korven.wasm" wasm_hash)
 string(SHA256 build "${js_hash}${wasm_hash}")
 string(SUBSTRING "${build}" 0 12 build)
@@ -21,9 +34,8 @@ file(GLOB old "${OUT}/korven.js" "${OUT}/korven.wasm" "${OUT}/korven.*.js" "${OU
 if(old)
   file(REMOVE ${old})
 endif()
-file(COPY_FILE "${STAGE}/korven.js" "${OUT}/${js_name}")
+file(COPY_FILE "${js}" "${OUT}/${js_name}")
 file(COPY_FILE "${STAGE}/korven.wasm" "${OUT}/${wasm_name}")
-file(SIZE "${STAGE}/korven.js" js_size)
 file(SIZE "${STAGE}/korven.wasm" wasm_size)
 
 string(REPLACE "," "\",\"" diskette_json "${FILES}")

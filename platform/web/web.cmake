@@ -26,6 +26,9 @@ set(korven_web_link_options
   -sASSERTIONS=0
   -sSUPPORT_ERRNO=0
   -sEXPORTED_RUNTIME_METHODS=[]
+  -sMALLOC=emmalloc
+  -sDYNAMIC_EXECUTION=0
+  "-sINCOMING_MODULE_JS_API=[arguments,preRun,instantiateWasm,locateFile,onAbort,print,printErr]"
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=[page_sleep,page_stop]"
   -sASYNCIFY_STACK_SIZE=16384
@@ -68,6 +71,10 @@ add_custom_command(OUTPUT ${korven_icons}
 # changes.
 find_program(KORVEN_GZIP gzip REQUIRED)
 find_program(KORVEN_BROTLI brotli)
+find_program(KORVEN_TERSER terser)
+if(NOT KORVEN_TERSER)
+  set(KORVEN_TERSER "")
+endif()
 if(NOT KORVEN_BROTLI)
   set(KORVEN_BROTLI "")
 endif()
@@ -77,6 +84,6 @@ list(TRANSFORM korven_page_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 add_custom_command(OUTPUT ${KORVEN_WEB_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${KORVEN_WEB_STAGE} -DSOURCE=${CMAKE_CURRENT_LIST_DIR}
           -DOUT=${KORVEN_WEB_DIR} -DFILES=${korven_diskette_list} -DGZIP=${KORVEN_GZIP}
-          -DBROTLI=${KORVEN_BROTLI} -P ${CMAKE_CURRENT_LIST_DIR}/publish.cmake
+          -DBROTLI=${KORVEN_BROTLI} -DTERSER=${KORVEN_TERSER} -P ${CMAKE_CURRENT_LIST_DIR}/publish.cmake
   DEPENDS korven_web ${KORVEN_WEB_STAGE}/korven.js ${korven_page_sources} ${korven_icons})
 add_custom_target(korven_web_page ALL DEPENDS ${KORVEN_WEB_DIR}/index.html)
