@@ -283,6 +283,12 @@ def main():
     results = {side: [] for side, _, _ in sides}
     throttled = {(side, kind): [] for side, _, _ in sides for kind in servers}
     try:
+        # The browser's own housekeeping: the same 10 s on an empty page.
+        driver.get("about:blank")
+        time.sleep(1)
+        before = chromium_cpu_seconds(driver)
+        time.sleep(IDLE)
+        blank = (chromium_cpu_seconds(driver) - before) * 1000
         for run in range(RUNS):
             for side, index, query in sides:
                 results[side].append(measure(driver, url("plain", index, query), run == 0))
@@ -292,12 +298,6 @@ def main():
                 for kind in servers:
                     throttled[(side, kind)].append(measure(driver, url(kind, index, query))["first"])
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", FAST)
-        # The browser's own housekeeping: the same 10 s on an empty page.
-        driver.get("about:blank")
-        time.sleep(1)
-        before = chromium_cpu_seconds(driver)
-        time.sleep(IDLE)
-        blank = (chromium_cpu_seconds(driver) - before) * 1000
     finally:
         driver.quit()
     files = {"page": folder_bytes(PAGE)}

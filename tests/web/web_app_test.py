@@ -29,6 +29,7 @@ if not os.path.exists(os.path.join(WEB_DIR, "index.html")):
 
 import chromium                                                 # noqa: E402
 import static_server                                            # noqa: E402
+from selenium.common.exceptions import WebDriverException      # noqa: E402
 from selenium.webdriver.common.by import By                     # noqa: E402
 from selenium.webdriver.common.keys import Keys                 # noqa: E402
 
@@ -106,7 +107,10 @@ class AppTest(unittest.TestCase):
     def wait_for(self, condition, what, seconds=15):
         deadline = time.monotonic() + seconds
         while True:
-            value = condition()
+            try:
+                value = condition()
+            except WebDriverException:
+                value = None   # the page is being loaded afresh
             if value:
                 return value
             if time.monotonic() > deadline:
@@ -221,12 +225,12 @@ class AppTest(unittest.TestCase):
 
     def test_the_query_string_is_bounded_and_every_fault_said(self):
         server = self.serve()
-        long = "M" * 260000
+        long = "M" * 400000
         cases = [
             ("?arg=" + long, ["M" * 125], "cut there"),
             ("?" + "&".join(["arg=AB"] * 70), ["AB"] * 42, "cut there"),
             ("?" + "&".join(["arg="] * 70), [""] * 64, "at most 64 arguments"),
-            ("?VELDRIX=" + "C" * 260000, [], "VELDRIX is left unset"),
+            ("?VELDRIX=" + "C" * 400000, [], "VELDRIX is left unset"),
             ("?mouse=abc", [], "mouse=abc: the mouse must be 0 or no"),
             ("?speed=3", [], "speed: the page takes no such setting"),
             ("?omit=../KORVEN.MGR", [], "omit=../KORVEN.MGR: not a file of the diskette"),
@@ -251,16 +255,13 @@ class AppTest(unittest.TestCase):
 
     def test_the_hashed_names_are_the_files(self):
         build, js, wasm = build_names(WEB_DIR)
-        digest = hashlib.sha256()
         both = "".join(hashlib.sha256(open(os.path.join(WEB_DIR, n), "rb").read()).hexdigest()
                        for n in (js, wasm))
         self.assertEqual(build, hashlib.sha256(both.encode()).hexdigest()[:12])
         self.assertEqual((js, wasm), ("korven.%s.js" % build, "korven.%s.wasm" % build))
-        del digest
         names = os.listdir(WEB_DIR)
-        self.assertEqual([n for n in names if re.match(r"korven\..*(js|wasm)$", n)],
-                         sorted([js, wasm]) if sorted(names).index(js) < 0 else
-                         [n for n in sorted(names) if n in (js, wasm)])
+        self.assertEqual(sorted(n for n in names if re.fullmatch(r"korven\..*\.(js|wasm)", n)),
+                         sorted([js, wasm]), "one build's module only")
         self.assertNotIn("korven.js", names)
         worker = open(os.path.join(WEB_DIR, "sw.js"), encoding="utf-8").read()
         self.assertIn('"%s"' % js, worker)
@@ -398,6 +399,28 @@ class AppTest(unittest.TestCase):
                       is False and self.screen(), "the built-in diskette")
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"]), "the built-in DEMO.DOC")
+
+    def test_a_folder_dropped_on_the_page_is_the_diskette(self):
+        server = self.serve()
+        folder = os.path.join(self.root, "DROPPED")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "Demo.Doc"), "w") as f:
+            f.write("A DROPPED DIAGRAM\r\n")
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        data = {"items": [], "files": [folder], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.driver.execute_cdp_cmd("Input.dispatchDragEvent", {
+                "type": kind, "x": 300, "y": 300, "data": data})
+        status = self.wait_for(lambda: "your diskette" in self.driver.find_element(
+            By.ID, "korven-diskette-status").text and self.driver.find_element(
+            By.ID, "korven-diskette-status").text, "the diskette listed")
+        self.assertIn("Demo.Doc (", status)
+        self.keys(["Enter"])
+        self.assert_screen(expected(["Enter"], ["M"], directory=folder), "the dropped DEMO.DOC")
+        self.driver.find_element(By.ID, "korven-built-in").click()
+        self.wait_for(lambda: not self.driver.find_element(By.ID, "korven-built-in")
+                      .is_displayed() and self.screen(), "the built-in diskette")
 
     def test_a_folder_without_the_diskettes_files_is_said(self):
         server = self.serve()
