@@ -141,13 +141,18 @@ window.bench = {first: 0, keyAt: 0, changedAt: 0};
       }
     return red > w && white > 100;
   }
-  requestAnimationFrame(function first() {
-    var image = pixels();
-    if (image && full(image)) {
-      bench.first = performance.now();
+  // Only a page with a canvas is watched (an empty page runs nothing).
+  document.addEventListener("DOMContentLoaded", function () {
+    if (!document.querySelector("canvas"))
       return;
-    }
-    requestAnimationFrame(first);
+    requestAnimationFrame(function first() {
+      var image = pixels();
+      if (image && full(image)) {
+        bench.first = performance.now();
+        return;
+      }
+      requestAnimationFrame(first);
+    });
   });
   var before = null;
   window.addEventListener("keydown", function (e) {
@@ -221,8 +226,9 @@ def browser():
     return driver
 
 
-def chromium_cpu_seconds(driver):
-    """User and system CPU seconds of every process under the browser's driver."""
+def chromium_cpu_ticks(driver):
+    """The user and system CPU ticks of each process under the browser's
+    driver, by process id."""
     children = {}
     ticks = {}
     for pid in os.listdir("/proc"):
@@ -234,12 +240,23 @@ def chromium_cpu_seconds(driver):
             continue
         children.setdefault(int(fields[1]), []).append(int(pid))
         ticks[int(pid)] = int(fields[11]) + int(fields[12])
-    total, todo = 0, [driver.service.process.pid]
+    found, todo = {}, [driver.service.process.pid]
     while todo:
         pid = todo.pop()
-        total += ticks.get(pid, 0)
+        found[pid] = ticks.get(pid, 0)
         todo += children.get(pid, [])
-    return total / os.sysconf("SC_CLK_TCK")
+    return found
+
+
+def idle_cpu_ms(driver, seconds):
+    """The CPU milliseconds Chromium's processes used in `seconds`: what each
+    process that still runs at the end used since the start (all of it, for
+    one started meanwhile)."""
+    before = chromium_cpu_ticks(driver)
+    time.sleep(seconds)
+    after = chromium_cpu_ticks(driver)
+    used = sum(t - before.get(pid, 0) for pid, t in after.items())
+    return used * 1000 / os.sysconf("SC_CLK_TCK")
 
 
 def wait_for(driver, script, seconds=60):
@@ -258,9 +275,7 @@ def measure(driver, url, idle=False):
     result = {"first": first}
     if idle:
         time.sleep(1)
-        before = chromium_cpu_seconds(driver)
-        time.sleep(IDLE)
-        result["idle"] = (chromium_cpu_seconds(driver) - before) * 1000
+        result["idle"] = idle_cpu_ms(driver, IDLE)
     time.sleep(0.3)
     for kind in ("rawKeyDown", "keyUp"):
         driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
@@ -283,12 +298,11 @@ def main():
     results = {side: [] for side, _, _ in sides}
     throttled = {(side, kind): [] for side, _, _ in sides for kind in servers}
     try:
-        # The browser's own housekeeping: the same 10 s on an empty page.
+        # The browser's own housekeeping: the same 10 s on an empty page,
+        # once the new browser has settled.
         driver.get("about:blank")
-        time.sleep(1)
-        before = chromium_cpu_seconds(driver)
-        time.sleep(IDLE)
-        blank = (chromium_cpu_seconds(driver) - before) * 1000
+        time.sleep(5)
+        blank = idle_cpu_ms(driver, IDLE)
         for run in range(RUNS):
             for side, index, query in sides:
                 results[side].append(measure(driver, url("plain", index, query), run == 0))

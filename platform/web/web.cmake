@@ -15,10 +15,11 @@ target_compile_options(korven_web PRIVATE -fno-exceptions -fno-rtti)
 set_target_properties(korven_web PROPERTIES OUTPUT_NAME korven SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${KORVEN_WEB_STAGE})
 
-# The program's wait for a key suspends the module: the imports that
-# suspend are named, so that only the calls that reach them are rewritten.
-# Built for size: the optimiser's size passes, the glue minified, only the
-# page's own calls exported.
+# Built for size: the optimiser's size passes, no assertions, the small
+# allocator, only the page's own calls exported and only the module
+# settings the page gives read.  The program's wait for a key suspends the
+# module: the imports that suspend are named, so that only the calls that
+# reach them are rewritten.
 target_compile_options(korven_web PRIVATE -Oz)
 set(korven_web_link_options
   -Oz
@@ -28,7 +29,7 @@ set(korven_web_link_options
   -sEXPORTED_RUNTIME_METHODS=[]
   -sMALLOC=emmalloc
   -sDYNAMIC_EXECUTION=0
-  "-sINCOMING_MODULE_JS_API=[arguments,preRun,instantiateWasm,locateFile,onAbort,print,printErr]"
+  "-sINCOMING_MODULE_JS_API=[arguments,preRun,postRun,onRuntimeInitialized,instantiateWasm,locateFile,onAbort,print,printErr]"
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=[page_sleep,page_stop]"
   -sASYNCIFY_STACK_SIZE=16384
