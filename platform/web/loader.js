@@ -59,10 +59,14 @@
     }
 
     box.hidden = false;
+    // The sentence changes in steps of a tenth, so that a screen reader
+    // reading the status is not kept busy; the bar moves smoothly.
     function progress(received) {
         var share = Math.min(1, received / korvenBuild.wasmBytes);
         bar.value = share;
-        text.textContent = "Loading\u2026 " + Math.floor(share * 100) + " %";
+        var said = "Loading\u2026 " + Math.floor(share * 10) * 10 + " %";
+        if (share >= 0.1 && text.textContent !== said)
+            text.textContent = said;
     }
 
     // The module's code, counted as it arrives and compiled while it does.
