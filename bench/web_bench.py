@@ -1,38 +1,64 @@
 #!/usr/bin/python3
 """The page for web browsers against KORVEN.COM itself in DOSBox compiled to
-WebAssembly (the npm package emulators 8.4.2, in its main-thread form),
-side by side in one headless Chromium, the browser's cache off: the bytes
-of the files each page loads, the time from navigation to the first full
-KORVEN screen, the time from a key to the changed canvas, and the main
-thread's busy time while the program waits for a key.
+WebAssembly (the npm package emulators 8.4.2), in its default, main-thread
+form and, as a second row, in its worker form; all in one headless
+Chromium, its cache and the page's service worker off.  Both sides are
+measured the same way, by one script put into both pages:
+
+- bytes: every file of each side's folder, raw and gzip-compressed;
+- first screen: from navigation to the first animation frame whose canvas
+  holds the full first screen (the red frame band on top, the intro's white
+  prompt on the last text row), on a fast local link and over a throttled
+  link (1.6 Mbit/s, 150 ms), from a plain static server and from one that
+  sends the precompressed copies beside the files;
+- key: from a real Enter key event (Chromium's input) to the first
+  animation frame whose canvas pixels differ;
+- idle: the CPU time of all of Chromium's processes (browser, renderer with
+  its workers, GPU) in 10 s at the intro, from /proc.
 
     cmake --build build && sh ./web.sh && /usr/bin/python3 bench/web_bench.py
 
 The emulator package is installed with npm from bench/emulators/ (its
 manifest and lock) into build-web/bench-emulators/, never into the tree.
+The diskette's files come from diskette/diskette.cmake, the one list.
 """
-import functools
-import http.server
+import gzip
 import os
+import re
 import shutil
 import statistics
 import subprocess
 import sys
-import threading
 import time
-
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
-import chromium  # noqa: E402
+import chromium       # noqa: E402
+import static_server  # noqa: E402
+
 PAGE = os.path.join(ROOT, "build-web", "web")
 WORK = os.path.join(ROOT, "build-web", "bench-emulators")
 PROGRAM = os.path.join(ROOT, "build", "dos", "KORVEN.COM")
-DISKETTE = ["CONV.DOC", "DEMO.BOM", "DEMO.DOC", "DEMO.DRC", "DEMO.NET", "DEMO.WRL",
-            "ORDER.DOC", "KORVEN.MGR"]
 ENGINE = ["emulators.js", "wdosbox.js", "wdosbox.wasm", "wlibzip.js", "wlibzip.wasm"]
 RUNS = 5
 IDLE = 10.0
+THROTTLED = {"offline": False, "latency": 150, "downloadThroughput": 1600000 / 8,
+             "uploadThroughput": 1600000 / 8}
+FAST = {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
+
+
+def diskette_files():
+    """The diskette's texts as diskette/diskette.cmake lists them."""
+    text = open(os.path.join(ROOT, "diskette", "diskette.cmake"), encoding="utf-8").read()
+    lists = {}
+    for name, items in re.findall(r"set\((KORVEN_DISKETTE_\w+)\s+([^)]*)\)", text):
+        words = []
+        for item in items.split():
+            found = re.fullmatch(r"\$\{(\w+)\}", item)
+            words += lists.get(found.group(1), []) if found else [item]
+        lists[name] = words
+    return lists["KORVEN_DISKETTE_TEXTS"]
+
 
 DOSBOX_CONF = r"""[sdl]
 autolock=false
@@ -51,39 +77,22 @@ KORVEN
 """
 
 # The emulator's page: the engine, KORVEN.COM and the documents on drive C;
-# each frame goes onto a canvas.  The first full KORVEN screen is the first
-# frame with the red frame band at the top and the prompt's white text on
-# the last text row.
+# each frame goes onto a canvas; the Enter key is handed to the emulator.
 EMULATOR_PAGE = r"""<!DOCTYPE html>
 <html><head><meta charset="utf-8"><link rel="icon" href="data:,"></head>
 <body style="margin:0;background:#000"><canvas id="screen"></canvas>
 <script src="emulators.js"></script>
 <script>
-window.bench = {frames: 0};
-function korvenScreen(rgba, width, height) {
-  var red = 0, white = 0;
-  for (var y = 0; y < 16; y++)
-    for (var x = 0; x < width; x++) {
-      var p = (y * width + x) * 4;
-      if (rgba[p] > 0x90 && rgba[p + 1] < 0x30 && rgba[p + 2] < 0x30) red++;
-    }
-  for (var y = height - 16; y < height; y++)
-    for (var x = 0; x < width; x++) {
-      var p = (y * width + x) * 4;
-      if (rgba[p] > 0xF0 && rgba[p + 1] > 0xF0 && rgba[p + 2] > 0xF0) white++;
-    }
-  return red > width && white > 100;
-}
 (async function () {
   emulators.pathPrefix = "./";
   var entries = [{dosboxConf: DOSBOX_CONF, jsdosConf: {version: "8"}}];
   for (var name of FILES)
     entries.push({path: name,
                   contents: new Uint8Array(await (await fetch("disk/" + name)).arrayBuffer())});
-  var ci = await emulators.dosboxDirect(entries);
+  var worker = location.search.indexOf("worker") >= 0;
+  var ci = await (worker ? emulators.dosboxWorker(entries) : emulators.dosboxDirect(entries));
   window.ci = ci;
   var canvas = document.getElementById("screen"), context = canvas.getContext("2d");
-  var previous = null;
   ci.events().onFrame(function (rgb, rgba) {
     var width = ci.width(), height = ci.height();
     if (!rgba) {
@@ -92,67 +101,165 @@ function korvenScreen(rgba, width, height) {
         rgba[j] = rgb[i]; rgba[j + 1] = rgb[i + 1]; rgba[j + 2] = rgb[i + 2]; rgba[j + 3] = 255;
       }
     }
-    canvas.width = width; canvas.height = height;
-    context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
-    var now = performance.now();
-    bench.frames++;
-    if (!bench.first && korvenScreen(rgba, width, height)) bench.first = now;
-    if (bench.keyAt && !bench.changedAt && previous) {
-      for (var k = 0; k < rgba.length; k += 4)
-        if (rgba[k] !== previous[k] || rgba[k + 1] !== previous[k + 1]) {
-          bench.changedAt = now;
-          break;
-        }
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width; canvas.height = height;
     }
-    previous = new Uint8Array(rgba);
+    context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
   });
+  function key(down) {
+    return function (e) { if (e.key === "Enter") { e.preventDefault(); ci.sendKeyEvent(257, down); } };
+  }
+  window.addEventListener("keydown", key(true));
+  window.addEventListener("keyup", key(false));
 })();
 </script></body></html>
 """
 
-
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(directory):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                             functools.partial(Quiet, directory=directory))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
+# The measuring script, put into both pages before their own: it watches the
+# first canvas of the page at every animation frame until it holds the full
+# first screen, and after a key until its pixels change.
+MEASURE = r"""
+window.bench = {first: 0, keyAt: 0, changedAt: 0};
+(function () {
+  function pixels() {
+    var canvas = document.querySelector("canvas");
+    if (!canvas || canvas.width < 640 || canvas.height < 350)
+      return null;
+    return canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+  }
+  function full(image) {
+    var d = image.data, w = image.width, h = image.height, red = 0, white = 0;
+    for (var y = 0; y < 16; y++)
+      for (var x = 0; x < w; x++) {
+        var p = (y * w + x) * 4;
+        if (d[p] > 0x90 && d[p + 1] < 0x30 && d[p + 2] < 0x30) red++;
+      }
+    for (var y = h - 16; y < h; y++)
+      for (var x = 0; x < w; x++) {
+        var p = (y * w + x) * 4;
+        if (d[p] > 0xA0 && d[p + 1] > 0xA0 && d[p + 2] > 0xA0) white++;
+      }
+    return red > w && white > 100;
+  }
+  // Only a page with a canvas is watched (an empty page runs nothing).
+  document.addEventListener("DOMContentLoaded", function () {
+    if (!document.querySelector("canvas"))
+      return;
+    requestAnimationFrame(function first() {
+      var image = pixels();
+      if (image && full(image)) {
+        bench.first = performance.now();
+        return;
+      }
+      requestAnimationFrame(first);
+    });
+  });
+  var before = null;
+  window.addEventListener("keydown", function (e) {
+    if (bench.keyAt || !bench.first)
+      return;
+    bench.keyAt = e.timeStamp;
+    before = pixels().data.slice();
+    requestAnimationFrame(function changed() {
+      var now = pixels().data;
+      for (var i = 0; i < now.length; i += 4)
+        if (now[i] !== before[i] || now[i + 1] !== before[i + 1] || now[i + 2] !== before[i + 2]) {
+          bench.changedAt = performance.now();
+          return;
+        }
+      requestAnimationFrame(changed);
+    });
+  }, true);
+})();
+"""
 
 
 def prepare_emulator():
-    """The emulator's page folder: the engine's files, the program, the documents."""
+    """The emulator's folder: the engine's files, the program, the documents,
+    and precompressed copies of each, as the page has."""
     os.makedirs(WORK, exist_ok=True)
     for name in ("package.json", "package-lock.json"):
         shutil.copy(os.path.join(ROOT, "bench", "emulators", name), WORK)
     if not os.path.exists(os.path.join(WORK, "node_modules", "emulators")):
         subprocess.run(["npm", "ci", "--no-audit", "--no-fund"], cwd=WORK, check=True)
     site = os.path.join(WORK, "site")
-    os.makedirs(os.path.join(site, "disk"), exist_ok=True)
+    shutil.rmtree(site, ignore_errors=True)
+    os.makedirs(os.path.join(site, "disk"))
     for name in ENGINE:
         shutil.copy(os.path.join(WORK, "node_modules", "emulators", "dist", name), site)
     shutil.copy(PROGRAM, os.path.join(site, "disk"))
-    for name in DISKETTE:
+    files = diskette_files()
+    for name in files:
         shutil.copy(os.path.join(ROOT, "diskette", name), os.path.join(site, "disk"))
     page = EMULATOR_PAGE.replace("DOSBOX_CONF", repr(DOSBOX_CONF)).replace(
-        "FILES", repr(["KORVEN.COM"] + DISKETTE))
+        "FILES", repr(["KORVEN.COM"] + files))
     with open(os.path.join(site, "index.html"), "w") as f:
         f.write(page)
+    for folder, _, names in os.walk(site):
+        for name in names:
+            path = os.path.join(folder, name)
+            subprocess.run(["gzip", "-9", "-n", "-k", "-f", path], check=True)
+            if shutil.which("brotli"):
+                subprocess.run(["brotli", "-q", "11", "-k", "-f", path], check=True)
     return site
+
+
+def folder_bytes(folder):
+    """The raw and gzip-compressed bytes of a folder's files (not the copies)."""
+    raw = packed = 0
+    for base, _, names in os.walk(folder):
+        for name in names:
+            if name.endswith((".gz", ".br")):
+                continue
+            data = open(os.path.join(base, name), "rb").read()
+            raw += len(data)
+            packed += len(gzip.compress(data, 9))
+    return raw, packed
 
 
 def browser():
     driver = chromium.start()
     driver.execute_cdp_cmd("Network.enable", {})
     driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
-    driver.execute_cdp_cmd("Performance.enable", {})
+    driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": MEASURE})
     return driver
 
 
-def wait_for(driver, script, seconds=30):
+def chromium_cpu_ticks(driver):
+    """The user and system CPU ticks of each process under the browser's
+    driver, by process id."""
+    children = {}
+    ticks = {}
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            fields = open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(pid))
+        ticks[int(pid)] = int(fields[11]) + int(fields[12])
+    found, todo = {}, [driver.service.process.pid]
+    while todo:
+        pid = todo.pop()
+        found[pid] = ticks.get(pid, 0)
+        todo += children.get(pid, [])
+    return found
+
+
+def idle_cpu_ms(driver, seconds):
+    """The CPU milliseconds Chromium's processes used in `seconds`: what each
+    process that still runs at the end used since the start (all of it, for
+    one started meanwhile)."""
+    before = chromium_cpu_ticks(driver)
+    time.sleep(seconds)
+    after = chromium_cpu_ticks(driver)
+    used = sum(t - before.get(pid, 0) for pid, t in after.items())
+    return used * 1000 / os.sysconf("SC_CLK_TCK")
+
+
+def wait_for(driver, script, seconds=60):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         value = driver.execute_script(script)
@@ -162,102 +269,66 @@ def wait_for(driver, script, seconds=30):
     raise RuntimeError("waited in vain: " + script)
 
 
-def busy_ms(driver, seconds):
-    """Milliseconds the page's main thread ran tasks, and ran script, during
-    `seconds`."""
-    def metrics():
-        found = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
-        found = {m["name"]: m["value"] for m in found}
-        return found["TaskDuration"], found["ScriptDuration"]
-    before = metrics()
-    time.sleep(seconds)
-    after = metrics()
-    return [(a - b) * 1000 for a, b in zip(after, before)]
-
-
-def loaded_bytes(driver):
-    return driver.execute_script(
-        "return performance.getEntriesByType('navigation').concat("
-        "performance.getEntriesByType('resource')).reduce("
-        "function (sum, e) { return sum + e.decodedBodySize; }, 0);")
-
-
-def measure_page(driver, url, measure_idle):
+def measure(driver, url, idle=False):
     driver.get(url)
-    first = wait_for(driver, "var m = performance.getEntriesByName('korven-first-screen');"
-                             "return m.length ? m[0].startTime : 0;")
-    size = loaded_bytes(driver)
-    idle = busy_ms(driver, IDLE) if measure_idle else None
-    # A real Enter at the intro; the time from its event to the canvas
-    # holding the adapter list, and whether that was before the next frame.
-    driver.execute_script(
-        "window.benchKey = {puts: [], frames: []};"
-        "var put = CanvasRenderingContext2D.prototype.putImageData;"
-        "CanvasRenderingContext2D.prototype.putImageData = function () {"
-        "  put.apply(this, arguments); benchKey.puts.push(performance.now()); };"
-        "window.addEventListener('keydown', function (e) {"
-        "  if (!benchKey.down) benchKey.down = e.timeStamp; }, true);"
-        "requestAnimationFrame(function f(t) { benchKey.frames.push(t);"
-        "  if (benchKey.frames.length < 60) requestAnimationFrame(f); });")
-    time.sleep(0.1)
+    first = wait_for(driver, "return bench.first;")
+    result = {"first": first}
+    if idle:
+        time.sleep(1)
+        result["idle"] = idle_cpu_ms(driver, IDLE)
+    time.sleep(0.3)
     for kind in ("rawKeyDown", "keyUp"):
         driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
             "type": kind, "key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13})
-    key = wait_for(driver, "return benchKey.down && benchKey.frames.length >= 60 && benchKey;")
-    drawn = min(t for t in key["puts"] if t >= key["down"])
-    shown = min(t for t in key["frames"] if t >= drawn)
-    return {"first": first, "bytes": size, "idle": idle,
-            "key": drawn - key["down"], "key_frame": shown - key["down"]}
-
-
-def measure_emulator(driver, url, measure_idle):
-    driver.get(url)
-    first = wait_for(driver, "return window.bench && bench.first;", 60)
-    size = loaded_bytes(driver)
-    idle = busy_ms(driver, IDLE) if measure_idle else None
-    # Any key leaves the intro; the time from handing the key to the
-    # emulator to the first frame that differs.
-    time.sleep(0.5)
-    driver.execute_script("bench.keyAt = performance.now(); ci.simulateKeyPress(257);")
-    changed = wait_for(driver, "return bench.changedAt && bench.changedAt - bench.keyAt;", 30)
-    return {"first": first, "bytes": size, "idle": idle, "key": changed, "key_frame": None}
+    result["key"] = wait_for(driver, "return bench.changedAt && bench.changedAt - bench.keyAt;")
+    return result
 
 
 def main():
     if not os.path.exists(os.path.join(PAGE, "index.html")) or not os.path.exists(PROGRAM):
         sys.exit("build first: cmake --build build && sh ./web.sh")
     site = prepare_emulator()
-    ours, theirs = serve(PAGE), serve(site)
+    servers = {"plain": (static_server.serve(PAGE, False), static_server.serve(site, False)),
+               "precompressed": (static_server.serve(PAGE), static_server.serve(site))}
+    sides = [("page", 0, ""), ("emulator", 1, ""), ("emulator, worker", 1, "?worker")]
+
+    def url(kind, index, query):
+        return "http://127.0.0.1:%d/%s" % (servers[kind][index].server_address[1], query)
     driver = browser()
-    results = {"page": [], "emulator": []}
+    results = {side: [] for side, _, _ in sides}
+    throttled = {(side, kind): [] for side, _, _ in sides for kind in servers}
     try:
+        # The browser's own housekeeping: the same 10 s on an empty page,
+        # once the new browser has settled.
+        driver.get("about:blank")
+        time.sleep(5)
+        blank = idle_cpu_ms(driver, IDLE)
         for run in range(RUNS):
-            idle = run == 0
-            results["page"].append(measure_page(
-                driver, "http://127.0.0.1:%d/" % ours.server_address[1], idle))
-            results["emulator"].append(measure_emulator(
-                driver, "http://127.0.0.1:%d/" % theirs.server_address[1], idle))
+            for side, index, query in sides:
+                results[side].append(measure(driver, url("plain", index, query), run == 0))
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", THROTTLED)
+        for run in range(3):
+            for side, index, query in sides:
+                for kind in servers:
+                    throttled[(side, kind)].append(measure(driver, url(kind, index, query))["first"])
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", FAST)
     finally:
         driver.quit()
-    files = sum(os.path.getsize(os.path.join(PAGE, n)) for n in os.listdir(PAGE))
-    engine = sum(os.path.getsize(os.path.join(site, n)) for n in ENGINE)
-    print("files of build-web/web: %d bytes; the emulator's engine files: %d bytes (%.2fx)"
-          % (files, engine, engine / files))
-    print("%-44s %12s %12s %8s" % ("median of %d runs" % RUNS, "page", "emulator", "ratio"))
-    rows = [("bytes loaded (decoded, all files)", "bytes", "%d"),
-            ("ms from navigation to the first full screen", "first", "%.1f"),
-            ("ms from a key to the changed canvas", "key", "%.1f")]
-    for label, name, form in rows:
-        page = statistics.median(r[name] for r in results["page"])
-        emulator = statistics.median(r[name] for r in results["emulator"])
-        print("%-44s %12s %12s %7.2fx" % (label, form % page, form % emulator,
-                                         emulator / page if page else float("inf")))
-    frame = statistics.median(r["key_frame"] for r in results["page"])
-    print("%-44s %12.1f" % ("ms from a key to the frame that shows it", frame))
-    for label, index in (("main-thread busy ms while idle %d s", 0),
-                         ("script ms while idle %d s", 1)):
-        print("%-44s %12.1f %12.1f" % (label % IDLE, results["page"][0]["idle"][index],
-                                       results["emulator"][0]["idle"][index]))
+    files = {"page": folder_bytes(PAGE)}
+    files["emulator"] = files["emulator, worker"] = folder_bytes(site)
+    print("%-20s %14s %12s %10s %10s %14s %14s %10s" % (
+        "", "bytes raw", "gzip", "first ms", "key ms", "idle CPU ms", "throttled ms",
+        "(plain)"))
+    for side, _, _ in sides:
+        rows = results[side]
+        print("%-20s %14d %12d %10.1f %10.1f %14.0f %14.0f %10.0f" % (
+            side, files[side][0], files[side][1],
+            statistics.median(r["first"] for r in rows), statistics.median(r["key"] for r in rows),
+            rows[0]["idle"], statistics.median(throttled[(side, "precompressed")]),
+            statistics.median(throttled[(side, "plain")])))
+    print("median of %d runs (throttled: 3), idle CPU of one run of %d s; first and key "
+          "measured at animation frames, throttled = 1.6 Mbit/s, 150 ms, precompressed files "
+          "(plain server in brackets); an empty page's idle CPU: %.0f ms" % (RUNS, IDLE, blank))
 
 
 if __name__ == "__main__":

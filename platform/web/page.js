@@ -540,45 +540,9 @@ window.korvenScreen = function () {
     return {rows: rows, attrs: attrs};
 };
 
-// The command line from the query string: ?arg=M&mode=7&VELDRIX=A:
-// (also mouse=0 for a PC without a mouse driver, omit=NAME,... for files left
-// off the diskette).
-Module["arguments"] = (function () {
-    var query = new URLSearchParams(window.location.search);
-    var notices = [];
-    var args = [];
-    var mode = query.get("mode");
-    if (mode !== null) {
-        if (/^[0-9]{1,3}$/.test(mode) && Number(mode) <= 255)
-            args.push("--mode", String(Number(mode)));
-        else
-            notices.push("mode=" + mode + ": the video mode must be a number from 0 to 255 " +
-                         "(3 colour, 2 and 7 monochrome); the program runs in mode 3.");
-    }
-    var mouse = query.get("mouse");
-    if (mouse === "0" || mouse === "no")
-        args.push("--no-mouse");
-    var veldrix = query.get("VELDRIX");
-    if (veldrix !== null)
-        args.push("--env", "VELDRIX=" + veldrix);
-    query.getAll("omit").forEach(function (list) {
-        list.split(",").forEach(function (name) {
-            if (name)
-                args.push("--omit", name);
-        });
-    });
-    args.push("--");
-    query.getAll("arg").forEach(function (arg) { args.push(arg); });
-    document.getElementById("korven-notice").textContent = notices.join(" ");
-    korvenPage.fit();
-    return args;
-})();
+// The command line from the query string: query.js.
 
 Module["onRuntimeInitialized"] = function () { korvenPage.started(); };
 Module["print"] = function (text) { console.log(text); };
 Module["printErr"] = function (text) { console.warn(text); };
-Module["onAbort"] = function (what) {
-    korvenPage.failed(window.location.protocol === "file:"
-        ? "Serve this folder with a web server: a page opened as a file cannot load korven.wasm."
-        : "The module stopped: " + what);
-};
+// A failure to load or run: the page's loader says it.

@@ -1,8 +1,10 @@
 # The program in a web browser: the emulated PC compiled to WebAssembly with
 # Emscripten, the diskette's files in the module's file system, and a page.
-# The build makes the static folder web/: index.html, korven.js and
-# korven.wasm.
+# The build makes the static folder web/: index.html, the module's
+# korven.HASH.js and korven.HASH.wasm, the service worker sw.js, the
+# manifest and its icons, and compressed copies of each beside it.
 set(KORVEN_WEB_DIR ${CMAKE_BINARY_DIR}/web)
+set(KORVEN_WEB_STAGE ${CMAKE_BINARY_DIR}/stage)
 include(${CMAKE_SOURCE_DIR}/diskette/diskette.cmake)
 set(KORVEN_DISKETTE_FILES ${KORVEN_DISKETTE_TEXTS} PLAYBACK.EXE INTERACT.EXE)
 
@@ -11,21 +13,34 @@ add_executable(korven_web ${CMAKE_CURRENT_LIST_DIR}/web.cpp
 target_include_directories(korven_web PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(korven_web PRIVATE -fno-exceptions -fno-rtti)
 set_target_properties(korven_web PROPERTIES OUTPUT_NAME korven SUFFIX .js
-  RUNTIME_OUTPUT_DIRECTORY ${KORVEN_WEB_DIR})
+  RUNTIME_OUTPUT_DIRECTORY ${KORVEN_WEB_STAGE})
 
-# The program's wait for a key suspends the module: the imports that
-# suspend are named, so that only the calls that reach them are rewritten.
+# Built for size: the optimiser's size passes, no assertions, the small
+# allocator, only the page's own calls exported and only the module
+# settings the page gives read.  The program's wait for a key suspends the
+# module: the imports that suspend are named, so that only the calls that
+# reach them are rewritten.
+target_compile_options(korven_web PRIVATE -Oz)
 set(korven_web_link_options
-  -O2
+  -Oz
   -sENVIRONMENT=web
+  -sASSERTIONS=0
+  -sSUPPORT_ERRNO=0
+  -sEXPORTED_RUNTIME_METHODS=[]
+  -sMALLOC=emmalloc
+  -sDYNAMIC_EXECUTION=0
+  "-sINCOMING_MODULE_JS_API=[arguments,preRun,postRun,onRuntimeInitialized,instantiateWasm,locateFile,onAbort,print,printErr]"
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=[page_sleep,page_stop]"
   -sASYNCIFY_STACK_SIZE=16384
   -sINITIAL_MEMORY=4MB
   -sTOTAL_STACK=256KB
   -sEXIT_RUNTIME=0
-  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/page.js")
-set(korven_web_link_depends ${CMAKE_CURRENT_LIST_DIR}/page.js)
+  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/page.js"
+  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/query.js"
+  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/own_diskette.js")
+set(korven_web_link_depends ${CMAKE_CURRENT_LIST_DIR}/page.js ${CMAKE_CURRENT_LIST_DIR}/query.js
+  ${CMAKE_CURRENT_LIST_DIR}/own_diskette.js)
 foreach(name IN LISTS KORVEN_DISKETTE_FILES)
   list(APPEND korven_web_link_options
     "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/diskette/${name}@/${name}")
@@ -34,7 +49,42 @@ endforeach()
 target_link_options(korven_web PRIVATE ${korven_web_link_options})
 set_property(TARGET korven_web PROPERTY LINK_DEPENDS ${korven_web_link_depends})
 
+# The icons: a host tool draws them with the renderer and the font.
+find_program(KORVEN_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(korven_icons_tool ${CMAKE_BINARY_DIR}/korven-web-icons)
+set(korven_icon_sizes 32 180 192 512)
+set(korven_icons "")
+foreach(size IN LISTS korven_icon_sizes)
+  list(APPEND korven_icons ${KORVEN_WEB_DIR}/icon-${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${korven_icons_tool}
+  COMMAND ${KORVEN_HOST_CXX} -std=c++17 -O1 -I${CMAKE_SOURCE_DIR}
+          ${CMAKE_SOURCE_DIR}/tools/web/web_icons.cpp ${CMAKE_SOURCE_DIR}/platform/pc/render.cpp
+          ${CMAKE_BINARY_DIR}/generated/render_font.cpp -lpng -o ${korven_icons_tool}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/web_icons.cpp ${CMAKE_SOURCE_DIR}/platform/pc/render.cpp
+          ${CMAKE_SOURCE_DIR}/platform/pc/render.h ${CMAKE_BINARY_DIR}/generated/render_font.cpp)
+add_custom_command(OUTPUT ${korven_icons}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEN_WEB_DIR}
+  COMMAND ${korven_icons_tool} ${KORVEN_WEB_DIR} ${korven_icon_sizes}
+  DEPENDS ${korven_icons_tool})
+
+# The page's folder, made afresh from the module whenever it or a page file
+# changes.
+find_program(KORVEN_GZIP gzip REQUIRED)
+find_program(KORVEN_BROTLI brotli)
+find_program(KORVEN_TERSER terser)
+if(NOT KORVEN_TERSER)
+  set(KORVEN_TERSER "")
+endif()
+if(NOT KORVEN_BROTLI)
+  set(KORVEN_BROTLI "")
+endif()
+list(JOIN KORVEN_DISKETTE_FILES "," korven_diskette_list)
+set(korven_page_sources index.html loader.js sw.js korven.webmanifest publish.cmake)
+list(TRANSFORM korven_page_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 add_custom_command(OUTPUT ${KORVEN_WEB_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/index.html ${KORVEN_WEB_DIR}/index.html
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/index.html)
+  COMMAND ${CMAKE_COMMAND} -DSTAGE=${KORVEN_WEB_STAGE} -DSOURCE=${CMAKE_CURRENT_LIST_DIR}
+          -DOUT=${KORVEN_WEB_DIR} -DFILES=${korven_diskette_list} -DGZIP=${KORVEN_GZIP}
+          -DBROTLI=${KORVEN_BROTLI} -DTERSER=${KORVEN_TERSER} -P ${CMAKE_CURRENT_LIST_DIR}/publish.cmake
+  DEPENDS korven_web ${KORVEN_WEB_STAGE}/korven.js ${korven_page_sources} ${korven_icons})
 add_custom_target(korven_web_page ALL DEPENDS ${KORVEN_WEB_DIR}/index.html)

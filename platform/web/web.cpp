@@ -373,7 +373,7 @@ int replace_process(const char *path, const char *const *argv)
 int main(int argc, char **argv)
 {
     int mode = 3, mouse = 1;
-    enum { ARGUMENTS_MAX = 16 };
+    enum { ARGUMENTS_MAX = 64 };
     char *arguments[ARGUMENTS_MAX + 2];
     int count = 0;
     arguments[count++] = const_cast<char *>("KORVEN.COM");

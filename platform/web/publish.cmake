@@ -1,0 +1,70 @@
+# SPDX-License-Identifier: MIT
+# Makes the page's static folder from the linked module (cmake -P):
+#   STAGE    the folder of the link's korven.js and korven.wasm
+#   SOURCE   platform/web (index.html, loader.js, sw.js, korven.webmanifest)
+#   OUT      the page's folder (its icons already made there)
+#   FILES    the diskette's file names, separated by commas
+#   GZIP, BROTLI  the compressors (BROTLI may be empty)
+#   TERSER   the JavaScript minifier for korven.js (may be empty)
+# The module's two files get a name with the hash of both, written into
+# index.html, so that a browser can never pair a cached korven.js with
+# another build's korven.wasm; the service worker is told the same names.
+# Every file that compresses gets a .gz (and a .br) copy beside it, for
+# servers that send precompressed files.
+# The module's glue, its names inside functions shortened and dead code
+# dropped; its top-level names (the page's and the module's) are kept.
+set(js "${STAGE}/korven.js")
+if(TERSER)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs"
+                  "${TERSER}" "${STAGE}/korven.js" --compress passes=2 --mangle
+                  -o "${STAGE}/korven.min.js" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "terser failed on korven.js")
+  endif()
+  set(js "${STAGE}/korven.min.js")
+endif()
+file(SHA256 "${js}" js_hash)
+file(SHA256 "${STAGE}/korven.wasm" wasm_hash)
+string(SHA256 build "${js_hash}${wasm_hash}")
+string(SUBSTRING "${build}" 0 12 build)
+set(js_name "korven.${build}.js")
+set(wasm_name "korven.${build}.wasm")
+
+file(GLOB old "${OUT}/korven.js" "${OUT}/korven.wasm" "${OUT}/korven.*.js" "${OUT}/korven.*.wasm" "${OUT}/*.gz" "${OUT}/*.br")
+if(old)
+  file(REMOVE ${old})
+endif()
+file(COPY_FILE "${js}" "${OUT}/${js_name}")
+file(COPY_FILE "${STAGE}/korven.wasm" "${OUT}/${wasm_name}")
+file(SIZE "${STAGE}/korven.wasm" wasm_size)
+
+string(REPLACE "," "\",\"" diskette_json "${FILES}")
+file(READ "${SOURCE}/loader.js" loader)
+file(READ "${SOURCE}/index.html" page)
+set(settings "var korvenBuild = {id: \"${build}\", js: \"${js_name}\", wasm: \"${wasm_name}\", wasmBytes: ${wasm_size}, diskette: [\"${diskette_json}\"]};")
+string(REPLACE "<!-- korven:loader -->"
+  "<script>\n${settings}\n${loader}</script>"
+  page "${page}")
+file(WRITE "${OUT}/index.html" "${page}")
+
+file(GLOB icons RELATIVE "${OUT}" "${OUT}/icon-*.png")
+set(cached "./" index.html ${js_name} ${wasm_name} korven.webmanifest ${icons})
+list(JOIN cached "\", \"" cached_json)
+file(READ "${SOURCE}/sw.js" worker)
+string(REPLACE "@KORVEN_BUILD@" "${build}" worker "${worker}")
+string(REPLACE "@KORVEN_FILES@" "\"${cached_json}\"" worker "${worker}")
+file(WRITE "${OUT}/sw.js" "${worker}")
+file(COPY_FILE "${SOURCE}/korven.webmanifest" "${OUT}/korven.webmanifest")
+
+foreach(name index.html ${js_name} ${wasm_name} sw.js korven.webmanifest)
+  execute_process(COMMAND "${GZIP}" -9 -n -k -f "${OUT}/${name}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip failed on ${name}")
+  endif()
+  if(BROTLI)
+    execute_process(COMMAND "${BROTLI}" -q 11 -f -k "${OUT}/${name}" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "brotli failed on ${name}")
+    endif()
+  endif()
+endforeach()
