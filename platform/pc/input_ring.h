@@ -7,8 +7,7 @@
 #ifndef PLATFORM_PC_INPUT_RING_H
 #define PLATFORM_PC_INPUT_RING_H
 
-template <typename Item, unsigned Size>
-struct InputRing {
+template <typename Item, unsigned Size> struct InputRing {
     Item items[Size];
     int head;
     int count;

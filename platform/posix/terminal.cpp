@@ -114,8 +114,7 @@ void read_terminal(void)
         double left = ms / 1000.0 - seconds_since(last_byte_time);
         timeout = left > 0 ? (int)(left * 1000.0) + 1 : 0;
     }
-    int ready =
-        poll(fds, queue.room() > READ_SIZE * DECODER_MAX_EVENTS ? 2 : 1, timeout);
+    int ready = poll(fds, queue.room() > READ_SIZE * DECODER_MAX_EVENTS ? 2 : 1, timeout);
     if (ready < 0 && errno == EINTR)
         return;
     if (ready < 0)

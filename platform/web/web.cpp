@@ -13,6 +13,7 @@
 
 #include "platform/pc/cp437.h"
 #include "platform/pc/disk.h"
+#include "platform/pc/input_ring.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/pointer_reports.h"
 #include "platform/pc/render.h"
@@ -46,8 +47,7 @@ struct WebEvent {
 };
 
 enum { QUEUE_SIZE = 1024 };
-WebEvent queue[QUEUE_SIZE];
-int queue_head = 0, queue_count = 0;
+InputRing<WebEvent, QUEUE_SIZE> queue;
 
 // The picture: 720 x 400 pixels of red, green, blue and alpha bytes.
 enum { PICTURE_WIDTH = RENDER_COLUMNS * RENDER_WIDE_CELL, PICTURE_HEIGHT = RENDER_HEIGHT };
@@ -160,9 +160,10 @@ void draw(void)
 // The head of the queue as input for the program.
 int next_input(PcInput *item)
 {
-    if (queue_count == 0)
+    const WebEvent *head = queue.first();
+    if (!head)
         return 0;
-    const WebEvent &e = queue[queue_head];
+    const WebEvent &e = *head;
     item->is_key = e.kind == EVENT_KEY;
     item->key = e.key;
     item->report = {1, e.column, e.row, e.buttons, e.kind == EVENT_WHEEL, e.key};
@@ -172,25 +173,20 @@ int next_input(PcInput *item)
 // Drops the event at the head of the queue.
 void take_input(void)
 {
-    queue_head = (queue_head + 1) % QUEUE_SIZE;
-    queue_count--;
+    queue.take();
 }
 
 // Adds an event to the queue; a pointer motion replaces a motion queued
 // just before it with the same buttons.
 void enqueue(const WebEvent &event)
 {
-    if (event.kind == EVENT_POINTER && queue_count > 0) {
-        WebEvent &previous = queue[(queue_head + queue_count - 1) % QUEUE_SIZE];
-        if (previous.kind == EVENT_POINTER && previous.buttons == event.buttons) {
-            previous = event;
-            return;
-        }
-    }
-    if (queue_count >= QUEUE_SIZE)
+    WebEvent *previous = queue.last();
+    if (event.kind == EVENT_POINTER && previous && previous->kind == EVENT_POINTER &&
+        previous->buttons == event.buttons) {
+        *previous = event;
         return;
-    queue[(queue_head + queue_count) % QUEUE_SIZE] = event;
-    queue_count++;
+    }
+    queue.put(event);
 }
 
 int clamp(int value, int low, int high)
