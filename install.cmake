@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation and the Debian packages.
 #
 # Every destination is relative to the prefix, and korven finds its diskette

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the terminal program and runs it from the diskette's directory.
 set -eu
 cd "$(dirname "$0")"

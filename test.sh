@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds everything and runs every test, with the compilers' warnings as
 # errors: once as released (the preset release, build/), once with
 # AddressSanitizer and UndefinedBehaviorSanitizer (sanitize,

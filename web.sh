@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the program for web browsers: the static folder build-web/web/
 # (index.html, korven.js, korven.wasm), served by any static file server.
 set -eu

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs korven, dialog --menu, whiptail --menu and less side by side, each on
 an 80x25 pseudo-terminal of its own (TERM given by --term, xterm-256color by
 default; UTF-8), and prints what each writes for the same

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target for a longer time (SECONDS each, 300 by default)
 # from its seed corpus, and prints the executions each reached.  Usage:
 #   sh bench/fuzz.sh [seconds] [build directory]

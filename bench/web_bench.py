@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The page for web browsers against KORVEN.COM itself in DOSBox compiled to
 WebAssembly (the npm package emulators 8.4.2), in its default, main-thread
 form and, as a second row, in its worker form; all in one headless

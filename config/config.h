@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optional configuration file KORVEN.MGR: four screen colours and the
 // two mouse ratios.  The six values live here; the screen and the mouse read
 // them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text screen and the keyboard: an 80 x 25 screen of cells, one current
 // attribute, a write position, and the BIOS keyboard.
 #ifndef CONSOLE_CONSOLE_H

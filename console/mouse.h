@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver, software interrupt 33h, and the pointer on the text
 // screen.  A text cell is MOUSE_CELL_WIDTH by MOUSE_CELL_HEIGHT driver
 // pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed screen: frame, title line, body, status line and prompt line,
 // the colour scheme, the text cursor and the acknowledgement prompt.
 #ifndef CONSOLE_SCREEN_H

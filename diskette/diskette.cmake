@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The diskette's files, listed once: the documents the program shows, its
 # configuration file and the stand-ins for the demonstration programs.  The
 # MS-DOS diskette image, the page for web browsers, the DOSBox tests, the

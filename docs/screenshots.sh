@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the pictures of the README: runs the program on the emulated PC from
 # diskette/, once for each screen, with the keys that lead there, and writes
 # what the screen shows as PNG files; the typical run becomes an animated

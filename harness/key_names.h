@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key names of the scripts that the two harnesses read: korven-sim on
 // the emulated PC and FEED.COM in DOSBox.  Each names a BIOS key word (scan
 // code in the high byte, character in the low byte).  A plain header, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korven-sim: runs the program on the emulated PC with a script of keys and
 // mouse actions and prints the screen the user would see at the end.
 #include <errno.h>

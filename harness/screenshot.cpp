@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "harness/screenshot.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screenshots of the emulated PC: a screen drawn by the text-mode renderer,
 // written as an indexed-colour PNG.  Used by korven-sim and the tests; the
 // renderer itself needs no image library.

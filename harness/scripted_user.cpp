@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "harness/scripted_user.h"
 
 #include "platform/pc/machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scripted user: what a person's keys, pointer moves and clicks do to
 // the emulated PC, with one rule for letting go of a click.  korven-sim, the
 // test driver and the viewer's fuzz target all act through it, so a click

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the whole program on the emulated PC, driven by a script of the
 // user's keys and mouse actions, and reports what the user would see.
 // Each run happens in a child process of its own, so runs never share state.

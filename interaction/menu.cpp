@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "interaction/menu.h"
 
 #include <stdio.h>

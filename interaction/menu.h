@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paged selection menu through which every choice of the program is made.
 #ifndef INTERACTION_MENU_H
 #define INTERACTION_MENU_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document viewer: a text file shown 16 lines a page in the body.
 #ifndef INTERACTION_VIEWER_H
 #define INTERACTION_VIEWER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam between the program and what it runs on.  The program calls the
 // services of two halves, which different files provide in each build:
 //

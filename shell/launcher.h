@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration launcher: the speed list and the hand-over of the process
 // to a demonstration program.
 #ifndef SHELL_LAUNCHER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration shell: start-up, the adapter list, the main menu, the
 // sample-outputs submenu and the exit.  Its entry point, korven_main, is
 // declared with the platform's services.

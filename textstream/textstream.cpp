@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "textstream/textstream.h"
 #include "platform/platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MS-DOS text-file streams over the raw file bytes of the platform: every
 // carriage return is dropped and character 26 ends the text.  A stream
 // position is the byte offset in the file of the next byte to be read.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks the calls between the program's files from the built objects:
 # every undefined symbol of an object is matched with the object that
 # defines it.  Fails when the program's files (shell/, console/,

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Measures the figures the documentation quotes and prints each as a
 # "[ figure ]" line, after the machine they are taken on.  Usage:
 #   sh tools/figures.sh [--bench] [--fuzz SECONDS] [BUILD_DIR]

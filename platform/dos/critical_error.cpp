@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The answer to a DOS critical error.  Plain code without DOS calls, so that
 // the host's unit tests build it too.
 #include "platform/dos/critical_error.h"

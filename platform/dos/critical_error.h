@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's answer to a DOS critical error (a disk that is not ready, a
 // sector that cannot be read), given without asking the user.
 #ifndef PLATFORM_DOS_CRITICAL_ERROR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the MS-DOS programs, called by _start once the stack is set
 // and the uninitialised data zeroed: the command-line arguments from the
 // command tail, a copy of the environment, and the memory handed back.

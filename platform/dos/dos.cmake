@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The MS-DOS build: KORVEN.COM, the stand-in demonstration programs and the
 # diskette image.  Their tests, and the test tools for DOSBox, are built by
 # tests/dos/dos.cmake.

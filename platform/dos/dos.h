@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MS-DOS machine as the run-time library reaches it: software
 // interrupts, memory outside the program's segment, the program's start-up
 // values and its end.

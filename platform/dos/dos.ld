@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A tiny-model MS-DOS program: one segment holding the program segment
    prefix (0 to FFh), code and data from 100h, the uninitialised data, then
    the stack.  The file is the image from 100h on. */

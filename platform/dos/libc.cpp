@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard names of the C library subset, for the MS-DOS build.
 #include <stdio.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's machine services on a real MS-DOS PC: the BIOS and the mouse
 // driver through their interrupts, the text video memory, DOS files, the
 // environment, and the end or hand-over of the process.

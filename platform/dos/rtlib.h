@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small C library of the MS-DOS build: formatting, strings, the
 // environment block and the command tail.  These routines use nothing of a
 // host library, so the same source is built for DOS and, for its unit tests,

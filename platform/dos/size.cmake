@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Prints the size of a built file in bytes:
 #   cmake -DFILE=path -P platform/dos/size.cmake
 file(SIZE ${FILE} size)

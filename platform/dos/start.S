@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Start-up of a tiny-model MS-DOS program (code, data and stack in one
 // segment, loaded at offset 100h after the program segment prefix), and the
 // few routines that must be written in assembly: the software-interrupt

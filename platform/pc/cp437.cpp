@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pc/cp437.h"
 
 const uint16_t cp437_unicode[256] = {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437: the glyph of every byte of the PC's character set.
 #ifndef PLATFORM_PC_CP437_H
 #define PLATFORM_PC_CP437_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated PC's disk.  Files as MS-DOS names them, on the host's file
 // system: the exact name first, else the one entry of the directory whose
 // name matches without regard to case; a name that begins with a backslash

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated PC's disk: its drive is a directory of the host, and files are
 // named as MS-DOS names them.  A test can make one read or one seek fail, as
 // a damaged diskette does.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The text-mode font of the pictures: the system's 8x16 console font in code
 # page 437 order, from Debian's console-data package.  Read at configure time
 # by CMake itself and written into the build tree as a C++ table, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulated PC: text video memory, the video BIOS, the BIOS keyboard
 // buffer, the speaker and an INT 33h mouse driver.  The test harness and the
 // terminal back end drive it from outside through this interface.

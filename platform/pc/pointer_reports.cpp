@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pc/pointer_reports.h"
 
 #include "platform/pc/machine.h"

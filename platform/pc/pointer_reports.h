@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host's pointer and wheel reports handed to the emulated mouse driver as
 // the PC's own driver would have shown them to the program: the pointer is
 // always on a cell before a button acts there, it never leaves the range

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of the PC's text mode: the 80 x 25 cells of video memory drawn in
 // the PC's 8x16 font and 16-colour palette, as a VGA shows them.  The output
 // is one palette index a pixel, so any host can turn it into an image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korven's own command-line options, read before anything touches the
 // terminal, and the choice of the directory the program runs in.  The
 // program's own argument (the adapter letter) comes after the options and is

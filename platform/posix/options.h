@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korven's own command-line options and the directory it runs in.
 #ifndef PLATFORM_POSIX_OPTIONS_H
 #define PLATFORM_POSIX_OPTIONS_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # korven: the program in a real terminal, and its tests.
 set(KORVEN_POSIX_CODEC
   ${CMAKE_CURRENT_LIST_DIR}/terminal_output.cpp

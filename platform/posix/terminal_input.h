@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal input to PC input: the bytes a terminal sends for keys (ECMA-48
 // CSI and SS3 sequences in the xterm, VTE, tmux, rxvt and Linux console
 // forms, with modifier parameters; Esc before a key for Alt; UTF-8 text)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing the PC's text screen on a terminal: each frame sends only the cells
 // whose look changed since the previous one, with the shortest cursor moves
 // and colour changes between them, as ECMA-48 / xterm sequences, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the terminal's description in the terminfo database says, as far as
 // the screen writer needs it.  The lookup goes through the terminfo
 // library, so every entry format and search path the system knows works.

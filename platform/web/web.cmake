@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The program in a web browser: the emulated PC compiled to WebAssembly with
 # Emscripten, the diskette's files in the module's file system, and a page.
 # The build makes the static folder web/: index.html, the module's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korven in a web browser: the emulated PC on a page.  The page's keys and
 // pointer become the BIOS keyboard and the INT 33h driver; the video memory
 // is drawn on a canvas, in the PC's font and palette, whenever the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KORVEN.MGR as the user sees its effect: the colours of the frame, the text
 // and the highlighted bar of the main menu, and the speed handed to the mouse
 // driver.

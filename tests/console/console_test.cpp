@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's write rules on the emulated PC's video memory.
 #include <gtest/gtest.h>
 

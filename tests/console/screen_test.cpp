@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed lines, the body and the acknowledgement prompt, called directly
 // on the emulated PC.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The rules of the program's own code, checked on its objects: only the C
 # library subset, no heap, no exceptions, no virtual calls, no static
 # constructors.  Both the host's objects and, when it is built, the MS-DOS
@@ -45,3 +46,8 @@ set_tests_properties(conventions.tests_switch_off PROPERTIES TIMEOUT 120)
 add_test(NAME conventions.tidy
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tidy.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 set_tests_properties(conventions.tidy PROPERTIES TIMEOUT 600)
+
+# Every source, script and build file names its licence in its first lines.
+add_test(NAME conventions.licence_headers
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/licence_headers.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(conventions.licence_headers PROPERTIES SKIP_RETURN_CODE 77)

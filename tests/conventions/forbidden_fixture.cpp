@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Breaks each rule of the program's own code once, so that the checker of
 // those rules can be seen to refuse it: a C library name outside the subset,
 // the heap, a static constructor and a class with virtual operations.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks the program's own objects against the rules that keep its code
 # portable to the MS-DOS build: from the C and C++ run-time libraries only
 # the names listed in ALLOWED, no static constructors and no virtual tables.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the checker of the program's rules on the fixture that breaks each of
 # them once, and passes only when the checker refuses it for every one:
 #   library_subset_refuses.sh CHECKER ALLOWED FIXTURE_OBJECT

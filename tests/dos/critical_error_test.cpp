@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The answers the MS-DOS build gives to critical errors, for every set of
 // answers an error allows, checked against a table and against what DOS does
 // with an answer the error does not allow.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KORVEN.COM in DOSBox: the real program in a real DOS, BIOS and mouse
 // driver, driven by FEED.COM, which types a person's keys and takes the
 // screen at chosen points and when the program has ended.  DOSBox runs

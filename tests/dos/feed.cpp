@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FEED.COM: runs a DOS program with a script of a person's actions, for the
 // tests in DOSBox.
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The keyboard hook of FEED.COM.  It stands in front of the BIOS keyboard
 // interrupt (16h): status calls that find the buffer empty are counted, and
 // once the running program has polled long enough (it waits for a person),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MS-DOS build's own C library, built for the host and compared with the
 // host's C library on tables of cases.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Faults found by the fuzz targets, and bad input and faults of the terminal,
 # each tested end to end: on the emulated PC through the scripted harness,
 # and in a real terminal (tmux) where the terminal program is built.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad input and faults of the program in a real terminal: korven runs in a
 // tmux pane of 80 x 25 on a server of its own, and the test reads the pane
 // as the user sees it.

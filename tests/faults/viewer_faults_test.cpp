@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Documents with bytes that the console would not show as characters.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: what the program reads at start-up from places that nobody
 // here controls, that is the configuration file KORVEN.MGR (in the current
 // directory and in the directory that VELDRIX names), the value of VELDRIX,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the terminal input decoder, on any bytes a terminal may send,
 // arriving in any pieces.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fuzz targets: libFuzzer with clang, built apart from the main build (which
 # keeps its own compiler) by calling clang++ on the sources directly.  Each
 # target runs for a few seconds from its seed corpus on every test run;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services the emulated PC leaves to its host, for the fuzz targets:
 // files held in memory (so that an iteration touches no disk), one
 // environment variable, and a process end or replacement that is reported

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs one fuzz target for SECONDS seconds over a copy of its seed corpus in
 # WORK.  Fails on any finding (crash, sanitizer report, broken rule, hang).
 file(REMOVE_RECURSE ${WORK})

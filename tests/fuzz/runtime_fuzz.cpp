@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the C library of the MS-DOS build, compiled for the host.
 // The formatter and the string functions are compared with the host's C
 // library; the environment block, the command tail and the word splitter,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the document viewer on the emulated PC, with a document of
 // any bytes and any sequence of the user's keys and mouse clicks.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korven-sim as its users run it: the tokens it takes, what it says about
 // the ones it cannot take or did not use, and its exit statuses.
 #include <gtest/gtest.h>

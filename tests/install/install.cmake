@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of the installed tree and of the Debian package: they install the
 # build (cmake --install, cpack) into temporary directories of their own.
 add_executable(korven_install_tests ${CMAKE_SOURCE_DIR}/tests/install/install_test.cpp

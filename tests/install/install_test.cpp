@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed program, as a user gets it: `cmake --install` into a
 // temporary DESTDIR, the Debian package unpacked with `dpkg -x`, and the
 // manual pages.  The installed korven runs under a pseudo-terminal (tmux)

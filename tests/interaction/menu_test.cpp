@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The selection menu called directly on the emulated PC with tables of
 // every shape: pages, bar moves, keys and results.
 #include <gtest/gtest.h>

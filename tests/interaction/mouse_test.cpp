@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse as the user handles it: the pointer kept in the body, menus that
 // follow it and turn pages at its top and bottom lines, buttons in the menus,
 // the viewer and the prompt, and the same screens without a mouse driver.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document viewer as the user sees it: DEMO.DOC opened from the main
 // menu (row 1), paged with the keys, on small documents written for each test.
 #include <gtest/gtest.h>

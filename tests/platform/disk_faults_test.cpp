@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Disk errors while a document or KORVEN.MGR is read: the emulated PC's disk
 // fails one read or one seek, and the user sees what stands before the
 // error; the next file opened reads as usual.

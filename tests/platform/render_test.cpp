@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures of the text mode: cells with known pixels, read back from the
 // PNG file, and korven-sim's screenshots decoded cell by cell against the
 // screen it prints.

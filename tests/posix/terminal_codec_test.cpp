@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal back end's pure parts: the input decoder, the glyph table,
 // attributes to SGR, cursor moves and frame differences.
 #include <gtest/gtest.h>

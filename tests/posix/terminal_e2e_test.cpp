@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built korven in a real terminal emulator: tmux on a private socket,
 // 80 x 25, keys and mouse reports sent as a terminal sends them, the screen
 // read back with its colours.  Where the screen is compared, the oracle is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speed list and the hand-over to PLAYBACK.EXE and INTERACT.EXE, seen
 // from outside: which paths were tried, with which arguments, and what the
 // screen showed when the program was replaced or came back.

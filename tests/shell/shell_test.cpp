@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up road, the main menu and its rows, the adapter list and the
 // exit, driven through keys on the emulated PC.
 #include <gtest/gtest.h>

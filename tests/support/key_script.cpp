@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/key_script.h"
 
 #include "harness/scripted_user.h"

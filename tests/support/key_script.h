@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calling the program's operations directly on the emulated PC with a list
 // of keys that the user types while they wait.  When the list is used up and
 // the operation waits again, control comes back to the test.

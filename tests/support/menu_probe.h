@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a menu off the screen.
 #ifndef TESTS_SUPPORT_MENU_PROBE_H
 #define TESTS_SUPPORT_MENU_PROBE_H

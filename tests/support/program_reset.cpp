@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/program_reset.h"
 
 #include <gtest/gtest.h>

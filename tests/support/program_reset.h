@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's state as at its start, put back before every test of the
 // test program, so that a test that left the program mid-way (or changed a
 // program-wide value) changes nothing for the next one, nor for the runs of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the tests that drive the program on the emulated PC.
 #ifndef TESTS_SUPPORT_SCREEN_TEST_H
 #define TESTS_SUPPORT_SCREEN_TEST_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program in a real terminal emulator: a tmux server of its own
 // (private socket, no configuration file) with one pane of 80 x 25.
 #ifndef TESTS_SUPPORT_TMUX_PANE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MS-DOS text streams read from real files: carriage returns dropped,
 // character 26 ending the text, line reads with a length limit, positions
 // that can be sought back to, and the reading of comma-separated integers.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Headless Chromium driven through Selenium, for the browser test and the
 browser bench.  The browser and its driver are found on the PATH, or named by
 the variables CHROMIUM and CHROMEDRIVER."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The page in a real headless Chromium, compared with the emulated PC.  The
 # page is built apart, by web.sh into build-web/web; without it the test is
 # skipped, unless KORVEN_REQUIRE_WEB is set (test.sh sets it).

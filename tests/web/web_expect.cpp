@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the page must show: runs the program on the emulated PC with
 // korven-sim's options and prints, as one JSON object, the screen the
 // program has drawn (video memory, without the mouse pointer's cell) and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The program in a real headless Chromium: the page served from the build
 folder by a local server, driven with real key and pointer events, and each
 screen compared cell for cell with what the emulated PC shows for the same

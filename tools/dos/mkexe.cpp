@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wraps a tiny-model program image (built to run at offset 100h, like a .COM
 // file) in an MS-DOS executable header, so that it loads as an .EXE with
 // CS = DS = SS = the program segment prefix.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in for the demonstration programs PLAYBACK.EXE and INTERACT.EXE
 // on the diskette: it shows what it was started with (its name, the command
 // tail with its length byte, the arguments and the environment) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The part of <stdio.h> that the program uses on MS-DOS: formatting into a
    buffer. */
 #ifndef KORVEN_DOS_STDIO_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The part of <string.h> that the program uses on MS-DOS, and the memory
    routines the compiler may call on its own. */
 #ifndef KORVEN_DOS_STRING_H
