@@ -6,8 +6,8 @@
 # manifest and its icons, and compressed copies of each beside it.
 set(KORVEN_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 set(KORVEN_WEB_STAGE ${CMAKE_BINARY_DIR}/stage)
+# The diskette's files, from its one list.
 include(${CMAKE_SOURCE_DIR}/diskette/diskette.cmake)
-set(KORVEN_DISKETTE_FILES ${KORVEN_DISKETTE_TEXTS} PLAYBACK.EXE INTERACT.EXE)
 
 add_executable(korven_web ${CMAKE_CURRENT_LIST_DIR}/web.cpp
   $<TARGET_OBJECTS:korven_program> $<TARGET_OBJECTS:korven_pc> $<TARGET_OBJECTS:korven_render>)

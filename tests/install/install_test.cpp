@@ -585,7 +585,9 @@ TEST(Install, ManualPagesAreCleanAndComplete)
         for (const char *section : sections)
             EXPECT_NE(text.find(std::string("\n.SH ") + section + "\n"), std::string::npos)
                 << page << " has no " << section;
-        std::string header = text.substr(0, text.find('\n'));
+        // The title line, after the comments that open the page.
+        size_t title = text.rfind("\n.TH ", text.find("\n.SH ")) + 1;
+        std::string header = text.substr(title, text.find('\n', title) - title);
         EXPECT_NE(header.find("\"korven " KORVEN_VERSION "\""), std::string::npos) << header;
     }
     std::string korven = file_contents(source_path("docs/man/korven.1"));

@@ -135,9 +135,11 @@ class AppTest(unittest.TestCase):
         return True
 
     def keys(self, tokens):
-        canvas = self.driver.find_element(By.ID, "korven-screen")
+        # The keys go to the screen's application element, which takes the
+        # focus; the canvas inside it is only its picture.
+        screen = self.driver.find_element(By.ID, "korven-app")
         for token in tokens:
-            canvas.send_keys(KEYS.get(token, token))
+            screen.send_keys(KEYS.get(token, token))
 
     def assert_failure(self, words):
         status = self.wait_for(lambda: (self.status() or [None, False])[1] and self.status(),

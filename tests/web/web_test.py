@@ -402,6 +402,12 @@ class BrowserTest(unittest.TestCase):
         self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
                         {"identifier": script["identifier"]})
         typed = ["Enter", "x", "y", "z", "Down", "Down"]
+        # The module must come from the slow server, not from the copy the
+        # page's service worker kept at an earlier visit.
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Network.setBypassServiceWorker",
+                        {"bypass": False})
         QuietHandler.wasm_delay = 1.5
         try:
             self.driver.get("http://127.0.0.1:%d/" % self.server.server_address[1])
