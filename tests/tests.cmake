@@ -77,6 +77,7 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/tests/install/install.cmake)
 # outlives them, or any file left in either directory, fails the test.
 if(TARGET korven_terminal_tests AND TARGET korven_terminal_fault_tests)
   add_executable(korven-no-leftovers ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/no_leftovers.cpp)
+  target_include_directories(korven-no-leftovers PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   add_test(NAME leftovers.terminal_suite
     COMMAND korven-no-leftovers ${CMAKE_CURRENT_BINARY_DIR}/leftovers
             $<TARGET_FILE:korven_terminal_tests> -- $<TARGET_FILE:korven_terminal_fault_tests>

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/shell.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/screen_test.h"
 
 namespace {
@@ -20,20 +21,6 @@ const std::vector<std::string> documents = {KORVEN_DISKETTE_DOCUMENTS};
 const std::vector<std::string> files = {KORVEN_DISKETTE_FILES};
 
 enum { LINE_WIDTH = 76, PAGE_ROWS = 16, MAX_PAGES = 200, TEXT_END = 26 };
-
-std::string read_bytes(const std::string &path)
-{
-    std::string bytes;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.append(buffer, n);
-    fclose(f);
-    return bytes;
-}
 
 bool is_dos_name(const std::string &name)
 {
@@ -163,7 +150,7 @@ TEST(DisketteFiles, EveryDocumentKeepsTheChecklist)
 {
     for (const std::string &name : documents) {
         EXPECT_TRUE(is_dos_name(name)) << name << " is not an MS-DOS name (8.3, capitals)";
-        std::string bytes = read_bytes(source_path("diskette/" + name));
+        std::string bytes = file_contents(source_path("diskette/" + name));
         EXPECT_EQ(checklist_faults(bytes), std::vector<std::string>()) << "diskette/" << name;
     }
 }
@@ -203,7 +190,7 @@ std::string downs_to(const MenuRow *rows, int row)
 // line, padded to the page's width, as character codes.
 std::string first_row_of(const std::string &name)
 {
-    std::string bytes = read_bytes(source_path("diskette/" + name));
+    std::string bytes = file_contents(source_path("diskette/" + name));
     std::string first = bytes.substr(0, bytes.find_first_of("\r\n"));
     if (first.empty())
         first = " ";

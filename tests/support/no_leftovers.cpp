@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_contents.h"
+
 namespace {
 
 // The processes whose parent is this one, as "pid command line".
@@ -94,20 +96,6 @@ void list_tree(const std::string &path, std::vector<std::string> *out)
         closedir(dir);
     }
     out->push_back(path);
-}
-
-std::string read_file(const std::string &path)
-{
-    std::string text;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    fclose(f);
-    return text;
 }
 
 void remove_tree(const std::string &path)
@@ -212,7 +200,7 @@ int main(int argc, char **argv)
     for (size_t k = 0, shown = 0; k < programs.size(); k++) {
         if (programs[k].empty())
             continue;
-        std::string log = read_file(logs[shown]);
+        std::string log = file_contents(logs[shown]);
         fwrite(log.data(), 1, log.size(), stdout);
         printf("korven-no-leftovers: %s ended with status %d\n", programs[k][0], statuses[shown]);
         if (statuses[shown] != 0 && status == 0)

@@ -79,20 +79,6 @@ std::string shell_quote(const std::string &text)
     return q + "'";
 }
 
-std::string file_contents(const std::string &path)
-{
-    std::string text;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    fclose(f);
-    return text;
-}
-
 double monotonic_seconds()
 {
     struct timespec t;

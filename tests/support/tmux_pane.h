@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_contents.h"
+
 // What a program wrote on its two outputs, and how it ended: the exit
 // status, or 128 plus the signal; -1 when it could not be started.
 struct ProgramRun {
@@ -27,9 +29,6 @@ std::string program_output(const std::vector<std::string> &argv, int *status = 0
 
 // The text as one word of the shell, quoted.
 std::string shell_quote(const std::string &text);
-
-// The bytes of a file; empty when it cannot be read.
-std::string file_contents(const std::string &path);
 
 // Seconds on the monotonic clock.
 double monotonic_seconds();
