@@ -5,7 +5,8 @@
 // module while it downloads, and turns every way the start can fail (a page
 // opened as a file, a download that fails or is blocked, a missing file, a
 // fault of the running program) into a plain sentence with "Try again".
-// It also registers the service worker that keeps the page for offline use.
+// Once the first screen is there, it registers the service worker that
+// keeps the page for offline use.
 (function () {
     var box = document.getElementById("korven-status");
     var text = document.getElementById("korven-status-text");
@@ -122,12 +123,16 @@
             fail(FAULT);
     });
 
-    // Loading ends with the first screen.
+    // Loading ends with the first screen.  Only then is the service worker
+    // registered: it fetches the build's files again to keep them, which
+    // would share the connection with the page's own downloads before.
     (function watch() {
         if (over)
             return;
         if (window.korvenScreen && window.korvenScreen()) {
             box.hidden = true;
+            if ("serviceWorker" in navigator && window.isSecureContext)
+                navigator.serviceWorker.register("sw.js").catch(function () {});
             return;
         }
         window.requestAnimationFrame(watch);
@@ -143,6 +148,4 @@
     };
     document.body.appendChild(script);
 
-    if ("serviceWorker" in navigator && window.isSecureContext)
-        navigator.serviceWorker.register("sw.js").catch(function () {});
 })();

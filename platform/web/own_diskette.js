@@ -130,16 +130,28 @@ var korvenOwn = (function () {
         }
         if (!Array.isArray(kept) || !kept.length)
             return;
+        // The module's file system takes a name in its buffer, then the
+        // file's bytes where it says.
+        function named(name) {
+            var at = _web_file_name();
+            for (var i = 0; i < name.length && i < 63; i++)
+                HEAPU8[at + i] = name.charCodeAt(i) & 0xFF;
+            HEAPU8[at + i] = 0;
+        }
         names.forEach(function (name) {
-            try { FS.unlink("/" + name); } catch (error) { /* not there */ }
+            named(name);
+            _web_file_remove();
         });
         var listed = [];
         kept.forEach(function (file) {
-            var text = atob(file.data), bytes = new Uint8Array(text.length);
+            var text = atob(file.data);
+            named(file.name);
+            var at = _web_file_make(text.length);
+            if (!at)
+                return;
             for (var i = 0; i < text.length; i++)
-                bytes[i] = text.charCodeAt(i);
-            FS.writeFile("/" + file.name, bytes);
-            listed.push(file.name + " (" + bytes.length.toLocaleString("en") + " bytes)");
+                HEAPU8[at + i] = text.charCodeAt(i);
+            listed.push(file.name + " (" + text.length.toLocaleString("en") + " bytes)");
         });
         var missing = names.filter(function (name) {
             return !kept.some(function (file) { return file.name.toUpperCase() === name; });
@@ -149,8 +161,7 @@ var korvenOwn = (function () {
         builtIn.hidden = false;
     }
 
-    // The module runs its preRun functions last first: at the head of the
-    // list, this one runs after the built-in diskette's files are made.
+    // Before the program starts, once the module is there.
     Module["preRun"] = [install].concat(Module["preRun"] || []);
     return {take: take};
 })();

@@ -39,8 +39,27 @@ file(COPY_FILE "${STAGE}/korven.wasm" "${OUT}/${wasm_name}")
 file(SIZE "${STAGE}/korven.wasm" wasm_size)
 
 string(REPLACE "," "\",\"" diskette_json "${FILES}")
-file(READ "${SOURCE}/loader.js" loader)
+# The start-up script minified too, and the page without its indentation
+# and its style sheet's comments: bytes that every visit downloads first.
+set(loader_js "${SOURCE}/loader.js")
+if(TERSER)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs"
+                  "${TERSER}" "${SOURCE}/loader.js" --compress passes=2 --mangle
+                  -o "${STAGE}/loader.min.js" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "terser failed on loader.js")
+  endif()
+  set(loader_js "${STAGE}/loader.min.js")
+endif()
+file(READ "${loader_js}" loader)
 file(READ "${SOURCE}/index.html" page)
+string(REGEX REPLACE "\n[ \t]+" "\n" page "${page}")
+string(REGEX REPLACE "/\\*[^*]*\\*/\n?" "" page "${page}")
+# The module's two files are asked for as soon as the page's head arrives,
+# while the rest of the page is still on its way.
+string(REPLACE "<!-- korven:preload -->"
+  "<link rel=\"preload\" href=\"${wasm_name}\" as=\"fetch\" crossorigin>\n<link rel=\"preload\" href=\"${js_name}\" as=\"script\">"
+  page "${page}")
 set(settings "var korvenBuild = {id: \"${build}\", js: \"${js_name}\", wasm: \"${wasm_name}\", wasmBytes: ${wasm_size}, diskette: [\"${diskette_json}\"]};")
 string(REPLACE "<!-- korven:loader -->"
   "<script>\n${settings}\n${loader}</script>"

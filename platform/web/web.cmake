@@ -9,7 +9,18 @@ set(KORVEN_WEB_STAGE ${CMAKE_BINARY_DIR}/stage)
 # The diskette's files, from its one list.
 include(${CMAKE_SOURCE_DIR}/diskette/diskette.cmake)
 
-add_executable(korven_web ${CMAKE_CURRENT_LIST_DIR}/web.cpp
+# The diskette's files, built into the module for its file system.
+list(JOIN KORVEN_DISKETTE_FILES "," korven_diskette_list)
+set(korven_diskette_paths ${KORVEN_DISKETTE_FILES})
+list(TRANSFORM korven_diskette_paths PREPEND ${CMAKE_SOURCE_DIR}/diskette/)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/web_diskette.cpp
+  COMMAND ${CMAKE_COMMAND} -DDIR=${CMAKE_SOURCE_DIR}/diskette -DFILES=${korven_diskette_list}
+          -DOUT=${CMAKE_BINARY_DIR}/generated/web_diskette.cpp
+          -P ${CMAKE_CURRENT_LIST_DIR}/diskette_data.cmake
+  DEPENDS ${korven_diskette_paths} ${CMAKE_CURRENT_LIST_DIR}/diskette_data.cmake)
+
+add_executable(korven_web ${CMAKE_CURRENT_LIST_DIR}/web.cpp ${CMAKE_CURRENT_LIST_DIR}/web_files.cpp
+  ${CMAKE_BINARY_DIR}/generated/web_diskette.cpp
   $<TARGET_OBJECTS:korven_program> $<TARGET_OBJECTS:korven_pc> $<TARGET_OBJECTS:korven_render>)
 target_include_directories(korven_web PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(korven_web PRIVATE -fno-exceptions -fno-rtti)
@@ -20,19 +31,23 @@ set_target_properties(korven_web PROPERTIES OUTPUT_NAME korven SUFFIX .js
 # allocator, only the page's own calls exported and only the module
 # settings the page gives read.  The program's wait for a key suspends the
 # module: the imports that suspend are named, so that only the calls that
-# reach them are rewritten.
+# reach them are rewritten; the C library's formatting, which reaches them
+# only as far as an analysis that follows every call through a pointer can
+# tell, is left as it is (its one such call writes into the string).
 target_compile_options(korven_web PRIVATE -Oz)
 set(korven_web_link_options
   -Oz
   -sENVIRONMENT=web
   -sASSERTIONS=0
   -sSUPPORT_ERRNO=0
+  -sFILESYSTEM=0
   -sEXPORTED_RUNTIME_METHODS=[]
   -sMALLOC=emmalloc
   -sDYNAMIC_EXECUTION=0
   "-sINCOMING_MODULE_JS_API=[arguments,preRun,postRun,onRuntimeInitialized,instantiateWasm,locateFile,onAbort,print,printErr]"
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=[page_sleep,page_stop]"
+  "-sASYNCIFY_REMOVE=[fmt_fp,printf_core,vsnprintf,snprintf,out,pad,pop_arg,fmt_u,sn_write]"
   -sASYNCIFY_STACK_SIZE=16384
   -sINITIAL_MEMORY=4MB
   -sTOTAL_STACK=256KB
@@ -42,11 +57,6 @@ set(korven_web_link_options
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/own_diskette.js")
 set(korven_web_link_depends ${CMAKE_CURRENT_LIST_DIR}/page.js ${CMAKE_CURRENT_LIST_DIR}/query.js
   ${CMAKE_CURRENT_LIST_DIR}/own_diskette.js)
-foreach(name IN LISTS KORVEN_DISKETTE_FILES)
-  list(APPEND korven_web_link_options
-    "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/diskette/${name}@/${name}")
-  list(APPEND korven_web_link_depends ${CMAKE_SOURCE_DIR}/diskette/${name})
-endforeach()
 target_link_options(korven_web PRIVATE ${korven_web_link_options})
 set_property(TARGET korven_web PROPERTY LINK_DEPENDS ${korven_web_link_depends})
 
@@ -80,7 +90,6 @@ endif()
 if(NOT KORVEN_BROTLI)
   set(KORVEN_BROTLI "")
 endif()
-list(JOIN KORVEN_DISKETTE_FILES "," korven_diskette_list)
 set(korven_page_sources index.html loader.js sw.js korven.webmanifest publish.cmake)
 list(TRANSFORM korven_page_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 add_custom_command(OUTPUT ${KORVEN_WEB_DIR}/index.html

@@ -706,11 +706,15 @@ class BrowserTest(unittest.TestCase):
     def test_colours_from_veldrix_and_the_blink_bit(self):
         # A KORVEN.MGR whose text colour has the blink bit (143: white,
         # blinking), found through VELDRIX once the diskette's own is left
-        # off.  The page's file system gets it before the program starts.
+        # off.  The page's file system gets it before the program starts: the
+        # module's buffer takes the path, then the file's bytes where it says.
         settings = "[KORVEN]\n1,14,143,3,4,4\n"
         script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
-            "var Module = {preRun: [function () { FS.mkdir('/SETTINGS');"
-            " FS.writeFile('/SETTINGS/KORVEN.MGR', %s); }]};" % json.dumps(settings))})
+            "var Module = {preRun: [function () {"
+            " function put(at, text) { for (var i = 0; i < text.length; i++)"
+            " HEAPU8[at + i] = text.charCodeAt(i); return at + i; }"
+            " var text = %s; HEAPU8[put(_web_file_name(), '/SETTINGS/KORVEN.MGR')] = 0;"
+            " put(_web_file_make(text.length), text); }]};" % json.dumps(settings))})
         self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
                         {"identifier": script["identifier"]})
         with tempfile.TemporaryDirectory() as root:
