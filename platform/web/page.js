@@ -509,9 +509,6 @@ var korvenPage = (function () {
         },
         ended: function (status) {
             showOutcome("The program ended with exit status " + status + ".", "exit " + status, "");
-        },
-        failed: function (text) {
-            showOutcome("The program cannot run here.", text, "");
         }
     };
 })();
