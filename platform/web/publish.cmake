@@ -13,16 +13,23 @@
 # servers that send precompressed files.
 # The module's glue, its names inside functions shortened and dead code
 # dropped; its top-level names (the page's and the module's) are kept.
-set(js "${STAGE}/korven.js")
-if(TERSER)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs"
-                  "${TERSER}" "${STAGE}/korven.js" --compress passes=2 --mangle
-                  -o "${STAGE}/korven.min.js" RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "terser failed on korven.js")
+# Sets OUT_VAR to SCRIPT minified into MINIFIED, or to SCRIPT itself where
+# terser is missing.
+function(korven_minify SCRIPT MINIFIED OUT_VAR)
+  if(NOT TERSER)
+    set(${OUT_VAR} "${SCRIPT}" PARENT_SCOPE)
+    return()
   endif()
-  set(js "${STAGE}/korven.min.js")
-endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs"
+                  "${TERSER}" "${SCRIPT}" --compress passes=2 --mangle
+                  -o "${MINIFIED}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "terser failed on ${SCRIPT}")
+  endif()
+  set(${OUT_VAR} "${MINIFIED}" PARENT_SCOPE)
+endfunction()
+
+korven_minify("${STAGE}/korven.js" "${STAGE}/korven.min.js" js)
 file(SHA256 "${js}" js_hash)
 file(SHA256 "${STAGE}/korven.wasm" wasm_hash)
 string(SHA256 build "${js_hash}${wasm_hash}")
@@ -41,16 +48,7 @@ file(SIZE "${STAGE}/korven.wasm" wasm_size)
 string(REPLACE "," "\",\"" diskette_json "${FILES}")
 # The start-up script minified too, and the page without its indentation
 # and its style sheet's comments: bytes that every visit downloads first.
-set(loader_js "${SOURCE}/loader.js")
-if(TERSER)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs"
-                  "${TERSER}" "${SOURCE}/loader.js" --compress passes=2 --mangle
-                  -o "${STAGE}/loader.min.js" RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "terser failed on loader.js")
-  endif()
-  set(loader_js "${STAGE}/loader.min.js")
-endif()
+korven_minify("${SOURCE}/loader.js" "${STAGE}/loader.min.js" loader_js)
 file(READ "${loader_js}" loader)
 file(READ "${SOURCE}/index.html" page)
 string(REGEX REPLACE "\n[ \t]+" "\n" page "${page}")
