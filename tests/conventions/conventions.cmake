@@ -51,3 +51,10 @@ set_tests_properties(conventions.tidy PROPERTIES TIMEOUT 600)
 add_test(NAME conventions.licence_headers
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/licence_headers.sh ${CMAKE_SOURCE_DIR})
 set_tests_properties(conventions.licence_headers PROPERTIES SKIP_RETURN_CODE 77)
+
+# tools/coverage.sh on a small tree laid out as the project's, so that the
+# measuring tool keeps working as the tree changes.
+add_test(NAME conventions.coverage_tool
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/coverage_tool.sh ${CMAKE_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR}/coverage-tool)
+set_tests_properties(conventions.coverage_tool PROPERTIES TIMEOUT 120)

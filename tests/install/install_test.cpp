@@ -652,7 +652,7 @@ TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
                                   "\nVersion: " KORVEN_VERSION "\nArchitecture: " + c.architecture +
                                   "\n");
         std::string depends = run_command({"dpkg-deb", "-f", deb, "Depends"}).out;
-        if (!KORVEN_SANITIZED) {
+        if (KORVEN_AS_RELEASED) {
             EXPECT_EQ(depends.rfind(c.depends_start, 0), 0u) << "Depends: " << depends;
         }
         std::string description = run_command({"dpkg-deb", "-f", deb, "Description"}).out;
@@ -666,7 +666,8 @@ TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
         EXPECT_EQ(large.out, "") << "uncompressed documentation";
     }
     // korven needs the C library and the terminfo library, nothing else (a
-    // tree built with the sanitizers needs their libraries too).
+    // tree built with the sanitizers or gcov's counters needs their libraries
+    // too).
     std::string depends = run_command({"dpkg-deb", "-f", made.deb("korven"), "Depends"}).out;
     std::string libraries;
     for (size_t at = 0; at < depends.size();) {
@@ -675,7 +676,7 @@ TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
         at = depends.find(", ", end);
         at = at == std::string::npos ? depends.size() : at + 2;
     }
-    if (!KORVEN_SANITIZED) {
+    if (KORVEN_AS_RELEASED) {
         EXPECT_EQ(libraries, "libc6 libtinfo6 ") << depends;
     }
 
@@ -701,9 +702,9 @@ TEST(Package, LintianFindsNothingInAnyPackage)
 {
     if (!have("dpkg-deb") || !have("lintian"))
         GTEST_SKIP() << "lintian or dpkg-deb is missing: the packages are not checked";
-    if (KORVEN_SANITIZED)
-        GTEST_SKIP() << "built with the sanitizers, not as the packages are: lintian is run in "
-                        "the release tree";
+    if (!KORVEN_AS_RELEASED)
+        GTEST_SKIP() << "built with the sanitizers or gcov's counters, not as the packages are: "
+                        "lintian is run in the release tree";
     Packages made;
     ASSERT_EQ(made.cpack.status, 0) << made.cpack.out << made.cpack.err;
     // lintian leaves some of its temporary files behind: they go into the
