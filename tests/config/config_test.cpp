@@ -92,6 +92,8 @@ TEST_F(ConfigTest, EachFileGivesItsSixValues)
         {"section line at the very end", "title\n[s]", fallback},
         {"section line then end of file", "title\n[s]\n", fallback},
         {"only three numbers", "[s]\n1,2,3\n", fallback},
+        {"only five numbers", "[s]\n1,14,11,3,8\n", fallback},
+        {"five numbers and a comma", "[s]\n1,14,11,3,8,\n", fallback},
         {"blank in front of a comma", "[s]\n1 ,14,11,3,8,8\n", fallback},
         {"letters", "[s]\nred,blue\n", fallback},
         {"a second section line instead", "[s]\n[t]\n1,14,11,3,8,8\n", fallback},

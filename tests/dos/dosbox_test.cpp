@@ -411,6 +411,25 @@ TEST(DosBox, ACorruptProgramInTheDisketteDirectoryGivesItsErrorNotTheRootsTwo)
     expect_quit_screen(result, 6, 7);
 }
 
+// A directory named like the demonstration program is not the program: it
+// counts as missing (error 2), not as a file that cannot be opened.
+TEST(DosBox, ADirectoryNamedLikeTheProgramGivesErrorTwo)
+{
+    Dosbox box("program-directory");
+    box.mkdir("DEMO");
+    box.put_korven("DEMO/");
+    box.put_documents("DEMO/");
+    box.mkdir("DEMO/PLAYBACK.EXE");
+    box.autoexec = {"cd \\DEMO"};
+    box.feed("Down Enter Down Down Enter snap:C:\\FAILED.SCR Enter Esc Enter", "KORVEN.COM M");
+    Screen result = box.run();
+    Screen failed = box.snap("FAILED.SCR");
+    ASSERT_TRUE(failed.valid);
+    EXPECT_EQ("...self-running demonstration call failed...error 2", status_line(failed))
+        << failed.text();
+    expect_quit_screen(result, 6, 7);
+}
+
 TEST(DosBox, TheInteractiveEditorGetsTwoArguments)
 {
     Dosbox box("interact");
