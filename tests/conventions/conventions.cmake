@@ -58,3 +58,8 @@ add_test(NAME conventions.coverage_tool
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/coverage_tool.sh ${CMAKE_SOURCE_DIR}
           ${CMAKE_BINARY_DIR}/coverage-tool)
 set_tests_properties(conventions.coverage_tool PROPERTIES TIMEOUT 120)
+
+# The list of mutants (tools/mutants.txt) keeps up with the code: each
+# pattern still matches its file once.
+add_test(NAME conventions.mutants_list
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/mutants_list.sh ${CMAKE_SOURCE_DIR})
