@@ -135,6 +135,11 @@ TEST_F(ConfigTest, TheDirectoryOfVeldrixIsReadWhenTheCurrentOneHasNoFile)
     expect_values(start({"VELDRIX=" + other}), sample);
     // Not set: the file there is not looked for.
     expect_values(start({"VELDRAX=" + other}), built_in);
+    // A longer name that begins with VELDRIX is another variable, even where
+    // what follows its eighth character names a directory with the file.
+    dir.sub("RUN/=OTHER");
+    dir.write("RUN/=OTHER/KORVEN.MGR", "[s]\n2,13,10,5,6,7\n");
+    expect_values(start({"VELDRIXX=OTHER"}), built_in);
     expect_values(start(), built_in);
     // Even a bad file there gives the fallback values.
     dir.write("OTHER/KORVEN.MGR", "[s]\n1,2\n");

@@ -59,6 +59,9 @@ TEST(KorvenSim, TokensOutOfRangeUnknownOrUnusedAreNamed)
         {"Enter Esc Down mouse:2,3 Enter", 0,
          "korven-sim: 3 tokens not used: Down mouse:2,3 Enter\n"},
         {"mouse:80,25 Enter", 0, "\nrunning\nbells 0\n"},
+        // The first and the last printable character are keys; the adapter
+        // list answers each with the bell.
+        {"Enter ! ~", 0, "\nrunning\nbells 2\n"},
     };
     for (const Case &c : cases) {
         int status = -1;
@@ -157,6 +160,9 @@ TEST(KorvenSim, UsageErrorsNameTheArgumentAtFault)
         {" --mode 256 --keys Enter", "korven-sim: --mode '256': not a video mode (0 to 255)"},
         {" --mode '' --keys Enter", "korven-sim: --mode '': not a video mode (0 to 255)"},
         {" --env NAME --keys Enter", "korven-sim: --env 'NAME': not NAME=VALUE"},
+        {" --env =VALUE --keys Enter", "korven-sim: --env '=VALUE': not NAME=VALUE"},
+        {" --failing PLAYBACK.EXE=65536 --keys Enter",
+         "korven-sim: --failing 'PLAYBACK.EXE=65536': not PATH=N with N from 1 to 65535"},
         {" --cell-width 7 --keys Enter", "korven-sim: --cell-width '7': not 8 or 9"},
         {" --png '' --keys Enter", "korven-sim: --png '': no file named"},
         {" --keys Enter --bogus", "korven-sim: unknown option '--bogus'"},
