@@ -238,23 +238,51 @@ def test_names(selection):
     return names
 
 
+def ctest(names, jobs, timeout, log):
+    """Runs the tests of those names, stopping at the first failure; whether
+    all passed, the seconds taken and the names of those that failed."""
+    expression = "^(%s)$" % "|".join(re.sub(r"([.^$|()\[\]*+?\\])", r"\\\1", n) for n in names)
+    start = os.path.getsize(log) if os.path.exists(log) else 0
+    status, seconds = run(["ctest", "--test-dir", BUILD, "-R", expression, "-j%d" % jobs,
+                           "--timeout", str(timeout), "--stop-on-failure",
+                           "--no-tests=error", "--output-on-failure"], log, 4 * 3600)
+    failed, took = [], {}
+    with open(log, encoding="utf-8", errors="replace") as f:
+        f.seek(start)
+        for line in f:
+            m = re.match(r"\s*\d+ - (.+) \((Failed|Timeout|Not Run|SEGFAULT|Subprocess.*)\)$", line)
+            if m and m.group(1) not in failed:
+                failed.append(m.group(1))
+            m = re.match(r"\s*\d+/\d+ Test\s+#\d+: (.+?) \.{3,}\s+Passed\s+([0-9.]+) sec", line)
+            if m:
+                took[m.group(1)] = float(m.group(2))
+    return status == 0, seconds, failed, took
+
+
 def run_tests(selection, jobs, timeout, log):
+    """Runs the selection's tests: those that took under two seconds in the
+    run without a mutant first, so that a mutant they catch is known at
+    once, then the others."""
     names = selection.setdefault("names", test_names(selection))
     if not names:
         with open(log, "a", encoding="utf-8") as out:
             out.write("no test of %s is registered in the build\n" % selection["name"])
         return False, 0, []
-    expression = "^(%s)$" % "|".join(re.sub(r"([.^$|()\[\]*+?\\])", r"\\\1", n) for n in names)
-    status, seconds = run(["ctest", "--test-dir", BUILD, "-R", expression, "-j%d" % jobs,
-                           "--timeout", str(timeout), "--stop-on-failure",
-                           "--no-tests=error", "--output-on-failure"], log, 4 * 3600)
-    failed = []
-    with open(log, encoding="utf-8", errors="replace") as f:
-        for line in f:
-            m = re.match(r"\s*\d+ - (\S+) \((Failed|Timeout|Not Run|SEGFAULT|Subprocess.*)\)", line)
-            if m and m.group(1) not in failed:
-                failed.append(m.group(1))
-    return status == 0, seconds, failed
+    took = selection.get("took")
+    if took is None:
+        passed, seconds, failed, selection["took"] = ctest(names, jobs, timeout, log)
+        return passed, seconds, failed
+    quick = [n for n in names if took.get(n, 1000) < 2]
+    slow = [n for n in names if n not in quick]
+    total = 0.0
+    for part in (quick, slow):
+        if not part:
+            continue
+        passed, seconds, failed, _ = ctest(part, jobs, timeout, log)
+        total += seconds
+        if not passed:
+            return False, total, failed
+    return True, total, []
 
 
 def main():
