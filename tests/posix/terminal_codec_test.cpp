@@ -81,6 +81,8 @@ const DecoderCase decoder_cases[] = {
     {"F1 to F5, Linux console", "\033[[A\033[[B\033[[C\033[[D\033[[E", "3B00 3C00 3D00 3E00 3F00"},
     {"F6 to F10", "\033[17~\033[18~\033[19~\033[20~\033[21~", "4000 4100 4200 4300 4400"},
     {"F11, F12", "\033[23~\033[24~", "8500 8600"},
+    {"Shift+F11, Ctrl+F12, Alt+F11, Alt+F12", "\033[23;2~\033[24;5~\033[23;3~\033[24;3~",
+     "8700 8A00 8B00 8C00"},
     {"Alt+F1, xterm", "\033[1;3P", "6800"},
     {"Alt+F1, older xterm", "\033O3P", "6800"},
     {"Meta+F1 is Alt+F1", "\033[1;9P", "6800"},
@@ -101,6 +103,8 @@ const DecoderCase decoder_cases[] = {
     {"Alt+Up, Ctrl+Left, Shift+Down", "\033[1;3A\033[1;5D\033[1;2B", "9800 7300 5000"},
     {"rxvt Shift+Up, Ctrl+Up", "\033[a\033Oa", "4800 8D00"},
     {"Shift+Tab", "\033[Z", "0F00"},
+    {"the keypad in application mode: * + - 0 9 and Enter", "\033Oj\033Ok\033Om\033Op\033Oy\033OM",
+     "002A 002B 002D 0030 0039 1C0D"},
     {"Enter is 13, Ctrl+J is 10", "\r\n", "1C0D 1C0A"},
     {"Tab, Backspace (DEL and BS)", "\t\x7F\b", "0F09 0E08 0E08"},
     {"Ctrl+@ gives NUL as 0 and 3", std::string("\0", 1), "0300"},
@@ -360,6 +364,63 @@ TEST(GlyphTable, ShowsEveryByteAsItsCodePage437Glyph)
     }
 }
 
+// In a 7-bit locale every box-drawing character of code page 437 is drawn
+// with the line-drawing character of the terminal's alternate set (VT100's)
+// that has the same arms, double lines as single ones; the shades, the full
+// block and the few symbols that set has stand for themselves.
+TEST(GlyphTable, SevenBitLineDrawingHasTheArmsOfEachBoxCharacter)
+{
+    // The arms of the box-drawing characters: Up, Down, Left, Right.
+    struct Box {
+        uint16_t unicode;
+        const char *arms;
+    } boxes[] = {
+        {0x2500, "LR"},   {0x2502, "UD"},  {0x250C, "DR"},   {0x2510, "DL"},   {0x2514, "UR"},
+        {0x2518, "UL"},   {0x251C, "UDR"}, {0x2524, "UDL"},  {0x252C, "DLR"},  {0x2534, "ULR"},
+        {0x253C, "UDLR"}, {0x2550, "LR"},  {0x2551, "UD"},   {0x2552, "DR"},   {0x2553, "DR"},
+        {0x2554, "DR"},   {0x2555, "DL"},  {0x2556, "DL"},   {0x2557, "DL"},   {0x2558, "UR"},
+        {0x2559, "UR"},   {0x255A, "UR"},  {0x255B, "UL"},   {0x255C, "UL"},   {0x255D, "UL"},
+        {0x255E, "UDR"},  {0x255F, "UDR"}, {0x2560, "UDR"},  {0x2561, "UDL"},  {0x2562, "UDL"},
+        {0x2563, "UDL"},  {0x2564, "DLR"}, {0x2565, "DLR"},  {0x2566, "DLR"},  {0x2567, "ULR"},
+        {0x2568, "ULR"},  {0x2569, "ULR"}, {0x256A, "UDLR"}, {0x256B, "UDLR"}, {0x256C, "UDLR"},
+    };
+    // The VT100 line-drawing characters by their arms.
+    struct Line {
+        char vt100;
+        const char *arms;
+    } lines[] = {
+        {'j', "UL"},  {'k', "DL"},  {'l', "DR"},  {'m', "UR"},  {'n', "UDLR"}, {'q', "LR"},
+        {'t', "UDR"}, {'u', "UDL"}, {'v', "ULR"}, {'w', "DLR"}, {'x', "UD"},
+    };
+    // The others the set has: shades, the block, bullets and symbols.
+    struct Other {
+        uint16_t unicode;
+        char vt100;
+    } others[] = {
+        {0x2591, 'a'}, {0x2592, 'a'}, {0x2593, 'a'}, {0x2588, '0'}, {0x2022, '~'},
+        {0x2219, '~'}, {0x00B7, '~'}, {0x00B0, 'f'}, {0x00B1, 'g'}, {0x2264, 'y'},
+        {0x2265, 'z'}, {0x03C0, '{'}, {0x00A3, '}'},
+    };
+    int boxes_found = 0;
+    for (int code = 0; code < 256; code++) {
+        uint16_t unicode = cp437_unicode[code];
+        char expected = 0;
+        for (const Box &b : boxes) {
+            if (b.unicode != unicode)
+                continue;
+            boxes_found++;
+            for (const Line &l : lines)
+                if (strcmp(l.arms, b.arms) == 0)
+                    expected = l.vt100;
+        }
+        for (const Other &o : others)
+            if (o.unicode == unicode)
+                expected = o.vt100;
+        EXPECT_EQ(view_line_drawing_of(code), expected) << "byte " << code;
+    }
+    EXPECT_EQ(boxes_found, 40);
+}
+
 TEST(GlyphTable, NoByteReachesTheTerminalAsAControlCharacter)
 {
     for (int code = 0; code < 256; code++) {
@@ -429,6 +490,7 @@ TEST(AttributeToSgr, MonochromeUsesBoldReverseAndBlinkOnly)
     EXPECT_EQ(sgr(mono(0x0F), mono(0x07), 1), "\033[m");  // shorter than 22
     EXPECT_EQ(sgr(mono(0x0F), mono(0x70), 1), "\033[0;7m");
     EXPECT_EQ(sgr(mono(0x8F), mono(0x0F), 1), "\033[25m");
+    EXPECT_EQ(sgr(mono(0x7F), mono(0x0F), 1), "\033[27m");  // shorter than 0;1
     EXPECT_EQ(sgr(mono(0xFF), mono(0x07), 1), "\033[m");  // a reset is shorter
     EXPECT_EQ(mono(0x04), mono(0x07));  // colours all show as white
     EXPECT_EQ(mono(0x0C), mono(0x0F));
@@ -1091,6 +1153,27 @@ TEST(TerminalPlacement, TerminalPositionsMapToTheCellsShownThere)
             EXPECT_EQ(column, c.pc_column);
             EXPECT_EQ(row, c.pc_row);
         }
+    }
+}
+
+// The cursor shows where the PC has it; on the PC's first row, which a
+// terminal of 24 rows leaves out, it is hidden.
+TEST(TerminalPlacement, TheCursorShowsOnlyOnARowTheTerminalShows)
+{
+    struct {
+        int height, cursor_row;
+        bool shown;
+    } cases[] = {{25, 0, true}, {24, 1, true}, {24, 0, false}, {24, 24, true}};
+    for (const auto &c : cases) {
+        TerminalView view;
+        view_start(&view, 0, 80, 0);
+        view_place(&view, 80, c.height);
+        Screen screen;
+        std::string frame = render(&view, screen.cells, 1, c.cursor_row, 5);
+        bool on = frame.find("\033[?25h") != std::string::npos;
+        bool off = frame.find("\033[?25l") != std::string::npos;
+        EXPECT_EQ(on, c.shown) << c.height << " rows, cursor on row " << c.cursor_row;
+        EXPECT_EQ(off, !c.shown) << c.height << " rows, cursor on row " << c.cursor_row;
     }
 }
 

@@ -557,10 +557,14 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
     } cases[] = {
         {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755, 8},
         {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644, 13},
+        {"no program file in either place", nullptr, 0, 2},
     };
     for (const Case &c : cases) {
         Diskette diskette;
-        write_file(diskette.file("PLAYBACK.EXE"), c.contents, c.mode);
+        if (c.contents)
+            write_file(diskette.file("PLAYBACK.EXE"), c.contents, c.mode);
+        else
+            remove(diskette.file("PLAYBACK.EXE").c_str());
         Tmux terminal;
         ASSERT_TRUE(terminal.start(diskette.path, "echo before; " + std::string(korven) +
                                                       "; echo \"status $?\"; sleep 60"));
@@ -685,6 +689,10 @@ TEST(TerminalEndToEnd, NoColorGivesTheMonochromeScreen)
     EXPECT_TRUE(rows[7][3].reverse);
     EXPECT_FALSE(rows[6][3].reverse);
     EXPECT_TRUE(rows[1][2].bold);
+    // An empty NO_COLOR asks for nothing: the screen is in colour.
+    Tmux empty;
+    ASSERT_TRUE(empty.start(diskette.path, "NO_COLOR= exec " + std::string(korven)));
+    EXPECT_EQ(play(empty, diskette.path, {key("Enter", "Enter")}), "");
 }
 
 // The text of the pane's rows joined with blanks: a notice wrapped at any
@@ -1101,6 +1109,26 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
         EXPECT_TRUE(terminal.wait_text("pasted-text")) << way.what;
         EXPECT_EQ(terminal.capture(false).find("[200~"), std::string::npos) << way.what;
     }
+}
+
+// A signal the parent left ignored (as nohup leaves the hang-up) stays
+// ignored: it does not end the program, which ends by QUIT as usual.
+TEST(TerminalEndToEnd, ASignalTheParentIgnoresStaysIgnored)
+{
+    Diskette diskette;
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, "trap '' USR1; " + std::string(korven) +
+                                                  "; echo \"status $?\"; sleep 60"));
+    ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
+    pid_t program = child_of(atoi(terminal.format("#{pane_pid}").c_str()));
+    ASSERT_GT(program, 0);
+    kill(program, SIGUSR1);
+    usleep(300000);
+    EXPECT_EQ(kill(program, 0), 0) << "the ignored signal ended the program";
+    terminal.keys({"Escape"});
+    usleep(500000);
+    terminal.keys({"Enter"});
+    EXPECT_TRUE(terminal.wait_text("status 0")) << terminal.capture(false);
 }
 
 TEST(TerminalEndToEnd, WithoutATerminalItSaysSoAndTouchesNothing)
