@@ -176,6 +176,11 @@ TEST(Install, VersionAndHelpNeedNoTerminal)
             EXPECT_NE(o.out.find(told), std::string::npos) << "the usage does not tell " << told;
         EXPECT_EQ(o.err, "") << option;
     }
+    // Into a full output the text cannot be written: status 1.
+    for (const char *option : {"--help", "--version"}) {
+        int status = system((tree.korven() + " " + option + " >/dev/full").c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << option;
+    }
     ProgramRun sim = run_command({tree.root + "/bin/korven-sim", "--help"});
     EXPECT_EQ(sim.status, 0);
     EXPECT_EQ(sim.out.rfind("usage: korven-sim [--dir DIR]", 0), 0u) << sim.out;
