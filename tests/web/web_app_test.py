@@ -219,6 +219,9 @@ class AppTest(unittest.TestCase):
         seen = self.driver.execute_script("return korvenSeen")
         loading = [text for hidden, text, drawn in seen if not hidden and not drawn]
         self.assertTrue(any(re.match(r"Loading\u2026 [1-9][0-9]? %", t) for t in loading), seen)
+        # The sentence moves in tenths, so that a screen reader is not kept busy.
+        for text in loading:
+            self.assertRegex(text, r"^Loading\u2026( ([1-9]0|100) %)?$")
         self.assertEqual(len(loading), len([s for s in seen if not s[2]]),
                          "the loading state is shown until the first screen")
         self.assertIsNone(self.status(), "the loading state ends with the first screen")
@@ -230,11 +233,14 @@ class AppTest(unittest.TestCase):
         long = "M" * 400000
         cases = [
             ("?arg=" + long, ["M" * 125], "cut there"),
+            ("?arg=" + "M" * 126, ["M" * 125], "cut there"),
             ("?" + "&".join(["arg=AB"] * 70), ["AB"] * 42, "cut there"),
             ("?" + "&".join(["arg="] * 70), [""] * 64, "at most 64 arguments"),
             ("?VELDRIX=" + "C" * 400000, [], "VELDRIX is left unset"),
+            ("?VELDRIX=" + "C" * 115, [], "VELDRIX is left unset"),
             ("?mouse=abc", [], "mouse=abc: the mouse must be 0 or no"),
             ("?speed=3", [], "speed: the page takes no such setting"),
+            ("?speed=3&speed=4", [], "speed: the page takes no such setting"),
             ("?omit=../KORVEN.MGR", [], "omit=../KORVEN.MGR: not a file of the diskette"),
             ("?mode=" + "9" * 100, [], "the video mode must be a number"),
         ]
@@ -251,7 +257,16 @@ class AppTest(unittest.TestCase):
                 self.assert_screen(expected([], args), "the start")
                 self.assertIn(words, self.notice())
                 self.assertLess(len(self.notice()), 400, "the value is not repeated whole")
+                self.assertEqual(self.notice().count(words), 1, "said once")
                 self.assertIsNone(self.status())
+        # At the bounds, and in every form the page takes, nothing is said.
+        quiet = [("?arg=" + "M" * 125, ["M" * 125]), ("?VELDRIX=" + "C" * 114, []),
+                 ("?mouse=no", []), ("?mouse=0", []), ("?mouse=yes", [])]
+        for query, args in quiet:
+            with self.subTest(query=query[:40]):
+                self.driver.get(self.url(server, query))
+                self.assert_screen(expected([], args), "the start")
+                self.assertEqual(self.notice(), "")
 
     # The build's files.
 
@@ -402,6 +417,26 @@ class AppTest(unittest.TestCase):
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"]), "the built-in DEMO.DOC")
 
+    def test_each_file_of_ones_own_ends_where_it_ends(self):
+        # Two documents without a line end or character 26 at their end, kept
+        # one after the other: each shows up to its own last byte.
+        server = self.serve()
+        folder = os.path.join(self.root, "ENDS")
+        os.makedirs(folder, exist_ok=True)
+        for name, text in (("DEMO.DOC", "FIRST DOCUMENT"), ("ORDER.DOC", "SECOND DOCUMENT")):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(text)
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
+        self.wait_for(lambda: "your diskette" in self.driver.find_element(
+            By.ID, "korven-diskette-status").text, "the diskette listed")
+        done = []
+        for step in (["Enter"], ["Esc", "Down", "Down", "Down", "Down", "Enter"]):
+            self.keys(step)
+            done += step
+            self.assert_screen(expected(done, ["M"], directory=folder), " ".join(done))
+
     def test_a_folder_dropped_on_the_page_is_the_diskette(self):
         server = self.serve()
         folder = os.path.join(self.root, "DROPPED")
@@ -430,12 +465,31 @@ class AppTest(unittest.TestCase):
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "holiday.txt"), "w") as f:
             f.write("nothing of the diskette\n")
+        # A folder inside it is not the diskette's: its files are not taken.
+        os.makedirs(os.path.join(folder, "OLD"), exist_ok=True)
+        with open(os.path.join(folder, "OLD", "DEMO.DOC"), "w") as f:
+            f.write("AN OLD DOCUMENT\r\n")
         self.driver.get(self.url(server, "?arg=M"))
         self.assert_screen(expected([], ["M"]), "the start")
         self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
         status = self.wait_for(lambda: self.driver.find_element(
             By.ID, "korven-diskette-status").text, "the sentence")
         self.assertIn("Nothing was loaded: the folder holds none of the diskette's files", status)
+        self.keys(["Enter"])
+        self.assert_screen(expected(["Enter"], ["M"]), "the built-in diskette kept")
+
+    def test_a_folder_larger_than_a_diskette_is_said(self):
+        server = self.serve()
+        folder = os.path.join(self.root, "LARGE")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "DEMO.DOC"), "wb") as f:
+            f.write(b"x" * (1474560 + 1))
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
+        status = self.wait_for(lambda: self.driver.find_element(
+            By.ID, "korven-diskette-status").text, "the sentence")
+        self.assertIn("more than a 1.44 MB diskette holds", status)
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"]), "the built-in diskette kept")
 

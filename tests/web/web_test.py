@@ -477,7 +477,23 @@ class BrowserTest(unittest.TestCase):
             machine = expected(done)
             self.assertIn("Page    %d" % page, machine["rows"][22])
             self.assert_same_screen(machine, "the wheel: " + " ".join(done))
+        # A touchpad's small steps add up to notches: two of 40 move nothing,
+        # the third makes a notch.
+        for delta, page in ((40, 2), (40, 2), (40, 3)):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": delta})
+            if page == 3:
+                done += ["mouse:40,10", "Down"]
+            machine = expected(done)
+            self.assertIn("Page    %d" % page, machine["rows"][22])
+            self.assert_same_screen(machine, "the touchpad: " + " ".join(done))
         self.assertEqual(self.driver.execute_script("return scrollY;"), 0)
+
+    def test_the_bar_of_keys_gives_alt_f1(self):
+        # On a phone, the bar's Alt+F1 in the main menu moves the bar to QUIT.
+        self.addCleanup(self.stop_emulating)
+        self.emulate(390, 844, 3, True)
+        self.run_steps([["Enter"], TO_VGA, ["Enter"], ["AltF1"]], act=self.tap_bar)
 
     def test_screen_readers_hear_the_changes(self):
         said = "return document.getElementById('korven-said').textContent;"
@@ -747,6 +763,12 @@ class BrowserTest(unittest.TestCase):
             time.sleep(0.1)
         self.assertEqual(len({str(g) for g in still}), 1, "no blink")
         self.assertIn(PALETTE[15], sum(still[0], []), "the letter shown")
+        # The blinking characters change at half the cursor's pace: one step
+        # of the blink leaves the letter shown, the second hides it.
+        self.driver.execute_script("_web_blink_steady(); _web_blink();")
+        self.assertIn(PALETTE[15], sum(self.cell_pixels(4, 5), []), "shown after one step")
+        self.driver.execute_script("_web_blink();")
+        self.assertEqual(self.cell_pixels(4, 5), blank, "hidden after two steps")
 
     def test_the_pointer_outside_the_programs_range_does_nothing(self):
         # The program keeps the pointer to the list's rows; the page's pointer
