@@ -169,7 +169,8 @@ def check(selections, mutants, root):
 def tree_files():
     out = subprocess.run(["git", "-C", ROOT, "ls-files", "-z", "--cached", "--others",
                           "--exclude-standard"], check=True, capture_output=True).stdout
-    return sorted(p for p in out.decode().split("\0") if p and os.path.isfile(os.path.join(ROOT, p)))
+    names = out.decode().split("\0")
+    return sorted(p for p in names if p and os.path.isfile(os.path.join(ROOT, p)))
 
 
 def sync_copy():
