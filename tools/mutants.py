@@ -167,8 +167,12 @@ def check(selections, mutants, root):
 
 
 def tree_files():
-    out = subprocess.run(["git", "-C", ROOT, "ls-files", "-z", "--cached", "--others",
-                          "--exclude-standard"], check=True, capture_output=True).stdout
+    listing = subprocess.run(["git", "-C", ROOT, "ls-files", "-z", "--cached", "--others",
+                              "--exclude-standard"], capture_output=True)
+    if listing.returncode != 0:
+        raise ListError("the tree's files are listed by git, and %s is no git checkout: %s" %
+                        (ROOT, listing.stderr.decode(errors="replace").strip()))
+    out = listing.stdout
     names = out.decode().split("\0")
     return sorted(p for p in names if p and os.path.isfile(os.path.join(ROOT, p)))
 
@@ -329,7 +333,11 @@ def main():
     picked = [m for m in picked if m not in skipped]
 
     os.makedirs(LOGS, exist_ok=True)
-    sync_copy()
+    try:
+        sync_copy()
+    except ListError as e:
+        print("mutants.py: %s" % e, file=sys.stderr)
+        return 2
     setup_log = os.path.join(LOGS, "setup.log")
     open(setup_log, "w").close()
     if not os.path.exists(os.path.join(BUILD, "CMakeCache.txt")):
