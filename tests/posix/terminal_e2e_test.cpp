@@ -352,9 +352,18 @@ TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
           bytes("\033[<0;30;9M\033[<0;30;9m", "click:left")}},
         {"a wheel turn moves the pointer there and then the bar, a right click backs out",
          joined(to_main_menu(),
-                {bytes("\033[<65;5;5M", "mouse:5,5 Down"), bytes("\033[<64;5;5M", "mouse:5,5 Up"),
-                 bytes("\033[<65;5;5M", "mouse:5,5 Down"),
+                {bytes("\033[<65;5;5M", "mouse:5,5 Down"), bytes("\033[<64;5;5M", "Up"),
+                 bytes("\033[<65;5;5M", "Down"),
                  bytes("\033[<2;20;10M\033[<2;20;10m", "mouse:20,10 click:right")})},
+        // The program puts its pointer on the bar it moves: notches with the
+        // user's pointer still go on from there, one row each; the pointer
+        // moved, the next notch starts from where it is.
+        {"three wheel notches over a row of a list are three steps",
+         joined(to_main_menu(),
+                {bytes("\033[<65;10;8M", "mouse:10,8 Down"), bytes("\033[<65;10;8M", "Down"),
+                 bytes("\033[<65;10;8M", "Down"), bytes("\033[<64;10;8M", "Up"),
+                 bytes("\033[<35;12;9M\033[<65;12;9M", "mouse:12,9 Down"),
+                 bytes("\033[<65;12;9M", "Down")})},
         {"in the viewer, a click beyond the body does nothing, one in it pages",
          joined(to_main_menu(), {key("Enter", "Enter"), bytes("\033[<35;80;25M", ""),
                                  bytes("\033[<0;80;25M\033[<0;80;25m", ""),
