@@ -14,6 +14,9 @@
 namespace terminal_host {
 
 int signal_pipe[2] = {-1, -1};
+// Set while the program stops itself for Ctrl+Z: the SIGCONT that resumes
+// it is then its own, and the resume sets the terminal up once.
+volatile sig_atomic_t suspending = 0;
 
 void on_fatal_signal(int number)
 {
@@ -23,6 +26,8 @@ void on_fatal_signal(int number)
 
 void on_deferred_signal(int number)
 {
+    if (number == SIGCONT && suspending)
+        return;
     int saved_errno = errno;
     unsigned char byte = (unsigned char)number;
     (void)!write(signal_pipe[1], &byte, 1);
@@ -58,7 +63,10 @@ void install_signals(void)
     }
     action.sa_handler = on_deferred_signal;
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &action, 0);
+    // Ctrl+Z suspends, unless the parent left SIGTSTP ignored.
+    struct sigaction before;
+    if (sigaction(SIGTSTP, 0, &before) == 0 && before.sa_handler != SIG_IGN)
+        sigaction(SIGTSTP, &action, 0);
     sigaction(SIGCONT, &action, 0);
     sigaction(SIGWINCH, &action, 0);
 }
@@ -67,8 +75,10 @@ void suspend(void)
 {
     leave_terminal(0);
     signal(SIGTSTP, SIG_DFL);
+    suspending = 1;
     raise(SIGTSTP);
-    // Here again after SIGCONT.
+    // Here again after SIGCONT, whose handler has run.
+    suspending = 0;
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = on_deferred_signal;
@@ -89,11 +99,8 @@ void handle_signals(void)
             } else if (numbers[i] == SIGCONT) {
                 // Stopped by other means and resumed: the terminal may have
                 // been used meanwhile.
-                if (set_up) {
-                    tcsetattr(tty_in, TCSADRAIN, &raw_modes);
-                    write_enter_sequences();
-                }
                 read_size();
+                assert_again();
                 redraw_all();
             } else if (numbers[i] == SIGWINCH) {
                 int old_columns = columns, old_rows = rows;

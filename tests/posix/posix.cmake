@@ -11,7 +11,7 @@ gtest_discover_tests(korven_posix_tests DISCOVERY_TIMEOUT 60)
 # actions, says what the screen must show.
 add_executable(korven_terminal_tests ${CMAKE_SOURCE_DIR}/tests/posix/terminal_e2e_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/tmux_pane.cpp)
-target_link_libraries(korven_terminal_tests PRIVATE korven_simulator korven_test_main)
+target_link_libraries(korven_terminal_tests PRIVATE korven_simulator util korven_test_main)
 target_compile_definitions(korven_terminal_tests PRIVATE
   KORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   KORVEN_BINARY="$<TARGET_FILE:korven>")

@@ -4,11 +4,14 @@
 // read back with its colours.  Where the screen is compared, the oracle is
 // the same program on the emulated PC driven by the same actions.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -520,6 +523,142 @@ TEST(TerminalEndToEnd, CtrlZAndFgLeaveAndRestoreTheScreen)
     // Keys and clicks work again.
     terminal.keys({"Down"});
     EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down Down")), "");
+}
+
+// An interactive shell on a pseudo-terminal of 80 x 25 with job control,
+// everything written to the terminal recorded from the start.
+struct RecordedShell {
+    pid_t pid = -1;
+    int master = -1;
+    std::string out;
+
+    bool start(const std::string &directory, const std::string &term)
+    {
+        struct winsize size = {25, 80, 0, 0};
+        pid = forkpty(&master, 0, 0, &size);
+        if (pid == 0) {
+            if (chdir(directory.c_str()) != 0)
+                _exit(127);
+            setenv("TERM", term.c_str(), 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            setenv("PS1", "$ ", 1);
+            unsetenv("NO_COLOR");
+            execlp("bash", "bash", "--norc", "--noprofile", "-i", (char *)0);
+            _exit(127);
+        }
+        return pid > 0;
+    }
+    ~RecordedShell()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, 0, 0);
+        }
+        if (master >= 0)
+            close(master);
+    }
+    void type(const std::string &bytes) { (void)!write(master, bytes.data(), bytes.size()); }
+    // Reads until the output after `from` holds the text; false after the
+    // deadline.
+    bool read_until(const std::string &text, size_t from, double seconds = 10)
+    {
+        double deadline = monotonic_seconds() + seconds;
+        while (out.find(text, from) == std::string::npos) {
+            double left = deadline - monotonic_seconds();
+            if (left <= 0)
+                return false;
+            struct pollfd fd = {master, POLLIN, 0};
+            if (poll(&fd, 1, (int)(left * 1000) + 1) <= 0)
+                continue;
+            char buffer[8192];
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            out.append(buffer, (size_t)n);
+        }
+        return true;
+    }
+};
+
+// The string of a capability of an installed entry, as tput gives it.
+std::string entry_string(const std::string &term, const std::string &name)
+{
+    return program_output({"tput", "-T", term, name});
+}
+
+// How deep the pairs of `open` and `close` nest in the text: the most at
+// any point, and at the end; -1 for a close with none open.
+std::pair<int, int> nesting(const std::string &text, const std::string &open,
+                            const std::string &close)
+{
+    int depth = 0, most = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text.compare(i, open.size(), open) == 0) {
+            most = std::max(most, ++depth);
+            i += open.size() - 1;
+        } else if (text.compare(i, close.size(), close) == 0) {
+            if (--depth < 0)
+                return {-1, -1};
+            i += close.size() - 1;
+        }
+    }
+    return {most, depth};
+}
+
+size_t count_of(const std::string &text, const std::string &needle)
+{
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        n++;
+    return n;
+}
+
+// xterm's smcup also saves the window title on a stack and its rmcup takes
+// it back: a whole run with three Ctrl+L and a Ctrl+Z and fg enters the
+// alternate screen and pushes the title no deeper than once at a time, and
+// leaves both as it found them; the resume sets the terminal up once.
+TEST(TerminalEndToEnd, CtrlLAndCtrlZKeepTheAlternateScreenAndTitleStackBalanced)
+{
+    const std::string term = "xterm-256color";
+    const std::string smcup = entry_string(term, "smcup"), rmcup = entry_string(term, "rmcup");
+    const std::string push = "\033[22;0;0t", pop = "\033[23;0;0t";
+    ASSERT_NE(smcup.find(push), std::string::npos) << "the entry's smcup saves no title";
+    ASSERT_NE(rmcup.find(pop), std::string::npos);
+    Diskette diskette;
+    RecordedShell shell;
+    ASSERT_TRUE(shell.start(diskette.path, term));
+    ASSERT_TRUE(shell.read_until("$ ", 0)) << shell.out;
+    size_t started = shell.out.size();
+    shell.type(std::string(korven) + " M\r");
+    ASSERT_TRUE(shell.read_until("MAIN MENU", started)) << shell.out;
+    for (int i = 0; i < 3; i++) {
+        size_t before = shell.out.size();
+        shell.type("\f");
+        ASSERT_TRUE(shell.read_until("MAIN MENU", before)) << "Ctrl+L " << i + 1;
+    }
+    size_t before_stop = shell.out.size();
+    shell.type("\032");
+    ASSERT_TRUE(shell.read_until("Stopped", before_stop)) << shell.out.substr(before_stop);
+    ASSERT_TRUE(shell.read_until("$ ", shell.out.find("Stopped", before_stop)));
+    size_t resumed = shell.out.size();
+    shell.type("fg\r");
+    ASSERT_TRUE(shell.read_until("MAIN MENU", resumed)) << shell.out.substr(resumed);
+    // QUIT: Esc to its row, then Enter, apart.
+    size_t before_quit = shell.out.size();
+    shell.type("\033");
+    ASSERT_TRUE(shell.read_until("QUIT", before_quit));
+    usleep(300000);
+    size_t quit = shell.out.size();
+    shell.type("\r");
+    ASSERT_TRUE(shell.read_until("$ ", quit)) << shell.out.substr(quit);
+    std::string run = shell.out.substr(started);
+    EXPECT_EQ(nesting(run, smcup, rmcup), std::make_pair(1, 0));
+    EXPECT_EQ(nesting(run, push, pop), std::make_pair(1, 0));
+    EXPECT_GE(count_of(run, smcup), 2u);
+    // After fg: the alternate screen and mouse reporting once each.
+    std::string after_fg = shell.out.substr(resumed, quit - resumed);
+    EXPECT_EQ(count_of(after_fg, smcup), 1u);
+    EXPECT_EQ(count_of(after_fg, "\033[?1003h"), 1u);
 }
 
 TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
@@ -1109,6 +1248,59 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
         terminal.tmux({"paste-buffer", "-p"});
         EXPECT_TRUE(terminal.wait_text("pasted-text")) << way.what;
         EXPECT_EQ(terminal.capture(false).find("[200~"), std::string::npos) << way.what;
+    }
+}
+
+// A signal its parent left ignored stays ignored: under `trap ''` (the keys
+// that raise INT, QUIT and TSTP, and HUP and TERM sent), and under nohup
+// (HUP).  Typed into an interactive shell, so that korven runs as a job
+// that Ctrl+Z could stop.  The program goes on as if nothing came, and
+// QUIT still ends it.
+TEST(TerminalEndToEnd, SignalsTheParentLeftIgnoredStayIgnored)
+{
+    struct Form {
+        const char *what;
+        std::string line;  // typed at the shell's prompt
+        std::vector<std::function<void(Tmux &, pid_t)>> signals;
+    };
+    auto key_of = [](const char *name) { return [name](Tmux &t, pid_t) { t.keys({name}); }; };
+    auto sent = [](int number) { return [number](Tmux &, pid_t p) { kill(p, number); }; };
+    const Form forms[] = {
+        {"trap ''", "trap '' INT QUIT HUP TERM TSTP; " + std::string(korven),
+         {key_of("C-c"), key_of("C-\\"), key_of("C-z"), sent(SIGHUP), sent(SIGTERM)}},
+        // nohup sends its own output elsewhere: the program gets the
+        // terminal back through /dev/tty.
+        {"nohup",
+         "nohup sh -c 'exec \"$0\" <>/dev/tty >&0' " + std::string(korven) + " 2>/dev/null",
+         {sent(SIGHUP)}},
+    };
+    for (const Form &form : forms) {
+        Diskette diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path,
+                                   "PS1='$ ' LC_ALL=C.UTF-8 exec bash --norc --noprofile -i"));
+        ASSERT_TRUE(terminal.wait_text("$"));
+        terminal.literal(form.line + "; echo \"status $?\"\r");
+        ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "") << form.what;
+        pid_t program = child_of(atoi(terminal.format("#{pane_pid}").c_str()));
+        ASSERT_GT(program, 0);
+        std::string script = "Enter Enter";
+        for (size_t i = 0; i < form.signals.size(); i++) {
+            form.signals[i](terminal, program);
+            usleep(200000);
+            // Still there, and still the user's: a key moves the bar.
+            terminal.keys({"Down"});
+            script += " Down";
+            EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, script)), "")
+                << form.what << ", signal " << i + 1 << "\n"
+                << terminal.capture(false);
+        }
+        EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag}"), "1 1\n") << form.what;
+        terminal.keys({"Escape"});
+        usleep(500000);
+        terminal.keys({"Enter"});
+        EXPECT_TRUE(terminal.wait_text("status 0")) << form.what << "\n"
+                                                    << terminal.capture(false);
     }
 }
 
