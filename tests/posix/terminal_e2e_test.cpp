@@ -1130,6 +1130,39 @@ TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
     EXPECT_TRUE(terminal.wait_for([&] { return terminal.format("#{pane_dead}") == "1\n"; }));
 }
 
+// An entry that says it brackets pastes (BE, PS, PE) and says nothing of
+// the mouse: pastes are bracketed and dropped, no mouse mode is set, and
+// QUIT turns bracketed paste off again.
+TEST(TerminalEndToEnd, AnEntryWithPasteAndNoMouseGetsBracketedPasteAlone)
+{
+    Diskette diskette;
+    program_output({"sh", "-c",
+                    "printf 'k-paste|pastes but no mouse,\\n\\tBE=\\\\E[?2004h, BD=\\\\E[?2004l, "
+                    "PS=\\\\E[200~, PE=\\\\E[201~, use=vt100,\\n' > \"$0\"/e.src"
+                    " && tic -x -o \"$0\"/terminfo \"$0\"/e.src",
+                    diskette.path});
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, "TERMINFO=terminfo TERM=k-paste LC_ALL=C.UTF-8 " +
+                                                  std::string(korven) +
+                                                  "; echo \"status $?\"; sleep 60"));
+    ASSERT_EQ(play(terminal, diskette.path, to_main_menu(), 2), "");
+    EXPECT_EQ(terminal.format("#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0\n");
+    // A paste meant for the shell: not one of its line ends chooses a row.
+    terminal.tmux({"set-buffer", "ls -l\rcd /tmp\r\r"});
+    terminal.tmux({"paste-buffer", "-p"});
+    usleep(300000);
+    terminal.keys({"Down"});
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down", 2), false), "");
+    terminal.keys({"Escape"});
+    usleep(500000);
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_text("status 0")) << terminal.capture(false);
+    terminal.tmux({"set-buffer", "pasted-text"});
+    terminal.tmux({"paste-buffer", "-p"});
+    EXPECT_TRUE(terminal.wait_text("pasted-text"));
+    EXPECT_EQ(terminal.capture(false).find("[200~"), std::string::npos);
+}
+
 TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)
 {
     Diskette diskette;
