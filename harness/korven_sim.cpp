@@ -203,7 +203,7 @@ int main(int argc, char **argv)
         }
     } else {
         char installed[4096];
-        if (default_diskette(installed, sizeof installed))
+        if (default_diskette(argv[0], installed, sizeof installed))
             options.dir = installed;
     }
     for (; i < argc; i++)

@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include "platform/pc/machine.h"
+#include "platform/posix/linux_calls.h"
 #include "platform/posix/terminal.h"
 
 namespace terminal_host {
@@ -247,7 +248,7 @@ void leave_terminal(int keep_screen)
         // What was written reaches the terminal before its modes change,
         // as far as it takes it within the deadline.
         int queued = 0;
-        while (ioctl(tty_out, TIOCOUTQ, &queued) == 0 && queued > 0 &&
+        while (terminal_output_pending(tty_out, &queued) && queued > 0 &&
                milliseconds_now() < deadline) {
             struct timespec pause = {0, 5000000};
             nanosleep(&pause, 0);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/coverage.h"
+#include "platform/posix/linux_calls.h"
 #include "platform/posix/terminal.h"
 
 namespace terminal_host {
@@ -34,14 +35,25 @@ void on_deferred_signal(int number)
     errno = saved_errno;
 }
 
+// The signal gets the action, unless the parent left it ignored: then it
+// stays ignored, as a background job expects.
+void take_unless_ignored(int number, const struct sigaction *action)
+{
+    struct sigaction before;
+    if (sigaction(number, 0, &before) == 0 && before.sa_handler == SIG_IGN)
+        return;
+    sigaction(number, action, 0);
+}
+
 void install_signals(void)
 {
     // Every signal whose default action ends the process puts the terminal
-    // back first.  One that the parent left ignored stays ignored, as a
-    // background job expects.
-    static const int ending[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGBUS,  SIGFPE,
-                                 SIGILL,  SIGABRT, SIGPIPE, SIGUSR1, SIGUSR2,   SIGALRM, SIGXCPU,
-                                 SIGXFSZ, SIGSYS,  SIGTRAP, SIGPROF, SIGVTALRM, SIGPWR};
+    // back first.
+    static const int ending[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,  SIGBUS,  SIGFPE,
+                                 SIGILL,  SIGABRT, SIGPIPE, SIGUSR1, SIGUSR2,  SIGALRM, SIGXCPU,
+                                 SIGXFSZ, SIGSYS,  SIGTRAP, SIGPROF, SIGVTALRM};
+    int more[4];
+    int more_count = more_ending_signals(more, (int)(sizeof more / sizeof more[0]));
     // A stack of its own for the handler, so that running out of stack
     // still puts the terminal back.
     static char handler_stack[64 * 1024];
@@ -55,18 +67,13 @@ void install_signals(void)
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_fatal_signal;
     action.sa_flags = (int)(SA_NODEFER | SA_RESETHAND | SA_ONSTACK);
-    for (int number : ending) {
-        struct sigaction before;
-        if (sigaction(number, 0, &before) == 0 && before.sa_handler == SIG_IGN)
-            continue;
-        sigaction(number, &action, 0);
-    }
+    for (int number : ending)
+        take_unless_ignored(number, &action);
+    for (int i = 0; i < more_count; i++)
+        take_unless_ignored(more[i], &action);
     action.sa_handler = on_deferred_signal;
     action.sa_flags = SA_RESTART;
-    // Ctrl+Z suspends, unless the parent left SIGTSTP ignored.
-    struct sigaction before;
-    if (sigaction(SIGTSTP, 0, &before) == 0 && before.sa_handler != SIG_IGN)
-        sigaction(SIGTSTP, &action, 0);
+    take_unless_ignored(SIGTSTP, &action);
     sigaction(SIGCONT, &action, 0);
     sigaction(SIGWINCH, &action, 0);
 }

@@ -695,22 +695,42 @@ TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
     }
 }
 
+// Whether korven can try an exec before it leaves the terminal (a child
+// stopped at its exec): not where the calls only Linux has are left out.
+const bool exec_tried_first = KORVEN_LINUX_CALLS;
+
 TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
 {
     struct Case {
         const char *what;
-        const char *contents;
+        const char *contents;  // 0: a directory of that name
         int mode;
         int error;  // what the status line shows: the error of the place that holds the file
+        bool seen_first;  // whether the refusal is known before the terminal is left
+        const char *limits;  // the shell's ulimit before korven, if any
     } cases[] = {
-        {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755, 8},
-        {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644, 13},
+        {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755, 8,
+         exec_tried_first, ""},
+        {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644, 13, true, ""},
+        {"a directory of the program's name", 0, 0755, 13, true, ""},
+        {"a script whose interpreter is missing", "#!/no/such/interpreter\necho ran\n", 0755, 2,
+         true, ""},
+        // No descriptor left for the check's pipe: execve itself refuses
+        // the file after the terminal was left, and the program takes its
+        // copy of the screen off the main screen and comes back.
+        {"a program file the system cannot run, no descriptor to spare",
+         "MZ\x90\x00\x03 not for this system\n", 0755, 8, false, "ulimit -n 6; "},
     };
     for (const Case &c : cases) {
         Diskette diskette;
-        write_file(diskette.file("PLAYBACK.EXE"), c.contents, c.mode);
+        if (c.contents)
+            write_file(diskette.file("PLAYBACK.EXE"), c.contents, c.mode);
+        else
+            ASSERT_EQ(unlink(diskette.file("PLAYBACK.EXE").c_str()) == 0 &&
+                          mkdir(diskette.file("PLAYBACK.EXE").c_str(), (mode_t)c.mode) == 0,
+                      true);
         Tmux terminal;
-        ASSERT_TRUE(terminal.start(diskette.path, "echo before; " + std::string(korven) +
+        ASSERT_TRUE(terminal.start(diskette.path, std::string("echo before; ") + c.limits + korven +
                                                       "; echo \"status $?\"; sleep 60"));
         ASSERT_TRUE(terminal.wait_text("Press any key"));
         std::vector<std::string> road = {"Enter", "Enter", "Down", "Enter", "Enter"};
@@ -739,11 +759,42 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
         terminal.keys({"Enter"});
         ASSERT_TRUE(terminal.wait_text("status 0")) << c.what;
         std::string main_screen = terminal.capture(false);
-        EXPECT_EQ(main_screen.substr(0, main_screen.find_last_not_of('\n') + 1), "before\nstatus 0")
-            << c.what;
         std::string history = terminal.tmux({"capture-pane", "-p", "-S", "-", "-E", "-"});
-        EXPECT_EQ(history.find("\u2592"), std::string::npos) << c.what << "\n" << history;
+        if (c.seen_first) {
+            EXPECT_EQ(main_screen.substr(0, main_screen.find_last_not_of('\n') + 1),
+                      "before\nstatus 0")
+                << c.what;
+            EXPECT_EQ(history.find("\u2592"), std::string::npos) << c.what << "\n" << history;
+        } else {
+            // The copy printed on the main screen is taken off it; rows of
+            // it that scrolled into the scroll-back stay there.
+            EXPECT_EQ(main_screen.find("\u2592"), std::string::npos) << c.what << "\n"
+                                                                     << main_screen;
+            EXPECT_EQ(main_screen.substr(0, main_screen.find_last_not_of('\n') + 1), "status 0")
+                << c.what;
+            EXPECT_NE(history.find("\u2592"), std::string::npos)
+                << c.what << ": the check was made after all\n"
+                << history;
+        }
     }
+}
+
+// With no descriptor to spare for the check, the hand-over is made all the
+// same: execve takes the file (a program, as a shell would need descriptors
+// of its own to run a script).
+TEST(TerminalEndToEnd, AHandOverWithNoDescriptorToSpareStillRuns)
+{
+    Diskette diskette;
+    unlink(diskette.file("PLAYBACK.EXE").c_str());
+    ASSERT_EQ(symlink("/bin/echo", diskette.file("PLAYBACK.EXE").c_str()), 0);
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, "ulimit -n 6; exec " + std::string(korven) + " M"));
+    ASSERT_TRUE(terminal.wait_text("MAIN MENU"));
+    for (const char *k : {"Down", "Enter", "Enter"}) {
+        terminal.keys({k});
+        usleep(150000);
+    }
+    EXPECT_TRUE(terminal.wait_text("\nM VG A\n")) << terminal.capture(false);
 }
 
 TEST(TerminalEndToEnd, TheTypicalRoadHandsTheProcessToTheDemonstration)
@@ -1231,7 +1282,7 @@ pid_t child_of(pid_t parent)
 
 TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
 {
-    WayOut ways[] = {
+    std::vector<WayOut> ways = {
         {"QUIT",
          [](Tmux &t, pid_t) {
              // Apart, as typed: Esc and Enter at once are Alt+Enter.
@@ -1254,6 +1305,11 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
          },
          "status 130"},
     };
+#ifdef SIGPWR
+    // Beyond POSIX, where the system has it and korven knows it.
+    if (KORVEN_LINUX_CALLS)
+        ways.push_back({"SIGPWR", [](Tmux &, pid_t p) { kill(p, SIGPWR); }, "status 158"});
+#endif
     for (const WayOut &way : ways) {
         Diskette diskette;
         Tmux terminal;
@@ -1299,7 +1355,8 @@ TEST(TerminalEndToEnd, SignalsTheParentLeftIgnoredStayIgnored)
     auto key_of = [](const char *name) { return [name](Tmux &t, pid_t) { t.keys({name}); }; };
     auto sent = [](int number) { return [number](Tmux &, pid_t p) { kill(p, number); }; };
     const Form forms[] = {
-        {"trap ''", "trap '' INT QUIT HUP TERM TSTP; " + std::string(korven),
+        {"trap ''",
+         "trap '' INT QUIT HUP TERM TSTP; " + std::string(korven),
          {key_of("C-c"), key_of("C-\\"), key_of("C-z"), sent(SIGHUP), sent(SIGTERM)}},
         // nohup sends its own output elsewhere: the program gets the
         // terminal back through /dev/tty.
@@ -1332,8 +1389,7 @@ TEST(TerminalEndToEnd, SignalsTheParentLeftIgnoredStayIgnored)
         terminal.keys({"Escape"});
         usleep(500000);
         terminal.keys({"Enter"});
-        EXPECT_TRUE(terminal.wait_text("status 0")) << form.what << "\n"
-                                                    << terminal.capture(false);
+        EXPECT_TRUE(terminal.wait_text("status 0")) << form.what << "\n" << terminal.capture(false);
     }
 }
 
