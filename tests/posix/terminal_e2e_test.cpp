@@ -703,7 +703,7 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
 {
     struct Case {
         const char *what;
-        const char *contents;  // 0: a directory of that name
+        const char *contents;  // 0: a directory of that name; "->" and a path: a link there
         int mode;
         int error;  // what the status line shows: the error of the place that holds the file
         bool seen_first;  // whether the refusal is known before the terminal is left
@@ -715,6 +715,15 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
         {"a directory of the program's name", 0, 0755, 13, true, ""},
         {"a script whose interpreter is missing", "#!/no/such/interpreter\necho ran\n", 0755, 2,
          true, ""},
+        {"a script whose interpreter may not be run", "#! /etc/passwd -x\necho ran\n", 0755, 13,
+         true, ""},
+        {"a link to nothing", "->/no/such/file", 0, 2, true, ""},
+        // No descriptor left for the check's pipe: a script's interpreter
+        // is still looked for.
+        {"a script whose interpreter is missing, no descriptor to spare",
+         "#!/no/such/interpreter\necho ran\n", 0755, 2, true, "ulimit -n 6; "},
+        {"a script whose interpreter may not be run, no descriptor to spare",
+         "#!/etc/passwd\necho ran\n", 0755, 13, true, "ulimit -n 6; "},
         // No descriptor left for the check's pipe: execve itself refuses
         // the file after the terminal was left, and the program takes its
         // copy of the screen off the main screen and comes back.
@@ -723,12 +732,16 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
     };
     for (const Case &c : cases) {
         Diskette diskette;
-        if (c.contents)
-            write_file(diskette.file("PLAYBACK.EXE"), c.contents, c.mode);
-        else
-            ASSERT_EQ(unlink(diskette.file("PLAYBACK.EXE").c_str()) == 0 &&
-                          mkdir(diskette.file("PLAYBACK.EXE").c_str(), (mode_t)c.mode) == 0,
-                      true);
+        std::string program = diskette.file("PLAYBACK.EXE");
+        if (c.contents && strncmp(c.contents, "->", 2) != 0) {
+            write_file(program, c.contents, c.mode);
+        } else {
+            ASSERT_EQ(unlink(program.c_str()), 0);
+            if (c.contents)
+                ASSERT_EQ(symlink(c.contents + 2, program.c_str()), 0);
+            else
+                ASSERT_EQ(mkdir(program.c_str(), (mode_t)c.mode), 0);
+        }
         Tmux terminal;
         ASSERT_TRUE(terminal.start(diskette.path, std::string("echo before; ") + c.limits + korven +
                                                       "; echo \"status $?\"; sleep 60"));
