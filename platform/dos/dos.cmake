@@ -25,7 +25,7 @@ find_program(DOS_LD NAMES ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 
 set(DOS_CXX_FLAGS
-  -m16 -march=i386 -std=gnu++17 -Os
+  -m16 -march=i386 -mregparm=3 -std=gnu++17 -Os
   -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
   -fno-pic -fno-pie -fno-stack-protector -fno-threadsafe-statics
   -fno-tree-loop-distribute-patterns -fno-jump-tables
