@@ -25,10 +25,10 @@ find_program(DOS_LD NAMES ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 
 # For a small program: the first three arguments of a call in registers
-# (start.S follows it), tables aligned only as the processor needs them, not
-# to 32 bytes.
+# (start.S follows it), no frame pointer (EBP is one more register), tables
+# aligned only as the processor needs them, not to 32 bytes.
 set(DOS_CXX_FLAGS
-  -m16 -march=i386 -mregparm=3 -malign-data=abi -std=gnu++17 -Os
+  -m16 -march=i386 -mregparm=3 -fomit-frame-pointer -malign-data=abi -std=gnu++17 -Os
   -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
   -fno-pic -fno-pie -fno-stack-protector -fno-threadsafe-statics
   -fno-tree-loop-distribute-patterns -fno-jump-tables
