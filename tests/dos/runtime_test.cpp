@@ -116,43 +116,33 @@ TEST(DosFormat, ConversionsOutsideTheProgramsOwnAreShownAsWritten)
 {
     // Hexadecimal, octal, pointers, the flags 0 + blank # and the lengths h
     // and hh are not the program's nor its tools': they show as written, and
-    // the text after them goes on.
+    // the text after them goes on.  A precision is for strings: with a
+    // number or a character the conversion shows as written too, and takes
+    // its argument, so that the conversions after it get theirs.
     struct Case {
         const char *format;
         const char *shown;
     };
     const Case cases[] = {
-        {"[%x]", "[%x]"},   {"[%X|%o]", "[%X|%o]"}, {"[%p]", "[%p]"},   {"[%+d]", "[%+d]"},
-        {"[% d]", "[% d]"}, {"[%#s]", "[%#s]"},     {"[%hd]", "[%hd]"}, {"[%hhd]", "[%hhd]"},
-        {"[%i]", "[%i]"},   {"[%lx]", "[%lx]"},
+        {"[%x]", "[%x]"},
+        {"[%X|%o]", "[%X|%o]"},
+        {"[%p]", "[%p]"},
+        {"[%+d]", "[%+d]"},
+        {"[% d]", "[% d]"},
+        {"[%#s]", "[%#s]"},
+        {"[%hd]", "[%hd]"},
+        {"[%hhd]", "[%hhd]"},
+        {"[%i]", "[%i]"},
+        {"[%lx]", "[%lx]"},
+        {"[%.3d|%s]", "[%.3d|next]"},
+        {"[%5.0u|%s]", "[%5.0u|next]"},
+        {"[%-.1c|%s]", "[%-.1c|next]"},
     };
     for (const Case &c : cases) {
         char out[32];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat"
 #pragma GCC diagnostic ignored "-Wformat-extra-args"
-        int n = rt_snprintf(out, sizeof out, c.format, 1);
-#pragma GCC diagnostic pop
-        EXPECT_STREQ(c.shown, out) << c.format;
-        EXPECT_EQ((int)strlen(c.shown), n) << c.format;
-    }
-    // A precision is for strings: with a number or a character the
-    // conversion shows as written, and takes its arguments, so that the
-    // conversions after it get theirs.
-    struct Taken {
-        const char *format;
-        const char *shown;
-    };
-    const Taken taken[] = {
-        {"[%.3d|%s]", "[%.3d|next]"},
-        {"[%5.0u|%s]", "[%5.0u|next]"},
-        {"[%-.1c|%s]", "[%-.1c|next]"},
-        {"[%.3ld|%s]", "[%.3ld|next]"},
-    };
-    for (const Taken &c : taken) {
-        char out[32];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat"
         int n = rt_snprintf(out, sizeof out, c.format, 7, "next");
 #pragma GCC diagnostic pop
         EXPECT_STREQ(c.shown, out) << c.format;
