@@ -95,6 +95,12 @@ add_dependencies(korven_com korven_dos_runtime)
 add_custom_target(korven_com_size
   COMMAND ${CMAKE_COMMAND} -DFILE=${KORVEN_COM} -P ${DOS_DIR}/size.cmake VERBATIM)
 add_dependencies(korven_com_size korven_com)
+# Prints where its bytes go, per object, from the link map:
+#   cmake --build build --target korven_com_objects
+add_custom_target(korven_com_objects
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tools/dos/link_map.py --check ${KORVEN_COM}.map
+  VERBATIM)
+add_dependencies(korven_com_objects korven_com)
 
 # The stand-ins for the demonstration programs: one MS-DOS executable under
 # both names.
