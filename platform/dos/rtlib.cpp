@@ -97,9 +97,9 @@ int rt_vsnprintf(char *out, size_t size, const char *format, va_list args)
                 body = d;
                 count = (int)(digits + sizeof digits - d);
                 if (precision >= 0) {
-                    // Not one of these conversions: shown as written, its
-                    // argument taken, so that the conversions after it get
-                    // theirs.
+                    // With a precision it is none of the conversions above:
+                    // shown as written, its argument taken, so that the
+                    // conversions after it get theirs.
                     body = start;
                     count = (int)(p - start);
                     width = 0;
