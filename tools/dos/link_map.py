@@ -57,7 +57,7 @@ def read_map(path):
     symbols = {}
     sections = {}
     column = None
-    pending = None  # an input section's name whose address is on the next line
+    pending = False  # an input section's address and size are on the next line
     in_memory_map = False
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
@@ -71,12 +71,12 @@ def read_map(path):
             if m:
                 column = COLUMNS.get(m.group(1))
                 sections[m.group(1)] = (int(m.group(2), 16), int(m.group(3), 16))
-                pending = None
+                pending = False
                 continue
             if line and not line.startswith(" "):
                 # An output section whose address is on the next line.
                 column = COLUMNS.get(line.strip())
-                pending = None
+                pending = False
                 continue
             m = SYMBOL.match(line)
             if m:
@@ -91,14 +91,14 @@ def read_map(path):
             size = None
             if pending:
                 m = ADDRESS_SIZE_FILE.match(line)
-                pending = None
+                pending = False
                 if m:
                     size, owner = int(m.group(2), 16), m.group(3)
             else:
                 m = INPUT_SECTION.match(line)
                 if m and not m.group(1).startswith("*"):
                     if m.group(2) is None:
-                        pending = m.group(1)
+                        pending = True
                     else:
                         size, owner = int(m.group(3), 16), m.group(4)
             if size:
