@@ -24,8 +24,11 @@ execute_process(COMMAND ${DOS_CXX} -print-file-name=include
 find_program(DOS_LD NAMES ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 
+# For a small program: the first three arguments of a call in registers
+# (start.S follows it), no frame pointer (EBP is one more register), tables
+# aligned only as the processor needs them, not to 32 bytes.
 set(DOS_CXX_FLAGS
-  -m16 -march=i386 -std=gnu++17 -Os
+  -m16 -march=i386 -mregparm=3 -fomit-frame-pointer -malign-data=abi -std=gnu++17 -Os
   -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
   -fno-pic -fno-pie -fno-stack-protector -fno-threadsafe-statics
   -fno-tree-loop-distribute-patterns -fno-jump-tables
@@ -92,6 +95,12 @@ add_dependencies(korven_com korven_dos_runtime)
 add_custom_target(korven_com_size
   COMMAND ${CMAKE_COMMAND} -DFILE=${KORVEN_COM} -P ${DOS_DIR}/size.cmake VERBATIM)
 add_dependencies(korven_com_size korven_com)
+# Prints where its bytes go, per object, from the link map:
+#   cmake --build build --target korven_com_objects
+add_custom_target(korven_com_objects
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tools/dos/link_map.py --check ${KORVEN_COM}.map
+  VERBATIM)
+add_dependencies(korven_com_objects korven_com)
 
 # The stand-ins for the demonstration programs: one MS-DOS executable under
 # both names.

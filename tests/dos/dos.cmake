@@ -22,6 +22,11 @@ target_sources(korven_dos_runtime_tests PRIVATE
   ${DOS_DIR}/critical_error.cpp)
 gtest_discover_tests(korven_dos_runtime_tests DISCOVERY_TIMEOUT 60)
 
+# The table of where KORVEN.COM's bytes go (docs/figures.md) accounts for
+# every byte of the file.
+add_test(NAME LinkMap.EveryByteOfKorvenComIsTold
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/dos/link_map.py --check ${KORVEN_COM}.map)
+
 # The program in DOSBox (Debian's dosbox package), headless, driven by
 # FEED.COM.  Each scenario runs its own DOSBox on a drive C of its own.
 add_executable(korven_dosbox_tests ${CMAKE_SOURCE_DIR}/tests/dos/dosbox_test.cpp)
