@@ -4,15 +4,18 @@
 #include <stdio.h>
 
 #include "console/console.h"
+#include "console/layout.h"
 #include "console/mouse.h"
 #include "console/screen.h"
 #include "textstream/textstream.h"
 
 ViewerState viewer_state = ViewerState();
 
-static char viewer_line[80];
-static char viewer_legend[80];
-static char viewer_row[77];
+// One read of the document (at most 79 characters and the NUL), or a
+// message for the status line; the prompt line's legend; one row of a page.
+static char viewer_line[SCREEN_COLUMNS];
+static char viewer_legend[SCREEN_COLUMNS];
+static char viewer_row[VIEWER_WIDTH + 1];
 
 static const char *const more_footer =
     "Page  %3d                                                        ...more...";
@@ -46,22 +49,23 @@ static void draw_document_page(TextStream *stream)
     show_status("Wait...");
     hide_pointer();
     int count = 0;
-    int row = 5;
+    int row = VIEWER_FIRST_ROW;
     while (count < VIEWER_PAGE_ROWS && text_gets(viewer_line, (int)sizeof viewer_line, stream)) {
         count++;
-        console_move(3, row);
+        console_move(VIEWER_COLUMN, row);
         row++;
         const char *token = first_token(viewer_line);
         // Every byte of the document shows as its glyph: a bell or a
         // backspace in it neither rings nor moves the row over the frame.
-        snprintf(viewer_row, sizeof viewer_row, "%-76.76s", token ? token : " ");
+        snprintf(viewer_row, sizeof viewer_row, "%-*.*s", VIEWER_WIDTH, VIEWER_WIDTH,
+                 token ? token : " ");
         console_write_glyphs(viewer_row);
     }
     for (; count < VIEWER_PAGE_ROWS; count++) {
         v.at_end = 1;
-        console_move(3, row);
+        console_move(VIEWER_COLUMN, row);
         row++;
-        console_printf("%-76.76s", " ");
+        console_printf("%-*.*s", VIEWER_WIDTH, VIEWER_WIDTH, " ");
     }
     show_pointer();
     snprintf(viewer_line, sizeof viewer_line, v.at_end ? end_footer : more_footer,
@@ -119,21 +123,42 @@ static void furthest_page(TextStream *stream)
     }
 }
 
-static void act_on_key(TextStream *stream)
+// Acts on a key with a character.  The capital letters whose codes are the
+// extended codes of the paging keys page as those keys do: G as Home, H as
+// Up, I as PgUp, O as End, P as Down, Q as PgDn.
+static void act_on_character(TextStream *stream, int character)
 {
-    ViewerState &v = viewer_state;
-    // An extended code and a character share one switch, so the capital
-    // letters whose codes equal the extended codes act as those keys: G as
-    // Home, H as Up, I as PgUp, O as End, P as Down, Q as PgDn.
-    int code = console_read_key();
-    if (code == 0)
-        code = console_read_key();
-    switch (code) {
+    switch (character) {
     case KEY_ESCAPE:
     case KEY_LINE_FEED:
-        v.leave = 1;
+        viewer_state.leave = 1;
         break;
     case KEY_ENTER:
+    case 'P':
+    case 'Q':
+        next_page(stream);
+        break;
+    case 'H':
+    case 'I':
+        previous_page(stream);
+        break;
+    case 'G':
+        first_page(stream);
+        break;
+    case 'O':
+        furthest_page(stream);
+        break;
+    default:
+        console_put_char(CHAR_BELL);
+        break;
+    }
+}
+
+// Acts on a key without a character, by its extended code: only the paging
+// keys act, every other such key sounds the bell.
+static void act_on_extended_key(TextStream *stream, int code)
+{
+    switch (code) {
     case KEY_DOWN:
     case KEY_PAGE_DOWN:
         next_page(stream);
@@ -152,6 +177,15 @@ static void act_on_key(TextStream *stream)
         console_put_char(CHAR_BELL);
         break;
     }
+}
+
+static void act_on_key(TextStream *stream)
+{
+    int key = console_read_key();
+    if (key == 0)
+        act_on_extended_key(stream, console_read_key());
+    else
+        act_on_character(stream, key);
 }
 
 void view_document(const char *path)
