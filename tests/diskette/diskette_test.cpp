@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "console/layout.h"
+#include "interaction/viewer.h"
 #include "shell/shell.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/screen_test.h"
@@ -20,7 +22,14 @@ namespace {
 const std::vector<std::string> documents = {KORVEN_DISKETTE_DOCUMENTS};
 const std::vector<std::string> files = {KORVEN_DISKETTE_FILES};
 
-enum { LINE_WIDTH = 76, PAGE_ROWS = 16, MAX_PAGES = 200, TEXT_END = 26 };
+// A document's limits are the viewer's: the width of a row, the rows of a
+// page, the pages it can reach.
+enum {
+    LINE_WIDTH = VIEWER_WIDTH,
+    PAGE_ROWS = VIEWER_PAGE_ROWS,
+    MAX_PAGES = VIEWER_MAX_PAGES,
+    TEXT_END = 26
+};
 
 bool is_dos_name(const std::string &name)
 {
@@ -143,7 +152,41 @@ TEST(DisketteFiles, TheChecklistCatchesEachBrokenRule)
     for (int i = 0; i < PAGE_ROWS * MAX_PAGES + 1; i++)
         long_text += line;
     ASSERT_EQ(checklist_faults(long_text).size(), 1u);
-    EXPECT_NE(checklist_faults(long_text)[0].find("200 pages"), std::string::npos);
+    EXPECT_NE(checklist_faults(long_text)[0].find(std::to_string(MAX_PAGES) + " pages"),
+              std::string::npos);
+}
+
+// The README tells a writer of documents and a user the viewer's page: its
+// checklist and its description of the viewer must say what the viewer
+// does, so a change of the page's size says here which sentences follow.
+TEST(DisketteFiles, TheReadmeStatesTheViewersPage)
+{
+    const std::string readme = file_contents(source_path("README.md"));
+    ASSERT_FALSE(readme.empty());
+    // The README wraps and indents its lines: read it as one line of words.
+    std::string words;
+    for (char c : readme) {
+        bool blank = c == ' ' || c == '\n';
+        if (!blank)
+            words += c;
+        else if (!words.empty() && words.back() != ' ')
+            words += ' ';
+    }
+    const std::string page = std::to_string(PAGE_ROWS), width = std::to_string(LINE_WIDTH);
+    const struct {
+        std::string sentence, where;
+    } sentences[] = {
+        {"a document, " + page + " lines a page", "\"Using it\", the viewer (4.)"},
+        {"at most " + width + " characters a line (the viewer shows " + width + " columns",
+         "\"Adding a document to the diskette\", step 1"},
+        {"at most " + std::to_string(MAX_PAGES) + " pages of " + page + " lines",
+         "\"Adding a document to the diskette\", step 1"},
+    };
+    for (const auto &s : sentences)
+        EXPECT_NE(words.find(s.sentence), std::string::npos)
+            << "README.md, " << s.where << ", must say \"" << s.sentence
+            << "\": the viewer's page is VIEWER_PAGE_ROWS rows of VIEWER_WIDTH characters "
+               "(console/layout.h) and VIEWER_MAX_PAGES pages (interaction/viewer.h)";
 }
 
 TEST(DisketteFiles, EveryDocumentKeepsTheChecklist)
@@ -201,7 +244,7 @@ std::string first_row_of(const std::string &name)
 std::string shown_row(const SimResult &r, int row)
 {
     std::string codes;
-    for (int column = 3; column < 3 + LINE_WIDTH; column++)
+    for (int column = VIEWER_COLUMN; column < VIEWER_COLUMN + LINE_WIDTH; column++)
         codes += (char)r.character(column, row);
     return codes;
 }
@@ -255,7 +298,7 @@ TEST(DisketteFiles, EachRowOpensTheDocumentItNames)
         ASSERT_EQ(r.outcome, SIM_RUNNING) << r.error;
         EXPECT_EQ(status_line(r).substr(0, viewer_page_label(1).size()), viewer_page_label(1))
             << status_line(r);
-        EXPECT_EQ(shown_row(r, 5), first_row_of(o.name));
+        EXPECT_EQ(shown_row(r, VIEWER_FIRST_ROW), first_row_of(o.name));
     }
 }
 

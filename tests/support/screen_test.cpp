@@ -131,3 +131,8 @@ std::vector<std::string> page_text(const SimResult &r)
         rows.push_back(r.text(row, VIEWER_COLUMN, VIEWER_COLUMN + VIEWER_WIDTH - 1));
     return rows;
 }
+
+std::string viewer_page_shown(const SimResult &r)
+{
+    return status_line(r).substr(0, viewer_page_label(1).size());
+}

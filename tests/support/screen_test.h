@@ -71,6 +71,9 @@ std::string pointer_on(int line);
 // The status line of a menu of several pages: the hint, then the page.
 std::string menu_page_status(int page, int pages);
 
+// The page label ("Page    1") at the start of the viewer's status line.
+std::string viewer_page_shown(const SimResult &r);
+
 // The rows of the viewer's page, each VIEWER_WIDTH characters from
 // VIEWER_COLUMN.
 std::vector<std::string> page_text(const SimResult &r);
