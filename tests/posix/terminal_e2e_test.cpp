@@ -927,8 +927,7 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
         Tmux terminal;
         std::string command = std::string("TERM=") + k.term + " LC_ALL=" + k.locale + " " + korven +
                               "; echo \"status $?\"; sleep 60";
-        ASSERT_TRUE(terminal.start(diskette.path, "sleep 0.3; " + command));
-        terminal.tmux({"pipe-pane", "-o", "cat > " + shell_quote(diskette.file("bytes"))});
+        ASSERT_TRUE(terminal.start_recorded(diskette.path, command, diskette.file("bytes")));
         int mode = k.colour ? 3 : 2;
         SimResult expected = simulate(diskette.path, "", mode);
         std::string difference;
@@ -940,7 +939,7 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
             return difference.empty();
         });
         EXPECT_EQ(difference, "") << what;
-        std::string sent = file_contents(diskette.file("bytes"));
+        std::string sent = terminal.recorded();
         size_t eight_bit = 0, blanks = 0;
         for (char c : sent) {
             eight_bit += (unsigned char)c >= 0x80;
