@@ -156,6 +156,23 @@ TEST(DisketteFiles, TheChecklistCatchesEachBrokenRule)
               std::string::npos);
 }
 
+// The manual page names the documents the user can read: its DESCRIPTION
+// and its FILES list every document of the diskette.
+TEST(DisketteFiles, TheManualPageNamesEveryDocument)
+{
+    const std::string page = file_contents(source_path("docs/man/korven.1"));
+    ASSERT_FALSE(page.empty());
+    const size_t at = page.find(".SH FILES");
+    ASSERT_NE(at, std::string::npos);
+    const std::string description = page.substr(0, at), section = page.substr(at);
+    for (const std::string &name : documents) {
+        EXPECT_NE(description.find(name), std::string::npos)
+            << "docs/man/korven.1's DESCRIPTION does not name " << name;
+        EXPECT_NE(section.find(name), std::string::npos)
+            << "docs/man/korven.1's FILES does not name " << name;
+    }
+}
+
 // The README tells a writer of documents and a user the viewer's page: its
 // checklist and its description of the viewer must say what the viewer
 // does, so a change of the page's size says here which sentences follow.
@@ -275,7 +292,9 @@ TEST(DisketteFiles, EachRowOpensTheDocumentItNames)
         {"WIRE LIST", "DEMO.WRL"},
         {"BILL OF MATERIALS", "DEMO.BOM"},
     };
-    EXPECT_EQ(main_rows_with_documents, 3);
+    EXPECT_EQ(main_rows_with_documents, 3)
+        << "the main menu opens three documents: a new one's row goes into the reference above, "
+           "and README.md's \"Using it\" says how many there are";
     const std::string to_samples = downs_to(main_menu_rows, MAIN_SAMPLES) + "Enter ";
     for (int row = 1; row <= SAMPLE_COUNT; row++)
         openings.push_back(
@@ -289,7 +308,8 @@ TEST(DisketteFiles, EachRowOpensTheDocumentItNames)
     std::vector<std::string> expected;
     for (const auto &pair : reference)
         expected.push_back(std::string(pair[0]) + " " + pair[1]);
-    EXPECT_EQ(named, expected);
+    EXPECT_EQ(named, expected) << "each row that opens a document, with the document, in the "
+                                  "reference above";
     for (const Opening &o : openings) {
         SCOPED_TRACE(o.name + " (keys " + o.keys + ")");
         EXPECT_NE(std::find(documents.begin(), documents.end(), o.name), documents.end())

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/menu_probe.h"
 #include "tests/support/screen_test.h"
@@ -121,19 +122,23 @@ TEST(StartUp, TypicalRoadReachesMainMenuWithRowOneHighlighted)
     EXPECT_EQ(heading(r), "MAIN MENU");
     // The main menu's rows, the screens' reference: a row added to the
     // menu's table and to MainMenuRow (shell/shell.h) is added here too.
-    const char *rows[MAIN_MENU_ROW_COUNT] = {"INFORMATION ABOUT RUNNING THE DEMO",
-                                             "SELF-RUNNING DEMONSTRATION PROGRAM",
-                                             "INTERACTIVE DRAWING EDITOR",
-                                             "SAMPLE POST-PROCESSOR OUTPUT ",
-                                             "LIST CONVERSION PROGRAMS",
-                                             "",
-                                             "ORDERING INFORMATION",
-                                             "",
-                                             "SELECT GRAPHICS ADAPTER TYPE",
-                                             "",
-                                             "QUIT"};
+    const std::vector<std::string> rows = {"INFORMATION ABOUT RUNNING THE DEMO",
+                                           "SELF-RUNNING DEMONSTRATION PROGRAM",
+                                           "INTERACTIVE DRAWING EDITOR",
+                                           "SAMPLE POST-PROCESSOR OUTPUT ",
+                                           "LIST CONVERSION PROGRAMS",
+                                           "",
+                                           "ORDERING INFORMATION",
+                                           "",
+                                           "SELECT GRAPHICS ADAPTER TYPE",
+                                           "",
+                                           "QUIT"};
+    ASSERT_EQ(rows.size(), (size_t)MAIN_MENU_ROW_COUNT)
+        << "the main menu has " << MAIN_MENU_ROW_COUNT << " rows, this reference " << rows.size()
+        << ": give the new row its text here";
     for (int row = 1; row <= MAIN_MENU_ROW_COUNT; row++)
-        EXPECT_EQ(list_line(r, menu_line(row)), list_line_of(rows[row - 1])) << "row " << row;
+        EXPECT_EQ(list_line(r, menu_line(row)), list_line_of(rows[(size_t)row - 1]))
+            << "row " << row;
     for (int line = menu_line(MAIN_MENU_ROW_COUNT) + 1; line <= MENU_LAST_LINE; line++)
         EXPECT_EQ(r.text(line, BODY_LEFT_COLUMN, BODY_RIGHT_COLUMN), std::string(BODY_WIDTH, ' '));
     EXPECT_EQ(bar_line(r), menu_line(MAIN_RUNNING_THE_DEMO));
@@ -258,7 +263,9 @@ TEST(MainMenu, HighlightAfterEachRow)
         SimResult r = run_program(c.keys, {"M"}, disk.options());
         ASSERT_EQ(r.outcome, SIM_RUNNING);
         EXPECT_EQ(heading(r), "MAIN MENU");
-        EXPECT_EQ(bar_line(r), menu_line(c.row));
+        EXPECT_EQ(bar_line(r), menu_line(c.row))
+            << "the bar stands on the next row with text (the first after the adapter list): a "
+               "row added to the main menu gets a case here";
     }
 }
 
