@@ -46,6 +46,9 @@ std::string shown(int k, size_t n = 38)
 
 const std::string blank_row(76, ' ');
 
+// The rows of a page of the viewer.
+const int P = VIEWER_PAGE_ROWS;
+
 // Runs the program from the main menu (adapter M) in a directory with
 // DEMO.DOC and CONV.DOC of 40 lines each.
 SimResult run_with_documents(const std::string &keys, int fail_read, int fail_seek,
@@ -84,6 +87,10 @@ class ViewerDiskFaults : public ::testing::TestWithParam<ViewerCase> {};
 TEST_P(ViewerDiskFaults, ThePageShowsTheTextBeforeTheErrorAndTheNextDocumentReadsWhole)
 {
     const ViewerCase &c = GetParam();
+    ASSERT_TRUE(P >= 14 && P <= 25 && 2 * P < 40 && 3 * P >= 40)
+        << "the cases want the second read's failure (in line 13) on page 1, the third's (line "
+           "26) on page 2 and the 40 lines to end on page 3: with pages of "
+        << P << " rows, the document and the cases must change";
     SimResult r = run_with_documents(std::string("Enter ") + c.keys, c.fail_read, c.fail_seek);
     ASSERT_EQ(r.outcome, SIM_RUNNING) << r.error;
     EXPECT_EQ(page_text(r)[0], c.first_row);
@@ -103,7 +110,7 @@ TEST_P(ViewerDiskFaults, ThePageShowsTheTextBeforeTheErrorAndTheNextDocumentRead
 INSTANTIATE_TEST_SUITE_P(
     Table, ViewerDiskFaults,
     ::testing::Values(
-        ViewerCase{"NoFault", 0, 0, "", 16, shown(16), shown(1), footer(1, true)},
+        ViewerCase{"NoFault", 0, 0, "", P, shown(P), shown(1), footer(1, true)},
         // The document's first read fails: an empty page, the end of the text.
         ViewerCase{"FirstRead", 1, 0, "", 2, blank_row, blank_row, footer(1, false)},
         // The second read fails inside line 13: its first 32 characters show.
@@ -111,22 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
         ViewerCase{"ReadInsidePageOneRowsAfterAreBlank", 2, 0, "", 14, blank_row, shown(1),
                    footer(1, false)},
         // The third read fails inside line 26, on page 2.
-        ViewerCase{"ReadInsidePageTwo", 3, 0, "PgDn", 10, shown(26, 24), shown(17),
+        ViewerCase{"ReadInsidePageTwo", 3, 0, "PgDn", 26 - P, shown(26, 24), shown(P + 1),
                    footer(2, false)},
         // Back to page 1 and on again: the disk reads page 2 whole this time.
-        ViewerCase{"ReadInsidePageTwoThenBackAndOn", 3, 0, "PgDn PgUp PgDn", 16, shown(32),
-                   shown(17), footer(2, true)},
-        ViewerCase{"ReadInsidePageTwoThenBack", 3, 0, "PgDn PgUp", 16, shown(16), shown(1),
+        ViewerCase{"ReadInsidePageTwoThenBackAndOn", 3, 0, "PgDn PgUp PgDn", P, shown(2 * P),
+                   shown(P + 1), footer(2, true)},
+        ViewerCase{"ReadInsidePageTwoThenBack", 3, 0, "PgDn PgUp", P, shown(P), shown(1),
                    footer(1, true)},
         // The seek back to page 1 fails: page 2 stays, as it was shown.
-        ViewerCase{"SeekBack", 0, 1, "PgDn PgUp", 16, shown(32), shown(17), footer(2, true)},
-        // ... and the next page after it is page 3.
-        ViewerCase{"SeekBackThenOn", 0, 1, "PgDn PgUp PgDn", 8, shown(40), shown(33),
-                   footer(3, false)},
+        ViewerCase{"SeekBack", 0, 1, "PgDn PgUp", P, shown(2 * P), shown(P + 1), footer(2, true)},
+        // ... and the next page after it is page 3, which ends the text.
+        ViewerCase{"SeekBackThenOn", 0, 1, "PgDn PgUp PgDn", 40 - 2 * P, shown(40),
+                   shown(2 * P + 1), footer(3, false)},
         // Home and End fail the same way: the page shown stays.
-        ViewerCase{"SeekHome", 0, 1, "PgDn PgDn Home", 8, shown(40), shown(33), footer(3, false)},
-        ViewerCase{"SeekEnd", 0, 2, "PgDn PgDn Home End", 16, shown(16), shown(1),
-                   footer(1, true)}),
+        ViewerCase{"SeekHome", 0, 1, "PgDn PgDn Home", 40 - 2 * P, shown(40), shown(2 * P + 1),
+                   footer(3, false)},
+        ViewerCase{"SeekEnd", 0, 2, "PgDn PgDn Home End", P, shown(P), shown(1), footer(1, true)}),
     [](const ::testing::TestParamInfo<ViewerCase> &c) { return std::string(c.param.name); });
 
 // KORVEN.MGR of 512 bytes up to and including its section line, so that the
