@@ -123,69 +123,77 @@ static void furthest_page(TextStream *stream)
     }
 }
 
-// Acts on a key with a character.  The capital letters whose codes are the
-// extended codes of the paging keys page as those keys do: G as Home, H as
-// Up, I as PgUp, O as End, P as Down, Q as PgDn.
-static void act_on_character(TextStream *stream, int character)
+// What a key asks of the viewer.  A key's character and its extended code
+// are read apart, so a letter never stands for an Alt key whose extended
+// code has its number.  The two readings are comparisons rather than
+// switches: over codes from 10 to 81 a switch would take a table of 72
+// bytes in the MS-DOS program.
+enum ViewerAction {
+    VIEWER_BELL,
+    VIEWER_LEAVE,
+    VIEWER_NEXT_PAGE,
+    VIEWER_PREVIOUS_PAGE,
+    VIEWER_FIRST_PAGE,
+    VIEWER_FURTHEST_PAGE
+};
+
+// The action of a key with a character.  The capital letters whose codes
+// are the extended codes of the paging keys page as those keys do: G as
+// Home, H as Up, I as PgUp, O as End, P as Down, Q as PgDn.
+static ViewerAction character_action(int character)
 {
-    switch (character) {
-    case KEY_ESCAPE:
-    case KEY_LINE_FEED:
-        viewer_state.leave = 1;
-        break;
-    case KEY_ENTER:
-    case 'P':
-    case 'Q':
-        next_page(stream);
-        break;
-    case 'H':
-    case 'I':
-        previous_page(stream);
-        break;
-    case 'G':
-        first_page(stream);
-        break;
-    case 'O':
-        furthest_page(stream);
-        break;
-    default:
-        console_put_char(CHAR_BELL);
-        break;
-    }
+    if (character == KEY_ESCAPE || character == KEY_LINE_FEED)
+        return VIEWER_LEAVE;
+    if (character == KEY_ENTER || character == 'P' || character == 'Q')
+        return VIEWER_NEXT_PAGE;
+    if (character == 'H' || character == 'I')
+        return VIEWER_PREVIOUS_PAGE;
+    if (character == 'G')
+        return VIEWER_FIRST_PAGE;
+    if (character == 'O')
+        return VIEWER_FURTHEST_PAGE;
+    return VIEWER_BELL;
 }
 
-// Acts on a key without a character, by its extended code: only the paging
-// keys act, every other such key sounds the bell.
-static void act_on_extended_key(TextStream *stream, int code)
+// The action of a key without a character, by its extended code: only the
+// paging keys act.
+static ViewerAction extended_action(int code)
 {
-    switch (code) {
-    case KEY_DOWN:
-    case KEY_PAGE_DOWN:
-        next_page(stream);
-        break;
-    case KEY_UP:
-    case KEY_PAGE_UP:
-        previous_page(stream);
-        break;
-    case KEY_HOME:
-        first_page(stream);
-        break;
-    case KEY_END:
-        furthest_page(stream);
-        break;
-    default:
-        console_put_char(CHAR_BELL);
-        break;
-    }
+    if (code == KEY_DOWN || code == KEY_PAGE_DOWN)
+        return VIEWER_NEXT_PAGE;
+    if (code == KEY_UP || code == KEY_PAGE_UP)
+        return VIEWER_PREVIOUS_PAGE;
+    if (code == KEY_HOME)
+        return VIEWER_FIRST_PAGE;
+    if (code == KEY_END)
+        return VIEWER_FURTHEST_PAGE;
+    return VIEWER_BELL;
 }
 
 static void act_on_key(TextStream *stream)
 {
     int key = console_read_key();
-    if (key == 0)
-        act_on_extended_key(stream, console_read_key());
-    else
-        act_on_character(stream, key);
+    ViewerAction action = key ? character_action(key) : extended_action(console_read_key());
+    switch (action) {
+    case VIEWER_LEAVE:
+        viewer_state.leave = 1;
+        break;
+    case VIEWER_NEXT_PAGE:
+        next_page(stream);
+        break;
+    case VIEWER_PREVIOUS_PAGE:
+        previous_page(stream);
+        break;
+    case VIEWER_FIRST_PAGE:
+        first_page(stream);
+        break;
+    case VIEWER_FURTHEST_PAGE:
+        furthest_page(stream);
+        break;
+    default:
+        console_put_char(CHAR_BELL);
+        break;
+    }
 }
 
 void view_document(const char *path)

@@ -236,12 +236,13 @@ static void run_main_menu(void)
     for (;;) {
         int r = select_from_menu(main_menu_rows, MAIN_MENU_ROW_COUNT, "MAIN MENU", MENU_COLUMN,
                                  next_row);
-        if (r == MENU_BACK_OUT || r == MENU_ALT_F1) {
-            // Esc and Alt+F1 both move the bar to QUIT.
-            next_row = MAIN_QUIT;
-        } else if (r >= 1 && r <= MAIN_MENU_ROW_COUNT) {
+        if (r >= 1 && r <= MAIN_MENU_ROW_COUNT) {
             run_main_menu_row(r);
             next_row = row_after(r);
+        } else {
+            // Esc (MENU_BACK_OUT) and Alt+F1 (MENU_ALT_F1) move the bar to
+            // QUIT.
+            next_row = MAIN_QUIT;
         }
     }
 }

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "interaction/viewer.h"
+#include "platform/keys.h"
+#include "platform/pc/machine.h"
+#include "tests/support/key_script.h"
 #include "tests/support/menu_probe.h"
 #include "tests/support/screen_test.h"
 
@@ -333,6 +337,26 @@ TEST_F(ViewerTest, ThePageNumberIsRightAlignedInThreeColumns)
         SimResult r = view(document(numbered(1, c.lines)), c.keys);
         EXPECT_EQ(status_line(r).substr(0, 9), c.shown);
     }
+}
+
+// The viewer called directly, with key words no script names: an extended
+// code with the number of a character the viewer acts on (Alt+] has Esc's
+// 27; 13 and 10 are no key's) is not that character's key, nor is Alt+F10
+// q: each sounds the bell and the page stays.
+TEST(ViewerKeys, AnExtendedCodeNeverActsAsTheCharacterOfItsNumber)
+{
+    TempDir dir;
+    dir.write("DEMO.DOC", document(numbered(1, 3 * VIEWER_PAGE_ROWS)));
+    const std::string path = dir.path() + "/DEMO.DOC";
+    script_keys({KEY_WORD_ENTER, key_word(0x1B, 0), key_word(0x0D, 0), key_word(0x0A, 0),
+                 KEY_WORD_ALT_F10});
+    if (setjmp(keys_used_up) == 0) {
+        view_document(path.c_str());
+        FAIL() << "the viewer left";
+    }
+    EXPECT_EQ(viewer_state.current_page, 1) << "only Enter turned the page";
+    EXPECT_EQ(viewer_state.leave, 0);
+    EXPECT_EQ(pc.bells, 4);
 }
 
 TEST(ViewerDiskette, DemoDocOpensAtPage1)
