@@ -30,6 +30,7 @@ add_test(NAME LinkMap.EveryByteOfKorvenComIsTold
 # The program in DOSBox (Debian's dosbox package), headless, driven by
 # FEED.COM.  Each scenario runs its own DOSBox on a drive C of its own.
 add_executable(korven_dosbox_tests ${CMAKE_SOURCE_DIR}/tests/dos/dosbox_test.cpp)
+target_include_directories(korven_dosbox_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(korven_dosbox_tests PRIVATE korven_test_main)
 target_compile_definitions(korven_dosbox_tests PRIVATE
   KORVEN_DOS_BUILD="${DOS_OUT}"
