@@ -124,8 +124,12 @@ static void furthest_page(TextStream *stream)
 }
 
 // What a key asks of the viewer.  A key's character and its extended code
-// are read apart, so a letter never stands for an Alt key whose extended
-// code has its number.  The two readings are comparisons rather than
+// are read apart, so that a letter taken into one reading never binds the
+// Alt key whose extended code has its number.  The viewer's keys are still
+// one range of codes: the six capital letters whose codes are the paging
+// keys' extended codes page as those keys do, and an extended code with
+// the number of Esc, line feed or Enter (Alt+] has Esc's 27) acts as that
+// key.  The two readings are comparisons rather than
 // switches: over codes from 10 to 81 a switch would take a table of 72
 // bytes in the MS-DOS program.
 enum ViewerAction {
@@ -155,11 +159,13 @@ static ViewerAction character_action(int character)
     return VIEWER_BELL;
 }
 
-// The action of a key without a character, by its extended code: only the
-// paging keys act.
+// The action of a key without a character, by its extended code: the
+// paging keys, and the codes of Esc, line feed and Enter as those keys.
 static ViewerAction extended_action(int code)
 {
-    if (code == KEY_DOWN || code == KEY_PAGE_DOWN)
+    if (code == KEY_ESCAPE || code == KEY_LINE_FEED)
+        return VIEWER_LEAVE;
+    if (code == KEY_ENTER || code == KEY_DOWN || code == KEY_PAGE_DOWN)
         return VIEWER_NEXT_PAGE;
     if (code == KEY_UP || code == KEY_PAGE_UP)
         return VIEWER_PREVIOUS_PAGE;

@@ -13,6 +13,7 @@
 #include "platform/pc/machine.h"
 #include "tests/support/key_script.h"
 #include "tests/support/menu_probe.h"
+#include "tests/support/program_reset.h"
 #include "tests/support/screen_test.h"
 
 namespace {
@@ -339,24 +340,40 @@ TEST_F(ViewerTest, ThePageNumberIsRightAlignedInThreeColumns)
     }
 }
 
-// The viewer called directly, with key words no script names: an extended
-// code with the number of a character the viewer acts on (Alt+] has Esc's
-// 27; 13 and 10 are no key's) is not that character's key, nor is Alt+F10
-// q: each sounds the bell and the page stays.
-TEST(ViewerKeys, AnExtendedCodeNeverActsAsTheCharacterOfItsNumber)
+// The viewer called directly, with key words no script names.  Its keys
+// are one range of codes: an extended code with the number of Enter (13)
+// turns the page, those of line feed (10) and Esc (Alt+]'s 27) leave; but a
+// letter the viewer does not take is not its Alt key's code either: Alt+F10
+// (113, q) and Alt+F1 (104, h) sound the bell and the page stays.
+struct ExtendedCodeCase {
+    const char *label;
+    std::vector<uint16_t> keys;
+    int page;
+    int leave;
+    int bells;
+};
+
+TEST(ViewerKeys, ExtendedCodesAreTheCharactersOfTheirNumberOnlyWhereTheViewerTakesThem)
 {
-    TempDir dir;
-    dir.write("DEMO.DOC", document(numbered(1, 3 * VIEWER_PAGE_ROWS)));
-    const std::string path = dir.path() + "/DEMO.DOC";
-    script_keys({KEY_WORD_ENTER, key_word(0x1B, 0), key_word(0x0D, 0), key_word(0x0A, 0),
-                 KEY_WORD_ALT_F10});
-    if (setjmp(keys_used_up) == 0) {
-        view_document(path.c_str());
-        FAIL() << "the viewer left";
+    const ExtendedCodeCase cases[] = {
+        {"extended 13 as Enter", {key_word(0x0D, 0), KEY_WORD_ALT_F10}, 1, 0, 1},
+        {"extended 27 (Alt+]) as Esc", {KEY_WORD_ENTER, key_word(0x1B, 0)}, 1, 1, 0},
+        {"extended 10 as line feed", {key_word(0x0A, 0)}, 0, 1, 0},
+        {"Alt+F10 and Alt+F1 are not q and h", {KEY_WORD_ALT_F10, KEY_WORD_ALT_F1}, 0, 0, 2},
+    };
+    for (const ExtendedCodeCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        reset_program();
+        TempDir dir;
+        dir.write("DEMO.DOC", document(numbered(1, 3 * VIEWER_PAGE_ROWS)));
+        const std::string path = dir.path() + "/DEMO.DOC";
+        script_keys(c.keys);
+        if (setjmp(keys_used_up) == 0)
+            view_document(path.c_str());
+        EXPECT_EQ(viewer_state.current_page, c.page);
+        EXPECT_EQ(viewer_state.leave, c.leave);
+        EXPECT_EQ(pc.bells, c.bells);
     }
-    EXPECT_EQ(viewer_state.current_page, 1) << "only Enter turned the page";
-    EXPECT_EQ(viewer_state.leave, 0);
-    EXPECT_EQ(pc.bells, 4);
 }
 
 TEST(ViewerDiskette, DemoDocOpensAtPage1)
