@@ -27,6 +27,15 @@ target_compile_definitions(korven_install_tests PRIVATE
 add_dependencies(korven_install_tests korven korven-sim)
 gtest_discover_tests(korven_install_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 
+# The install tests again, on a machine with colours files of its own: an
+# /etc/korven/KORVEN.MGR laid over /etc in a mount namespace of the test's
+# own (root only), and the user's.
+add_test(NAME Install.OnAMachineWithColoursFilesOfItsOwn
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/machine_files.sh
+          $<TARGET_FILE:korven_install_tests> ${CMAKE_BINARY_DIR}/machine-files)
+set_tests_properties(Install.OnAMachineWithColoursFilesOfItsOwn PROPERTIES TIMEOUT 300
+  SKIP_RETURN_CODE 77)
+
 # Two fresh trees of the sources, each built alone (the programs, not the
 # tests) in every way Debian's reproducible builds vary: their packages are
 # the same bytes; cpack builds nothing; the uninstall recipe leaves nothing.
