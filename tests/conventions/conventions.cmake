@@ -70,3 +70,7 @@ add_test(NAME conventions.install_packages_waits_for_the_lock
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install_packages.sh ${CMAKE_SOURCE_DIR}
           ${CMAKE_BINARY_DIR}/install-packages)
 set_tests_properties(conventions.install_packages_waits_for_the_lock PROPERTIES TIMEOUT 60)
+
+# The console font's licence is named wherever its glyphs go.
+add_test(NAME conventions.licences_named
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/licences_named.sh ${CMAKE_SOURCE_DIR})
