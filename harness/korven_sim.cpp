@@ -46,11 +46,18 @@ static const char USAGE[] =
     exit(failed ? 1 : 0);
 }
 
-static const char VERSION[] = "korven-sim " KORVEN_VERSION "\n"
-                              "Copyright (C) 2026 The KORVEN III Demo developers\n"
-                              "License MIT: <https://opensource.org/licenses/MIT>.\n"
-                              "This is free software: you are free to change and redistribute it.\n"
-                              "There is NO WARRANTY, to the extent permitted by law.\n";
+// The pictures carry the glyphs of the console font the build read
+// (platform/pc/font.cmake), whose licence the program as a whole takes on.
+static const char VERSION[] =
+    "korven-sim " KORVEN_VERSION "\n"
+    "Copyright (C) 2026 The KORVEN III Demo developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "Its pictures are drawn with the glyphs of the 8x16 console font\n"
+    "default8x16 of Debian's console-data package, under the GNU GPL\n"
+    "version 2: <https://www.gnu.org/licenses/old-licenses/gpl-2.0.html>;\n"
+    "korven-sim as a whole is distributed under that licence.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // The reason a diskette directory cannot be entered, or 0 when it can.  The
 // current directory stays as it was.

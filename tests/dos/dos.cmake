@@ -39,4 +39,11 @@ target_compile_definitions(korven_dosbox_tests PRIVATE
   KORVEN_DISKETTE_DOCUMENTS=${KORVEN_DISKETTE_DOCUMENTS_CXX})
 add_dependencies(korven_dosbox_tests korven_com korven_standins korven_dos_tools)
 gtest_discover_tests(korven_dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240)
-add_dependencies(korven_dosbox_tests korven_diskette)
+# The test of the diskette image runs only where the image is made (mtools);
+# elsewhere it is skipped, saying so.
+target_compile_definitions(korven_dosbox_tests PRIVATE
+  KORVEN_DISKETTE_IMAGE_ON=${KORVEN_DISKETTE_IMAGE_ON}
+  KORVEN_MTOOLS_MISSING="${KORVEN_MTOOLS_MISSING}")
+if(KORVEN_DISKETTE_IMAGE_ON)
+  add_dependencies(korven_dosbox_tests korven_diskette)
+endif()

@@ -653,6 +653,8 @@ TEST(DosBox, HerculesGivesTheMonochromeColoursAndCursor)
 
 TEST(DosBox, TheDisketteImageRunsFromDriveA)
 {
+    if (!KORVEN_DISKETTE_IMAGE_ON)
+        GTEST_SKIP() << KORVEN_MTOOLS_MISSING;
     Dosbox box("diskette");
     copy_file(build_dir + "/FEED.COM", box.path("FEED.COM"));
     copy_file(build_dir + "/KORVEN.IMG", box.dir + "/KORVEN.IMG");
