@@ -20,11 +20,13 @@ int main(int argc, char **argv)
         perror(argv[1]);
         return 1;
     }
+    // The written file's own licence line (REUSE-IgnoreStart: not this file's).
     fputs("// SPDX-License-Identifier: MIT\n"
           "// Written by korven-key-words from platform/keys.h: the BIOS key word\n"
           "// (scan code high, character low) of each key the scripts name.\n"
           "var KORVEN_KEY_WORDS = {\n",
           out);
+    // REUSE-IgnoreEnd
     for (int i = 0; i < KEY_NAME_COUNT; i++)
         fprintf(out, "    %s: 0x%04X%s\n", KEY_NAMES[i].name, KEY_NAMES[i].word,
                 i + 1 < KEY_NAME_COUNT ? "," : "");
