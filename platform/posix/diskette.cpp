@@ -15,8 +15,7 @@
 
 namespace {
 
-// Where the installed diskette lies, from the executable's directory.
-const char INSTALLED_DISKETTE[] = "../share/korven/diskette";
+const char INSTALLED_DISKETTE[] = KORVEN_INSTALLED_DISKETTE;
 
 // The files the program opens in its directory: the documents and the
 // configuration file, from the diskette's list of files.
@@ -97,8 +96,15 @@ int user_colours_file(const char *xdg_config_home, const char *home, const char 
 
 void use_user_colours(void)
 {
+    char system_file[4096] = KORVEN_SYSTEM_COLOURS;
+    const char *directory = getenv("KORVEN_SYSCONFDIR");
+    if (directory && *directory) {
+        int written = snprintf(system_file, sizeof system_file, "%s/%s", directory, COLOURS_FILE);
+        if (written < 0 || (size_t)written >= sizeof system_file)
+            system_file[0] = 0;
+    }
     char path[4096];
-    if (user_colours_file(getenv("XDG_CONFIG_HOME"), getenv("HOME"), KORVEN_SYSTEM_COLOURS, path,
+    if (user_colours_file(getenv("XDG_CONFIG_HOME"), getenv("HOME"), system_file, path,
                           sizeof path))
         pc_disk_stand_in(COLOURS_FILE, path);
 }

@@ -3,7 +3,9 @@
 # (cmake -P):  DIR the diskette's folder, FILES its names separated by
 # commas, OUT the source file to write.
 string(REPLACE "," ";" names "${FILES}")
+# The generated file's own licence line (REUSE-IgnoreStart: not this file's).
 set(text "// SPDX-License-Identifier: MIT\n// Made by the build from the diskette's folder.\n#include \"platform/web/web_files.h\"\n\nnamespace {\n")
+# REUSE-IgnoreEnd
 set(table "")
 set(index 0)
 foreach(name IN LISTS names)

@@ -7,10 +7,14 @@
 // with a "Run again" button.  Bundled into korven.js ahead of the module's
 // code.
 
-// Scan codes of the keys without a character that the program acts on,
-// alone or with Shift (the PC's keyboard gives the same code for both).
+// The key words of the keys the page gives the PC, from the one key table
+// (KORVEN_KEY_WORDS, written from platform/keys.h when the page is built):
+// the keys without a character that the program acts on, alone or with
+// Shift (the PC's keyboard gives the same word for both).
 var KORVEN_SCAN_CODES = {
-    ArrowUp: 0x48, ArrowDown: 0x50, Home: 0x47, End: 0x4F, PageUp: 0x49, PageDown: 0x51
+    ArrowUp: KORVEN_KEY_WORDS.Up >> 8, ArrowDown: KORVEN_KEY_WORDS.Down >> 8,
+    Home: KORVEN_KEY_WORDS.Home >> 8, End: KORVEN_KEY_WORDS.End >> 8,
+    PageUp: KORVEN_KEY_WORDS.PgUp >> 8, PageDown: KORVEN_KEY_WORDS.PgDn >> 8
 };
 
 // What a key event gives the PC: a BIOS key word, a character still to be
@@ -30,11 +34,11 @@ function korvenKeyOf(e) {
         return alt || ctrl ? -1 : scan << 8;
     switch (e.key) {
     case "Enter":
-        return alt ? -1 : ctrl ? 0x1C0A : 0x1C0D;
+        return alt ? -1 : ctrl ? KORVEN_KEY_WORDS.LF : KORVEN_KEY_WORDS.Enter;
     case "Escape":
-        return alt || ctrl || e.shiftKey ? -1 : 0x011B;
+        return alt || ctrl || e.shiftKey ? -1 : KORVEN_KEY_WORDS.Esc;
     case "F1":
-        return alt && !ctrl && !e.shiftKey ? 0x6800 : -1;
+        return alt && !ctrl && !e.shiftKey ? KORVEN_KEY_WORDS.AltF1 : -1;
     }
     if (alt || ctrl)
         return -1;
@@ -57,8 +61,9 @@ window.korvenKeyWord = function (e) {
 
 // The key words of the on-screen keys.
 var KORVEN_BAR_KEYS = {
-    Escape: 0x011B, ArrowUp: 0x4800, ArrowDown: 0x5000, PageUp: 0x4900, PageDown: 0x5100,
-    Home: 0x4700, End: 0x4F00, Enter: 0x1C0D, AltF1: 0x6800
+    Escape: KORVEN_KEY_WORDS.Esc, ArrowUp: KORVEN_KEY_WORDS.Up, ArrowDown: KORVEN_KEY_WORDS.Down,
+    PageUp: KORVEN_KEY_WORDS.PgUp, PageDown: KORVEN_KEY_WORDS.PgDn, Home: KORVEN_KEY_WORDS.Home,
+    End: KORVEN_KEY_WORDS.End, Enter: KORVEN_KEY_WORDS.Enter, AltF1: KORVEN_KEY_WORDS.AltF1
 };
 
 var korvenPage = (function () {
@@ -283,7 +288,7 @@ var korvenPage = (function () {
         var cell = cellOf(e.clientX, e.clientY);
         lastCell = cell;
         for (var i = 0; i < Math.abs(notches); i++)
-            _web_wheel(cell[0], cell[1], e.buttons & owned & 7, notches > 0 ? 0x5000 : 0x4800);
+            _web_wheel(cell[0], cell[1], e.buttons & owned & 7, notches > 0 ? KORVEN_KEY_WORDS.Down : KORVEN_KEY_WORDS.Up);
         wakeProgram();
     }, {passive: false});
 

@@ -52,16 +52,32 @@ set(korven_web_link_options
   -sINITIAL_MEMORY=4MB
   -sTOTAL_STACK=256KB
   -sEXIT_RUNTIME=0
+  "SHELL:--pre-js ${CMAKE_BINARY_DIR}/generated/key_words.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/page.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/query.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/own_diskette.js")
-set(korven_web_link_depends ${CMAKE_CURRENT_LIST_DIR}/page.js ${CMAKE_CURRENT_LIST_DIR}/query.js
+set(korven_web_link_depends ${CMAKE_BINARY_DIR}/generated/key_words.js
+  ${CMAKE_CURRENT_LIST_DIR}/page.js ${CMAKE_CURRENT_LIST_DIR}/query.js
   ${CMAKE_CURRENT_LIST_DIR}/own_diskette.js)
 target_link_options(korven_web PRIVATE ${korven_web_link_options})
 set_property(TARGET korven_web PROPERTY LINK_DEPENDS ${korven_web_link_depends})
 
-# The icons: a host tool draws them with the renderer and the font.
 find_program(KORVEN_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+
+# The page's key words: a host tool writes them from the one key table.
+set(korven_key_words_tool ${CMAKE_BINARY_DIR}/korven-key-words)
+add_custom_command(OUTPUT ${korven_key_words_tool}
+  COMMAND ${KORVEN_HOST_CXX} -std=c++17 -O1 -I${CMAKE_SOURCE_DIR}
+          ${CMAKE_SOURCE_DIR}/tools/web/key_words.cpp -o ${korven_key_words_tool}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/key_words.cpp ${CMAKE_SOURCE_DIR}/platform/keys.h)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/key_words.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND ${korven_key_words_tool} ${CMAKE_BINARY_DIR}/generated/key_words.js
+  DEPENDS ${korven_key_words_tool})
+add_custom_target(korven_key_words DEPENDS ${CMAKE_BINARY_DIR}/generated/key_words.js)
+add_dependencies(korven_web korven_key_words)
+
+# The icons: a host tool draws them with the renderer and the font.
 set(korven_icons_tool ${CMAKE_BINARY_DIR}/korven-web-icons)
 set(korven_icon_sizes 32 180 192 512)
 set(korven_icons "")

@@ -52,6 +52,29 @@ add_test(NAME conventions.licence_headers
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/licence_headers.sh ${CMAKE_SOURCE_DIR})
 set_tests_properties(conventions.licence_headers PROPERTIES SKIP_RETURN_CODE 77)
 
+# The tree is REUSE-compliant (reuse lint): every file's copyright and
+# licence known, every licence's text in LICENSES/.
+add_test(NAME conventions.reuse COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/reuse.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(conventions.reuse PROPERTIES SKIP_RETURN_CODE 77)
+
+# Without mtools the programs, the MS-DOS program and the tests still build;
+# the diskette image and its test are left out, saying so.
+add_test(NAME conventions.without_mtools
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/without_mtools.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR}/without-mtools)
+set_tests_properties(conventions.without_mtools PROPERTIES TIMEOUT 120)
+
+# .ci/install-packages waits for another apt-get's lock, with stand-ins for
+# apt-get and dpkg.
+add_test(NAME conventions.install_packages_waits_for_the_lock
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install_packages.sh ${CMAKE_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR}/install-packages)
+set_tests_properties(conventions.install_packages_waits_for_the_lock PROPERTIES TIMEOUT 60)
+
+# The console font's licence is named wherever its glyphs go.
+add_test(NAME conventions.licences_named
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/licences_named.sh ${CMAKE_SOURCE_DIR})
+
 # korven imports only POSIX.1-2008's functions and the terminfo library's,
 # and the calls only Linux has (none with KORVEN_POSIX_2008) from one file.
 # An instrumented build imports its instruments' run time as well.

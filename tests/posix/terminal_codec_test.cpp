@@ -15,6 +15,7 @@
 #include "platform/posix/terminal_input.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminfo.h"
+#include "tests/support/temporary.h"
 
 namespace {
 
@@ -1134,8 +1135,8 @@ struct PrivateTerminfo {
     std::string path;
     explicit PrivateTerminfo(const std::string &source)
     {
-        char pattern[] = "/tmp/korven-terminfo-XXXXXX";
-        path = mkdtemp(pattern);
+        path = make_temporary_directory("korven-terminfo");
+        EXPECT_FALSE(path.empty()) << "no temporary directory for the terminfo entries";
         std::string file = path + "/entries.src";
         FILE *f = fopen(file.c_str(), "w");
         fputs(source.c_str(), f);

@@ -21,6 +21,7 @@
 
 #include "harness/sim.h"
 #include "platform/pc/cp437.h"
+#include "tests/support/temporary.h"
 #include "tests/support/tmux_pane.h"
 
 #include <curses.h>
@@ -40,8 +41,8 @@ struct Diskette {
     std::string path;
     Diskette()
     {
-        char pattern[] = "/tmp/korven-terms-XXXXXX";
-        path = mkdtemp(pattern);
+        path = make_temporary_directory("korven-terms");
+        EXPECT_FALSE(path.empty()) << "no temporary directory for the diskette";
         program_output({"sh", "-c", "cp -p \"$0\"/* \"$1\"", KORVEN_SOURCE_DIR "/diskette", path});
     }
     ~Diskette() { program_output({"rm", "-rf", path}); }

@@ -20,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "console/layout.h"
 #include "harness/sim.h"
 #include "platform/pc/cp437.h"
+#include "shell/shell.h"
 #include "tests/support/temporary.h"
 #include "tests/support/tmux_pane.h"
 
@@ -251,6 +253,35 @@ Action bytes(const std::string &sent, const std::string &sim)
     return {{}, sent, sim};
 }
 
+// An SGR mouse report (xterm's 1006 form) at a cell, as the terminal sends
+// it at 80 x 25: `code` 0 for the left button, 2 for the right, 35 for a
+// motion with no button; `final` M for a press or a motion, m for a release.
+std::string report(int code, int column, int row, char final = 'M')
+{
+    return "\033[<" + std::to_string(code) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + final;
+}
+
+// korven-sim's token for the pointer moved onto a cell.
+std::string cell_token(int column, int row)
+{
+    return "mouse:" + std::to_string(column) + "," + std::to_string(row);
+}
+
+// The pointer moved onto a cell.
+Action motion(int column, int row)
+{
+    return bytes(report(35, column, row), cell_token(column, row));
+}
+
+// A press and release of a button (0 left, 2 right) on a cell with no
+// motion before it: the pointer goes there, then the click.
+Action click_on(int column, int row, int button = 0)
+{
+    return bytes(report(button, column, row) + report(button, column, row, 'm'),
+                 cell_token(column, row) + (button == 2 ? " click:right" : " click:left"));
+}
+
 // Plays the actions one at a time, each after the screen shows the one
 // before; returns where the terminal differs at the end.
 std::string play(Tmux &terminal, const std::string &directory, const std::vector<Action> &actions,
@@ -327,6 +358,8 @@ TEST(TerminalEndToEnd, FirstScreenShowsTheFrameInItsColours)
 
 TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
 {
+    // The main menu's lines the wheel turns over.
+    const int over = menu_line(MAIN_SELF_RUNNING), next = menu_line(MAIN_INTERACTIVE);
     const Road roads[] = {
         {"arrows, PgDn and PgUp in the adapter list",
          {key("Enter", "Enter"), key("Down", "Down"), key("Down", "Down"), key("PageDown", "PgDn"),
@@ -350,54 +383,64 @@ TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
                                  key("g", "g"), bytes("\xC3\xA9", "0x82"), key("Escape", "Esc")})},
         {"a lone Esc backs out", joined(to_main_menu(), {key("Escape", "Esc")})},
         {"mouse motion moves the highlight, a left click chooses",
-         {key("Enter", "Enter"), bytes("\033[<35;10;12M", "mouse:10,12"),
-          bytes("\033[<35;30;9M", "mouse:30,9"),
-          bytes("\033[<0;30;9M\033[<0;30;9m", "click:left")}},
+         {key("Enter", "Enter"), motion(10, menu_line(6)), motion(30, menu_line(3)),
+          bytes(report(0, 30, menu_line(3)) + report(0, 30, menu_line(3), 'm'), "click:left")}},
         {"a wheel turn moves the pointer there and then the bar, a right click backs out",
          joined(to_main_menu(),
-                {bytes("\033[<65;5;5M", "mouse:5,5 Down"), bytes("\033[<64;5;5M", "Up"),
-                 bytes("\033[<65;5;5M", "Down"),
-                 bytes("\033[<2;20;10M\033[<2;20;10m", "mouse:20,10 click:right")})},
+                {bytes(report(65, 5, HEADING_ROW), cell_token(5, HEADING_ROW) + " Down"),
+                 bytes(report(64, 5, HEADING_ROW), "Up"), bytes(report(65, 5, HEADING_ROW), "Down"),
+                 click_on(20, menu_line(MAIN_SAMPLES), 2)})},
         // The program puts its pointer on the bar it moves: notches with the
         // user's pointer still go on from there, one row each; the pointer
         // moved, the next notch starts from where it is.
         {"three wheel notches over a row of a list are three steps",
          joined(to_main_menu(),
-                {bytes("\033[<65;10;8M", "mouse:10,8 Down"), bytes("\033[<65;10;8M", "Down"),
-                 bytes("\033[<65;10;8M", "Down"), bytes("\033[<64;10;8M", "Up"),
-                 bytes("\033[<35;12;9M\033[<65;12;9M", "mouse:12,9 Down"),
-                 bytes("\033[<65;12;9M", "Down")})},
+                {bytes(report(65, 10, over), cell_token(10, over) + " Down"),
+                 bytes(report(65, 10, over), "Down"), bytes(report(65, 10, over), "Down"),
+                 bytes(report(64, 10, over), "Up"),
+                 bytes(report(35, 12, next) + report(65, 12, next), cell_token(12, next) + " Down"),
+                 bytes(report(65, 12, next), "Down")})},
         {"in the viewer, a click beyond the body does nothing, one in it pages",
-         joined(to_main_menu(), {key("Enter", "Enter"), bytes("\033[<35;80;25M", ""),
-                                 bytes("\033[<0;80;25M\033[<0;80;25m", ""),
-                                 bytes("\033[<0;40;10M\033[<0;40;10m", "mouse:40,10 click:left")})},
+         joined(to_main_menu(),
+                {key("Enter", "Enter"), bytes(report(35, SCREEN_COLUMNS, SCREEN_ROWS), ""),
+                 bytes(report(0, SCREEN_COLUMNS, SCREEN_ROWS) +
+                           report(0, SCREEN_COLUMNS, SCREEN_ROWS, 'm'),
+                       ""),
+                 click_on(40, 10)})},
     };
     play_roads(roads);
 }
 
 TEST(TerminalEndToEnd, AClickActsOnTheCellUnderItAndNotBeyondThePointersRange)
 {
-    // The mouse is confined to columns 2 to 79 and rows 4 to 21.  A click
-    // with no motion before it goes where it is; reports beyond the range
-    // leave the pointer and the buttons alone.
+    // The mouse is confined to the body.  A click with no motion before it
+    // goes where it is; reports beyond the range leave the pointer and the
+    // buttons alone.
+    const int row_6 = menu_line(6);
     const Road roads[] = {
         {"a click on a row of the main menu with no motion first chooses that row",
-         joined(to_main_menu(), {bytes("\033[<0;10;8M\033[<0;10;8m", "mouse:10,8 click:left")})},
+         joined(to_main_menu(), {click_on(10, menu_line(MAIN_SELF_RUNNING))})},
         {"a click on a row of the adapter list with no motion first chooses that row",
-         {key("Enter", "Enter"), bytes("\033[<0;30;12M\033[<0;30;12m", "mouse:30,12 click:left")}},
+         {key("Enter", "Enter"), click_on(30, row_6)}},
         {"motion along the status, legend and title rows turns no page",
-         {key("Enter", "Enter"), bytes("\033[<35;10;23M\033[<35;40;23M\033[<35;70;23M", ""),
-          bytes("\033[<35;10;25M\033[<35;40;25M", ""), bytes("\033[<35;10;2M\033[<35;50;2M", ""),
-          key("Down", "Down")}},
+         {key("Enter", "Enter"),
+          bytes(report(35, 10, STATUS_ROW) + report(35, 40, STATUS_ROW) +
+                    report(35, 70, STATUS_ROW),
+                ""),
+          bytes(report(35, 10, PROMPT_ROW) + report(35, 40, PROMPT_ROW), ""),
+          bytes(report(35, 10, TITLE_ROW) + report(35, 50, TITLE_ROW), ""), key("Down", "Down")}},
         {"a click on the key legend chooses nothing",
-         {key("Enter", "Enter"), key("PageDown", "PgDn"), bytes("\033[<0;20;25M\033[<0;20;25m", ""),
+         {key("Enter", "Enter"), key("PageDown", "PgDn"),
+          bytes(report(0, 20, PROMPT_ROW) + report(0, 20, PROMPT_ROW, 'm'), ""),
           key("Down", "Down")}},
         {"a press in the list let go beyond it still lets go",
-         {key("Enter", "Enter"),
-          bytes("\033[<0;30;12M\033[<32;30;24M\033[<0;30;24m", "mouse:30,12 click:left")}},
+         {key("Enter", "Enter"), bytes(report(0, 30, row_6) + report(32, 30, FRAME_BOTTOM_ROW) +
+                                           report(0, 30, FRAME_BOTTOM_ROW, 'm'),
+                                       cell_token(30, row_6) + " click:left")}},
         {"a press beyond the list dragged into it is no press",
-         {key("Enter", "Enter"), bytes("\033[<0;30;23M\033[<32;30;12M", "mouse:30,12"),
-          bytes("\033[<0;30;12m", ""), key("Down", "Down")}},
+         {key("Enter", "Enter"),
+          bytes(report(0, 30, STATUS_ROW) + report(32, 30, row_6), cell_token(30, row_6)),
+          bytes(report(0, 30, row_6, 'm'), ""), key("Down", "Down")}},
     };
     play_roads(roads);
     // A press and its release in reads of their own, the program waiting
@@ -406,10 +449,12 @@ TEST(TerminalEndToEnd, AClickActsOnTheCellUnderItAndNotBeyondThePointersRange)
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
-    terminal.literal("\033[<0;10;11M");
+    const int conversion = menu_line(MAIN_CONVERSION);
+    terminal.literal(report(0, 10, conversion));
     usleep(300000);
-    terminal.literal("\033[<0;10;11m");
-    SimResult expected = simulate(diskette.path, "Enter Enter mouse:10,11 click:left");
+    terminal.literal(report(0, 10, conversion, 'm'));
+    SimResult expected =
+        simulate(diskette.path, "Enter Enter " + cell_token(10, conversion) + " click:left");
     EXPECT_EQ(terminal.wait_screen(expected), "");
 }
 
@@ -894,9 +939,9 @@ TEST(TerminalEndToEnd, NoColorGivesTheMonochromeScreen)
         for (const Cell &c : rows[(size_t)r])
             ASSERT_FALSE(c.coloured) << "row " << r + 1;
     // The highlighted row in reverse, the rest not.
-    EXPECT_TRUE(rows[7][3].reverse);
-    EXPECT_FALSE(rows[6][3].reverse);
-    EXPECT_TRUE(rows[1][2].bold);
+    EXPECT_TRUE(rows[(size_t)menu_line(2) - 1][MENU_COLUMN].reverse);
+    EXPECT_FALSE(rows[(size_t)menu_line(1) - 1][MENU_COLUMN].reverse);
+    EXPECT_TRUE(rows[TITLE_ROW - 1][TITLE_COLUMN - 1].bold);
 }
 
 // The text of the pane's rows joined with blanks: a notice wrapped at any
@@ -1028,21 +1073,21 @@ TEST(TerminalEndToEnd, TheTerminalShowsItsOwnPointerNeverTheDrivers)
     Diskette diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
-    std::vector<Action> road = {key("Enter", "Enter"), key("Enter", "Enter"),
-                                bytes("\033[<35;30;9M", "mouse:30,9")};
+    const int editor = menu_line(MAIN_INTERACTIVE);
+    std::vector<Action> road = {key("Enter", "Enter"), key("Enter", "Enter"), motion(30, editor)};
     ASSERT_EQ(play(terminal, diskette.path, road), "");
-    SimResult expected = simulate(diskette.path, "Enter Enter mouse:30,9");
+    SimResult expected = simulate(diskette.path, "Enter Enter " + cell_token(30, editor));
     int differing = 0;
-    for (int i = 0; i < 2000; i++)
+    for (int i = 0; i < VIDEO_CELLS; i++)
         differing += expected.visible[i] != expected.video[i];
     ASSERT_EQ(differing, 1) << "the emulated PC draws its pointer";
     // The highlighted bar: one colour at every column.
     std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
-    int bar = expected.attribute(30, 9);
-    for (int c = 3; c <= 78; c++) {
-        if (expected.attribute(c, 9) != bar)
+    int bar = expected.attribute(30, editor);
+    for (int c = MENU_COLUMN; c <= BODY_RIGHT_COLUMN - 1; c++) {
+        if (expected.attribute(c, editor) != bar)
             continue;
-        EXPECT_EQ(rows[8][(size_t)(c - 1)].bg, (bar >> 4) & 7) << "column " << c;
+        EXPECT_EQ(rows[(size_t)editor - 1][(size_t)(c - 1)].bg, (bar >> 4) & 7) << "column " << c;
     }
 }
 
@@ -1096,8 +1141,7 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
         Tmux terminal;
         std::string command = std::string("TERM=") + k.term + " LC_ALL=" + k.locale + " " + korven +
                               "; echo \"status $?\"; sleep 60";
-        ASSERT_TRUE(terminal.start(diskette.path, "sleep 0.3; " + command));
-        terminal.tmux({"pipe-pane", "-o", "cat > " + shell_quote(diskette.file("bytes"))});
+        ASSERT_TRUE(terminal.start_recorded(diskette.path, command, diskette.file("bytes")));
         int mode = k.colour ? 3 : 2;
         SimResult expected = simulate(diskette.path, "", mode);
         std::string difference;
@@ -1109,7 +1153,7 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
             return difference.empty();
         });
         EXPECT_EQ(difference, "") << what;
-        std::string sent = file_contents(diskette.file("bytes"));
+        std::string sent = terminal.recorded();
         size_t eight_bit = 0, blanks = 0;
         for (char c : sent) {
             eight_bit += (unsigned char)c >= 0x80;
@@ -1142,9 +1186,12 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
         if (!k.colour) {
             // The monochrome attributes: the bar in reverse, the rest not.
             EXPECT_TRUE(terminal.wait_for([&] {
-                return parse_capture(terminal.capture())[6][3].reverse;
+                return parse_capture(terminal.capture())[(size_t)menu_line(1) - 1][MENU_COLUMN]
+                    .reverse;
             })) << what;
-            EXPECT_FALSE(parse_capture(terminal.capture())[8][3].reverse) << what;
+            EXPECT_FALSE(
+                parse_capture(terminal.capture())[(size_t)menu_line(3) - 1][MENU_COLUMN].reverse)
+                << what;
         }
         terminal.keys({"Escape"});
         usleep(500000);  // a lone Esc, not Alt+Enter
@@ -1184,9 +1231,10 @@ TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
     // Spelled out: a row of the body, blank but for the frame, is black.
     std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
     ASSERT_GE(rows.size(), 5u);
-    ASSERT_GE(rows[3].size(), 80u);
-    for (int c = 1; c < 79; c++)
-        EXPECT_EQ(rows[3][(size_t)c].bg, 0) << "column " << c + 1;
+    const size_t body = BODY_TOP_ROW - 1;
+    ASSERT_GE(rows[body].size(), 80u);
+    for (int c = BODY_LEFT_COLUMN - 1; c < BODY_RIGHT_COLUMN; c++)
+        EXPECT_EQ(rows[body][(size_t)c].bg, 0) << "column " << c + 1;
     // The session is quit, and korven with it.
     int status = -1;
     program_output({"sh", "-c", environment + "exec screen -S korven-e2e -X quit"}, &status);

@@ -54,6 +54,19 @@ PALETTE = [(0, 0, 0), (0, 0, 0xAA), (0, 0xAA, 0), (0, 0xAA, 0xAA), (0xAA, 0, 0),
 # The adapter list down to "IBM VGA (or compatible)", row 13.
 TO_VGA = ["Down"] * 12
 
+# The screen's layout and the lines of the lists' rows (console/layout.h and
+# the lists' tables), as the expectation program prints them.
+LAYOUT = json.loads(subprocess.run([EXPECT, "--layout"], check=True, capture_output=True,
+                                   text=True).stdout)
+STATUS = LAYOUT["status_row"] - 1     # the status line, as an index of the rows
+HEADING = LAYOUT["heading_row"] - 1   # the heading
+
+
+def cell(column, line):
+    """korven-sim's token that moves the pointer onto a cell."""
+    return "mouse:%d,%d" % (column, line)
+
+
 
 # The viewports of the typical run: width, height, device pixel ratio, and
 # whether it is a phone (mobile emulation, touch, the bar of keys alone).
@@ -70,13 +83,13 @@ TYPICAL_RUN = [
     ["Enter"],                          # the intro acknowledged
     TO_VGA,                             # the adapter list down to the VGA row
     ["Enter"],                          # the main menu
-    ["mouse:10,7", "click:left"],       # the information document opened
-    ["PgDn"], ["PgUp"], ["Esc"],        # paged forth and back, left
-    ["mouse:12,10"], ["click:left"],    # the sample-outputs list
-    ["Down"], ["click:right"],          # the right button: to its EXIT row
-    ["Enter"],                          # the main menu again
-    ["mouse:10,8", "click:left"],       # the speed list
-    ["mouse:8,9", "click:left"],        # "PC AT": the hand-over
+    [cell(10, LAYOUT["main_running_the_demo"]), "click:left"],  # the information document
+    ["PgDn"], ["PgUp"], ["Esc"],                                 # paged forth and back, left
+    [cell(12, LAYOUT["main_samples"])], ["click:left"],          # the sample-outputs list
+    ["Down"], ["click:right"],                                   # the right button: to its EXIT
+    ["Enter"],                                                   # the main menu again
+    [cell(10, LAYOUT["main_self_running"]), "click:left"],       # the speed list
+    [cell(8, LAYOUT["speed_pc_at"]), "click:left"],              # "PC AT": the hand-over
 ]
 
 # The typical run on a phone, with the bar of keys alone.
@@ -451,13 +464,15 @@ class BrowserTest(unittest.TestCase):
         header = self.driver.find_element(By.ID, "korven-header")
         chain = ActionChains(self.driver, duration=0).move_to_element(header).click_and_hold()
         size = self.canvas.size
+        row = LAYOUT["main_self_running"]
         chain.move_to_element_with_offset(self.canvas, int(9.5 * size["width"] / 80 -
                                                            size["width"] / 2),
-                                          int(7.5 * size["height"] / 25 - size["height"] / 2))
+                                          int((row - 0.5) * size["height"] / 25 -
+                                              size["height"] / 2))
         chain.release().perform()
         time.sleep(0.3)
-        self.assert_same_screen(expected(sum(menu, []) + ["mouse:10,8"]),
-                                "a press on the header released over row 8")
+        self.assert_same_screen(expected(sum(menu, []) + [cell(10, row)]),
+                                "a press on the header released over the main menu's row 2")
 
     def test_the_wheel_is_up_and_down_and_does_not_scroll(self):
         # In a document: each notch is an arrow key where the pointer is (as
@@ -475,7 +490,7 @@ class BrowserTest(unittest.TestCase):
                 "type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": delta})
             done += ["mouse:40,10", key]
             machine = expected(done)
-            self.assertIn("Page    %d" % page, machine["rows"][22])
+            self.assertIn("Page    %d" % page, machine["rows"][STATUS])
             self.assert_same_screen(machine, "the wheel: " + " ".join(done))
         self.assertEqual(self.driver.execute_script("return scrollY;"), 0)
 
@@ -659,7 +674,8 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(self.outcome(), machine["outcome"])
 
     def test_quit_shows_the_exit_status(self):
-        machine = self.run_steps([["Enter"], TO_VGA, ["Enter"], ["mouse:10,17", "click:left"]])
+        machine = self.run_steps([["Enter"], TO_VGA, ["Enter"],
+                                  [cell(10, LAYOUT["main_quit"]), "click:left"]])
         self.assertEqual(machine["outcome"], "exit 0")
         self.wait_for(lambda: self.outcome() is not None, "the end page")
         self.assertEqual(self.outcome(), "exit 0")
@@ -678,7 +694,8 @@ class BrowserTest(unittest.TestCase):
         # PLAYBACK.EXE left off the diskette: both places fail.
         query, options = "?arg=M&omit=PLAYBACK.EXE", dict(args=["M"], launchable=[])
         machine = self.run_steps([["Down", "Enter"], ["Down", "Down", "Enter"]], query, **options)
-        self.assertIn("...self-running demonstration call failed...error 2", machine["rows"][22])
+        self.assertIn("...self-running demonstration call failed...error 2",
+                      machine["rows"][STATUS])
         self.assertIsNone(self.outcome())
         self.act(["Enter"])
         machine = expected(["Down", "Enter", "Down", "Down", "Enter", "Enter"], **options)
@@ -741,10 +758,10 @@ class BrowserTest(unittest.TestCase):
             machine = self.run_steps([["Enter"]], "?omit=KORVEN.MGR&VELDRIX=/SETTINGS",
                                      env=["VELDRIX=" + config], directory=disk)
         # The heading's first letter: white on blue, blinking.
-        self.assertEqual(machine["attrs"][4][3], 0x9F)
-        self.assertEqual(machine["rows"][4][3], "G")
-        glyph = [self.cell_pixels(4, 5)]
-        self.wait_for(lambda: glyph.append(self.cell_pixels(4, 5)) or
+        self.assertEqual(machine["attrs"][HEADING][3], 0x9F)
+        self.assertEqual(machine["rows"][HEADING][3], "G")
+        glyph = [self.cell_pixels(4, HEADING + 1)]
+        self.wait_for(lambda: glyph.append(self.cell_pixels(4, HEADING + 1)) or
                       len({str(g) for g in glyph}) > 1, "the blink", seconds=3)
         looks = {str(g): g for g in glyph}.values()
         blank = [[PALETTE[1]] * 9 for _ in range(16)]
@@ -758,7 +775,7 @@ class BrowserTest(unittest.TestCase):
         time.sleep(0.2)
         still = []
         for _ in range(6):
-            still.append(self.cell_pixels(4, 5))
+            still.append(self.cell_pixels(4, HEADING + 1))
             time.sleep(0.1)
         self.assertEqual(len({str(g) for g in still}), 1, "no blink")
         self.assertIn(PALETTE[15], sum(still[0], []), "the letter shown")
@@ -768,14 +785,16 @@ class BrowserTest(unittest.TestCase):
         # along the status row turns no page and a click on the key legend
         # chooses nothing, as on the PC, where the pointer cannot go there.
         machine = self.run_steps([["Enter"]])
-        self.act(["mouse:30,23", "mouse:70,23", "mouse:30,25", "click:left"])
+        self.act([cell(30, LAYOUT["status_row"]), cell(70, LAYOUT["status_row"]),
+                  cell(30, LAYOUT["prompt_row"]), "click:left"])
         time.sleep(0.3)
-        self.assert_same_screen(machine, "the pointer along rows 23 and 25 and a click there")
+        self.assert_same_screen(machine, "the pointer along the status and prompt lines and a "
+                                "click there")
 
     def test_without_a_mouse_driver_clicks_do_nothing(self):
-        machine = self.run_steps([["mouse:10,8", "click:left"]], "?arg=M&mouse=0", args=["M"],
-                                 mouse=False)
-        self.assertIn("MAIN MENU", machine["rows"][4])
+        machine = self.run_steps([[cell(10, LAYOUT["main_self_running"]), "click:left"]],
+                                 "?arg=M&mouse=0", args=["M"], mouse=False)
+        self.assertIn("MAIN MENU", machine["rows"][HEADING])
 
     def test_bad_mode_is_said_and_mode_3_used(self):
         self.run_steps([["Enter"]], "?mode=seven")
@@ -890,9 +909,10 @@ class BrowserTest(unittest.TestCase):
                     {"x": origin["x"] + (c - 0.5) * size["width"] / 80,
                      "y": origin["y"] + (r - 0.5) * size["height"] / 25} for c, r in points]})
         # A tap on the sample-outputs row opens its list.
-        touch("touchStart", [(12, 10)])
+        samples = LAYOUT["main_samples"]
+        touch("touchStart", [(12, samples)])
         touch("touchEnd", [])
-        done = ["Enter"] + TO_VGA + ["Enter", "mouse:12,10", "click:left"]
+        done = ["Enter"] + TO_VGA + ["Enter", cell(12, samples), "click:left"]
         self.assert_same_screen(expected(done), "a tap")
         # A tap of two fingers backs out.
         touch("touchStart", [(30, 12), (40, 12)])
