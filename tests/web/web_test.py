@@ -498,16 +498,18 @@ class BrowserTest(unittest.TestCase):
         # The menu puts its pointer on the bar each notch moves; with the
         # user's pointer still over the row, the next notch goes on from
         # the bar instead of taking it back to that row.
-        menu = [["Enter"], TO_VGA, ["Enter"], ["mouse:10,8"]]
+        row = LAYOUT["main_self_running"]
+        menu = [["Enter"], TO_VGA, ["Enter"], [cell(10, row)]]
         self.run_steps(menu)
         box = self.canvas.rect
-        x, y = box["x"] + 9.5 * box["width"] / 80, box["y"] + 7.5 * box["height"] / 25
+        x, y = box["x"] + 9.5 * box["width"] / 80, box["y"] + (row - 0.5) * box["height"] / 25
         done = sum(menu, [])
         for notch in range(3):
             self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
                 "type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": 120})
             done += ["Down"]
-            self.assert_same_screen(expected(done), "notch %d over row 8" % (notch + 1))
+            self.assert_same_screen(expected(done),
+                                    "notch %d over the main menu's row 2" % (notch + 1))
 
     def test_screen_readers_hear_the_changes(self):
         said = "return document.getElementById('korven-said').textContent;"
