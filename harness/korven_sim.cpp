@@ -223,9 +223,9 @@ static CommandLine read_command_line(int argc, char **argv)
 }
 
 // The diskette directory: the one given, when it can be used, or the one
-// korven would choose.  False, with the reason on standard error, for a
-// directory given that cannot be used.
-static bool choose_diskette(CommandLine *line)
+// korven would choose (argv0 is korven-sim's argv[0]).  False, with the
+// reason on standard error, for a directory given that cannot be used.
+static bool choose_diskette(const char *argv0, CommandLine *line)
 {
     if (line->have_dir) {
         const char *reason = unusable_directory(line->options.dir);
@@ -235,7 +235,7 @@ static bool choose_diskette(CommandLine *line)
         return !reason;
     }
     char installed[4096];
-    if (default_diskette(installed, sizeof installed))
+    if (default_diskette(argv0, installed, sizeof installed))
         line->options.dir = installed;
     return true;
 }
@@ -277,7 +277,7 @@ static void name_unused_tokens(const SimOptions &options, int tokens_left)
 int main(int argc, char **argv)
 {
     CommandLine line = read_command_line(argc, argv);
-    if (!choose_diskette(&line))
+    if (!choose_diskette(argv[0], &line))
         return 2;
     SimResult result = sim_run(line.options);
     std::string report = sim_report(result, line.attributes);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/pc/disk.h"
+#include "platform/posix/linux_calls.h"
 
 namespace {
 
@@ -55,13 +56,11 @@ int current_directory_has_program_files(void)
     return 0;
 }
 
-int installed_diskette(char *out, size_t size)
+int installed_diskette(const char *argv0, char *out, size_t size)
 {
     char executable[4096];
-    ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
-    if (length <= 0)
+    if (!program_file(argv0, executable, sizeof executable))
         return 0;
-    executable[length] = 0;
     char *slash = strrchr(executable, '/');
     if (!slash)
         return 0;
@@ -70,14 +69,14 @@ int installed_diskette(char *out, size_t size)
     return written > 0 && (size_t)written < size;
 }
 
-int default_diskette(char *out, size_t size)
+int default_diskette(const char *argv0, char *out, size_t size)
 {
     if (current_directory_has_program_files())
         return 0;
     // Not installed, or the installed diskette is gone: the current
     // directory stays, and the program reports each missing document.
     struct stat st;
-    return installed_diskette(out, size) && stat(out, &st) == 0 && S_ISDIR(st.st_mode);
+    return installed_diskette(argv0, out, size) && stat(out, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int user_colours_file(const char *xdg_config_home, const char *home, const char *system_file,

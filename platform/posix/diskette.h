@@ -24,17 +24,19 @@
 // documents or KORVEN.MGR), in any case of its name, as a regular file.
 int current_directory_has_program_files(void);
 
-// The installed diskette that belongs to the running executable,
-// ../share/korven/diskette from the executable's directory, written into
-// out; 0 when the executable's path cannot be read or does not fit.
-int installed_diskette(char *out, size_t size);
+// The installed diskette that belongs to the running executable (argv0 is
+// its argv[0], for systems that tell the executable no other way; the
+// current directory must still be the one it started in),
+// KORVEN_INSTALLED_DISKETTE from the executable's real directory, written
+// into out; 0 when the executable's path cannot be read or does not fit.
+int installed_diskette(const char *argv0, char *out, size_t size);
 
 // The diskette to run on when none was named: the current directory when it
 // holds one of the program's files, else the installed diskette, else
 // (nothing installed) the current directory.  Nonzero, with the installed
 // diskette's directory in out, when that is the one; 0 for the current
 // directory.
-int default_diskette(char *out, size_t size);
+int default_diskette(const char *argv0, char *out, size_t size);
 
 // The colours file that stands in for the installed diskette's own
 // KORVEN.MGR, the first regular file of: xdg_config_home/korven/KORVEN.MGR

@@ -21,6 +21,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/pointer_reports.h"
 #include "platform/platform.h"
+#include "platform/posix/linux_calls.h"
 #include "platform/posix/options.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/terminal_input.h"
@@ -207,14 +208,12 @@ int main(int argc, char **argv)
     if (style.glyphs != GLYPHS_UTF8)
         decoder_use_locale(&decoder);
     escape_delay_ms = read_escape_delay();
-    if (pipe(signal_pipe) != 0) {
+    if (open_pipe_closed_on_exec(signal_pipe) != 0) {
         perror("korven");
         return 1;
     }
-    for (int fd : signal_pipe) {
+    for (int fd : signal_pipe)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
     install_signals();
     read_size();
     view_start(&view, mode == 2, columns, description.repeats);

@@ -7,6 +7,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include "platform/posix/tiparm.h"
+
 // A capability string given in the entry, or 0 when absent or cancelled.
 static const char *given_string(const char *name)
 {

@@ -74,3 +74,24 @@ set_tests_properties(conventions.install_packages_waits_for_the_lock PROPERTIES 
 # The console font's licence is named wherever its glyphs go.
 add_test(NAME conventions.licences_named
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/licences_named.sh ${CMAKE_SOURCE_DIR})
+
+# korven imports only POSIX.1-2008's functions and the terminfo library's,
+# and the calls only Linux has (none with KORVEN_POSIX_2008) from one file.
+# An instrumented build imports its instruments' run time as well.
+if(TARGET korven AND NOT KORVEN_SANITIZE AND NOT KORVEN_COVERAGE)
+  list(JOIN KORVEN_LINUX_ONLY_CALLS " " korven_linux_calls)
+  add_test(NAME conventions.korven_imports
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/korven_imports.sh $<TARGET_FILE:korven>
+            ${CMAKE_CURRENT_LIST_DIR}/posix_2008_functions.txt ${KORVEN_TERMINFO_LIBRARY}
+            "${korven_linux_calls}" linux_calls.cpp $<TARGET_OBJECTS:korven>
+            $<TARGET_OBJECTS:korven_pc>)
+  # The check catches those calls when they are not named.
+  if(korven_linux_calls)
+    add_test(NAME conventions.korven_imports_refuses_unnamed_linux_calls
+      COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/korven_imports.sh $<TARGET_FILE:korven>
+              ${CMAKE_CURRENT_LIST_DIR}/posix_2008_functions.txt ${KORVEN_TERMINFO_LIBRARY}
+              "" linux_calls.cpp $<TARGET_OBJECTS:korven>)
+    set_tests_properties(conventions.korven_imports_refuses_unnamed_linux_calls PROPERTIES
+      PASS_REGULAR_EXPRESSION "imports pipe2, which is neither")
+  endif()
+endif()

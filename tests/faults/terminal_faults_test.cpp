@@ -173,6 +173,40 @@ TEST(TerminalFaults, TerminalHungUpMidRunEndsTheProgram)
         kill(pid, SIGKILL);
 }
 
+// The terminal hangs up under nohup: no SIGHUP ends the program, so its
+// failed read must.  It ends within seconds (as SIGHUP, status 129 in the
+// shell) instead of reading a terminal that is gone forever or spinning on
+// it.
+TEST(TerminalFaults, TerminalHungUpUnderNohupEndsWhenItsReadFails)
+{
+    TempDir dir;
+    dir.write("DEMO.DOC", numbered_lines(40, 30));
+    // nohup sends its own output elsewhere: the program gets the terminal
+    // back through /dev/tty; the shell under nohup says how it ended.
+    std::string under_nohup =
+        "nohup sh -c '\"$0\" M <>/dev/tty >&0 & echo $! > program.pid; wait $!; "
+        "echo $? > status' " +
+        shell_quote(korven) + " 2>/dev/null; sleep 60";
+    Pane pane(dir.path(), "sh -c " + shell_quote(under_nohup));
+    ASSERT_TRUE(pane.wait_for(main_menu)) << pane.screen();
+    pid_t pid = (pid_t)atol(file_contents(dir.path() + "/program.pid").c_str());
+    ASSERT_GT(pid, 0);
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.wait_for("Line 16"));
+    pane.kill_server();
+    std::string status;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            status = file_contents(dir.path() + "/status");
+            return !status.empty();
+        },
+        10))
+        << "the program still runs after the hang-up";
+    EXPECT_EQ(status, "129\n");
+    if (status.empty())
+        kill(pid, SIGKILL);
+}
+
 // CPU time of a process, in seconds.
 double cpu_seconds(pid_t pid)
 {

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The terminal's tests: the decoder, the glyph table and the renderer as
-# tables, and the built korven in a real terminal emulator (tmux).
+# tables, the calls only Linux has and their fallbacks, and the built korven in a real terminal emulator (tmux).
 add_executable(korven_posix_tests ${CMAKE_SOURCE_DIR}/tests/posix/terminal_codec_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/posix/linux_calls_test.cpp ${KORVEN_LINUX_CALLS}
   ${KORVEN_POSIX_CODEC} $<TARGET_OBJECTS:korven_pc>)
 target_include_directories(korven_posix_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(korven_posix_tests PRIVATE korven_tinfo korven_test_main)
@@ -11,10 +12,19 @@ gtest_discover_tests(korven_posix_tests DISCOVERY_TIMEOUT 60)
 # actions, says what the screen must show.
 add_executable(korven_terminal_tests ${CMAKE_SOURCE_DIR}/tests/posix/terminal_e2e_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/tmux_pane.cpp)
-target_link_libraries(korven_terminal_tests PRIVATE korven_simulator korven_test_main)
+target_link_libraries(korven_terminal_tests PRIVATE korven_simulator util korven_test_main)
+# Where the calls only Linux has are made (no fallbacks), korven tries an
+# exec in a child before it leaves the terminal and puts the terminal back
+# on SIGPWR; the tests expect what each build does.
+if(KORVEN_LINUX_ONLY_CALLS)
+  set(korven_linux_calls_built 1)
+else()
+  set(korven_linux_calls_built 0)
+endif()
 target_compile_definitions(korven_terminal_tests PRIVATE
   KORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-  KORVEN_BINARY="$<TARGET_FILE:korven>")
+  KORVEN_BINARY="$<TARGET_FILE:korven>"
+  KORVEN_LINUX_CALLS=${korven_linux_calls_built})
 add_dependencies(korven_terminal_tests korven)
 gtest_discover_tests(korven_terminal_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 

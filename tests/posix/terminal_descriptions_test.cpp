@@ -26,6 +26,8 @@
 
 #include <curses.h>
 #include <term.h>
+
+#include "platform/posix/tiparm.h"
 // The library's macros for its capabilities are not wanted here.
 #undef columns
 #undef lines

@@ -4,11 +4,14 @@
 // read back with its colours.  Where the screen is compared, the oracle is
 // the same program on the emulated PC driven by the same actions.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -355,6 +358,8 @@ TEST(TerminalEndToEnd, FirstScreenShowsTheFrameInItsColours)
 
 TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
 {
+    // The main menu's lines the wheel turns over.
+    const int over = menu_line(MAIN_SELF_RUNNING), next = menu_line(MAIN_INTERACTIVE);
     const Road roads[] = {
         {"arrows, PgDn and PgUp in the adapter list",
          {key("Enter", "Enter"), key("Down", "Down"), key("Down", "Down"), key("PageDown", "PgDn"),
@@ -383,9 +388,18 @@ TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
         {"a wheel turn moves the pointer there and then the bar, a right click backs out",
          joined(to_main_menu(),
                 {bytes(report(65, 5, HEADING_ROW), cell_token(5, HEADING_ROW) + " Down"),
-                 bytes(report(64, 5, HEADING_ROW), cell_token(5, HEADING_ROW) + " Up"),
-                 bytes(report(65, 5, HEADING_ROW), cell_token(5, HEADING_ROW) + " Down"),
+                 bytes(report(64, 5, HEADING_ROW), "Up"), bytes(report(65, 5, HEADING_ROW), "Down"),
                  click_on(20, menu_line(MAIN_SAMPLES), 2)})},
+        // The program puts its pointer on the bar it moves: notches with the
+        // user's pointer still go on from there, one row each; the pointer
+        // moved, the next notch starts from where it is.
+        {"three wheel notches over a row of a list are three steps",
+         joined(to_main_menu(),
+                {bytes(report(65, 10, over), cell_token(10, over) + " Down"),
+                 bytes(report(65, 10, over), "Down"), bytes(report(65, 10, over), "Down"),
+                 bytes(report(64, 10, over), "Up"),
+                 bytes(report(35, 12, next) + report(65, 12, next), cell_token(12, next) + " Down"),
+                 bytes(report(65, 12, next), "Down")})},
         {"in the viewer, a click beyond the body does nothing, one in it pages",
          joined(to_main_menu(),
                 {key("Enter", "Enter"), bytes(report(35, SCREEN_COLUMNS, SCREEN_ROWS), ""),
@@ -556,6 +570,142 @@ TEST(TerminalEndToEnd, CtrlZAndFgLeaveAndRestoreTheScreen)
     EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down Down")), "");
 }
 
+// An interactive shell on a pseudo-terminal of 80 x 25 with job control,
+// everything written to the terminal recorded from the start.
+struct RecordedShell {
+    pid_t pid = -1;
+    int master = -1;
+    std::string out;
+
+    bool start(const std::string &directory, const std::string &term)
+    {
+        struct winsize size = {25, 80, 0, 0};
+        pid = forkpty(&master, 0, 0, &size);
+        if (pid == 0) {
+            if (chdir(directory.c_str()) != 0)
+                _exit(127);
+            setenv("TERM", term.c_str(), 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            setenv("PS1", "$ ", 1);
+            unsetenv("NO_COLOR");
+            execlp("bash", "bash", "--norc", "--noprofile", "-i", (char *)0);
+            _exit(127);
+        }
+        return pid > 0;
+    }
+    ~RecordedShell()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, 0, 0);
+        }
+        if (master >= 0)
+            close(master);
+    }
+    void type(const std::string &bytes) { (void)!write(master, bytes.data(), bytes.size()); }
+    // Reads until the output after `from` holds the text; false after the
+    // deadline.
+    bool read_until(const std::string &text, size_t from, double seconds = 10)
+    {
+        double deadline = monotonic_seconds() + seconds;
+        while (out.find(text, from) == std::string::npos) {
+            double left = deadline - monotonic_seconds();
+            if (left <= 0)
+                return false;
+            struct pollfd fd = {master, POLLIN, 0};
+            if (poll(&fd, 1, (int)(left * 1000) + 1) <= 0)
+                continue;
+            char buffer[8192];
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            out.append(buffer, (size_t)n);
+        }
+        return true;
+    }
+};
+
+// The string of a capability of an installed entry, as tput gives it.
+std::string entry_string(const std::string &term, const std::string &name)
+{
+    return program_output({"tput", "-T", term, name});
+}
+
+// How deep the pairs of `open` and `close` nest in the text: the most at
+// any point, and at the end; -1 for a close with none open.
+std::pair<int, int> nesting(const std::string &text, const std::string &open,
+                            const std::string &close)
+{
+    int depth = 0, most = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text.compare(i, open.size(), open) == 0) {
+            most = std::max(most, ++depth);
+            i += open.size() - 1;
+        } else if (text.compare(i, close.size(), close) == 0) {
+            if (--depth < 0)
+                return {-1, -1};
+            i += close.size() - 1;
+        }
+    }
+    return {most, depth};
+}
+
+size_t count_of(const std::string &text, const std::string &needle)
+{
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        n++;
+    return n;
+}
+
+// xterm's smcup also saves the window title on a stack and its rmcup takes
+// it back: a whole run with three Ctrl+L and a Ctrl+Z and fg enters the
+// alternate screen and pushes the title no deeper than once at a time, and
+// leaves both as it found them; the resume sets the terminal up once.
+TEST(TerminalEndToEnd, CtrlLAndCtrlZKeepTheAlternateScreenAndTitleStackBalanced)
+{
+    const std::string term = "xterm-256color";
+    const std::string smcup = entry_string(term, "smcup"), rmcup = entry_string(term, "rmcup");
+    const std::string push = "\033[22;0;0t", pop = "\033[23;0;0t";
+    ASSERT_NE(smcup.find(push), std::string::npos) << "the entry's smcup saves no title";
+    ASSERT_NE(rmcup.find(pop), std::string::npos);
+    Diskette diskette;
+    RecordedShell shell;
+    ASSERT_TRUE(shell.start(diskette.path, term));
+    ASSERT_TRUE(shell.read_until("$ ", 0)) << shell.out;
+    size_t started = shell.out.size();
+    shell.type(std::string(korven) + " M\r");
+    ASSERT_TRUE(shell.read_until("MAIN MENU", started)) << shell.out;
+    for (int i = 0; i < 3; i++) {
+        size_t before = shell.out.size();
+        shell.type("\f");
+        ASSERT_TRUE(shell.read_until("MAIN MENU", before)) << "Ctrl+L " << i + 1;
+    }
+    size_t before_stop = shell.out.size();
+    shell.type("\032");
+    ASSERT_TRUE(shell.read_until("Stopped", before_stop)) << shell.out.substr(before_stop);
+    ASSERT_TRUE(shell.read_until("$ ", shell.out.find("Stopped", before_stop)));
+    size_t resumed = shell.out.size();
+    shell.type("fg\r");
+    ASSERT_TRUE(shell.read_until("MAIN MENU", resumed)) << shell.out.substr(resumed);
+    // QUIT: Esc to its row, then Enter, apart.
+    size_t before_quit = shell.out.size();
+    shell.type("\033");
+    ASSERT_TRUE(shell.read_until("QUIT", before_quit));
+    usleep(300000);
+    size_t quit = shell.out.size();
+    shell.type("\r");
+    ASSERT_TRUE(shell.read_until("$ ", quit)) << shell.out.substr(quit);
+    std::string run = shell.out.substr(started);
+    EXPECT_EQ(nesting(run, smcup, rmcup), std::make_pair(1, 0));
+    EXPECT_EQ(nesting(run, push, pop), std::make_pair(1, 0));
+    EXPECT_GE(count_of(run, smcup), 2u);
+    // After fg: the alternate screen and mouse reporting once each.
+    std::string after_fg = shell.out.substr(resumed, quit - resumed);
+    EXPECT_EQ(count_of(after_fg, smcup), 1u);
+    EXPECT_EQ(count_of(after_fg, "\033[?1003h"), 1u);
+}
+
 TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
 {
     struct Case {
@@ -590,22 +740,55 @@ TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
     }
 }
 
+// Whether korven can try an exec before it leaves the terminal (a child
+// stopped at its exec): not where the calls only Linux has are left out.
+const bool exec_tried_first = KORVEN_LINUX_CALLS;
+
 TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
 {
     struct Case {
         const char *what;
-        const char *contents;
+        const char *contents;  // 0: a directory of that name; "->" and a path: a link there
         int mode;
         int error;  // what the status line shows: the error of the place that holds the file
+        bool seen_first;  // whether the refusal is known before the terminal is left
+        const char *limits;  // the shell's ulimit before korven, if any
     } cases[] = {
-        {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755, 8},
-        {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644, 13},
+        {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755, 8,
+         exec_tried_first, ""},
+        {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644, 13, true, ""},
+        {"a directory of the program's name", 0, 0755, 13, true, ""},
+        {"a script whose interpreter is missing", "#!/no/such/interpreter\necho ran\n", 0755, 2,
+         true, ""},
+        {"a script whose interpreter may not be run", "#! /etc/passwd -x\necho ran\n", 0755, 13,
+         true, ""},
+        {"a link to nothing", "->/no/such/file", 0, 2, true, ""},
+        // No descriptor left for the check's pipe: a script's interpreter
+        // is still looked for.
+        {"a script whose interpreter is missing, no descriptor to spare",
+         "#!/no/such/interpreter\necho ran\n", 0755, 2, true, "ulimit -n 6; "},
+        {"a script whose interpreter may not be run, no descriptor to spare",
+         "#!/etc/passwd\necho ran\n", 0755, 13, true, "ulimit -n 6; "},
+        // No descriptor left for the check's pipe: execve itself refuses
+        // the file after the terminal was left, and the program takes its
+        // copy of the screen off the main screen and comes back.
+        {"a program file the system cannot run, no descriptor to spare",
+         "MZ\x90\x00\x03 not for this system\n", 0755, 8, false, "ulimit -n 6; "},
     };
     for (const Case &c : cases) {
         Diskette diskette;
-        write_file(diskette.file("PLAYBACK.EXE"), c.contents, c.mode);
+        std::string program = diskette.file("PLAYBACK.EXE");
+        if (c.contents && strncmp(c.contents, "->", 2) != 0) {
+            write_file(program, c.contents, c.mode);
+        } else {
+            ASSERT_EQ(unlink(program.c_str()), 0);
+            if (c.contents)
+                ASSERT_EQ(symlink(c.contents + 2, program.c_str()), 0);
+            else
+                ASSERT_EQ(mkdir(program.c_str(), (mode_t)c.mode), 0);
+        }
         Tmux terminal;
-        ASSERT_TRUE(terminal.start(diskette.path, "echo before; " + std::string(korven) +
+        ASSERT_TRUE(terminal.start(diskette.path, std::string("echo before; ") + c.limits + korven +
                                                       "; echo \"status $?\"; sleep 60"));
         ASSERT_TRUE(terminal.wait_text("Press any key"));
         std::vector<std::string> road = {"Enter", "Enter", "Down", "Enter", "Enter"};
@@ -634,11 +817,42 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
         terminal.keys({"Enter"});
         ASSERT_TRUE(terminal.wait_text("status 0")) << c.what;
         std::string main_screen = terminal.capture(false);
-        EXPECT_EQ(main_screen.substr(0, main_screen.find_last_not_of('\n') + 1), "before\nstatus 0")
-            << c.what;
         std::string history = terminal.tmux({"capture-pane", "-p", "-S", "-", "-E", "-"});
-        EXPECT_EQ(history.find("\u2592"), std::string::npos) << c.what << "\n" << history;
+        if (c.seen_first) {
+            EXPECT_EQ(main_screen.substr(0, main_screen.find_last_not_of('\n') + 1),
+                      "before\nstatus 0")
+                << c.what;
+            EXPECT_EQ(history.find("\u2592"), std::string::npos) << c.what << "\n" << history;
+        } else {
+            // The copy printed on the main screen is taken off it; rows of
+            // it that scrolled into the scroll-back stay there.
+            EXPECT_EQ(main_screen.find("\u2592"), std::string::npos) << c.what << "\n"
+                                                                     << main_screen;
+            EXPECT_EQ(main_screen.substr(0, main_screen.find_last_not_of('\n') + 1), "status 0")
+                << c.what;
+            EXPECT_NE(history.find("\u2592"), std::string::npos)
+                << c.what << ": the check was made after all\n"
+                << history;
+        }
     }
+}
+
+// With no descriptor to spare for the check, the hand-over is made all the
+// same: execve takes the file (a program, as a shell would need descriptors
+// of its own to run a script).
+TEST(TerminalEndToEnd, AHandOverWithNoDescriptorToSpareStillRuns)
+{
+    Diskette diskette;
+    unlink(diskette.file("PLAYBACK.EXE").c_str());
+    ASSERT_EQ(symlink("/bin/echo", diskette.file("PLAYBACK.EXE").c_str()), 0);
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, "ulimit -n 6; exec " + std::string(korven) + " M"));
+    ASSERT_TRUE(terminal.wait_text("MAIN MENU"));
+    for (const char *k : {"Down", "Enter", "Enter"}) {
+        terminal.keys({k});
+        usleep(150000);
+    }
+    EXPECT_TRUE(terminal.wait_text("\nM VG A\n")) << terminal.capture(false);
 }
 
 TEST(TerminalEndToEnd, TheTypicalRoadHandsTheProcessToTheDemonstration)
@@ -1028,6 +1242,39 @@ TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
     EXPECT_TRUE(terminal.wait_for([&] { return terminal.format("#{pane_dead}") == "1\n"; }));
 }
 
+// An entry that says it brackets pastes (BE, PS, PE) and says nothing of
+// the mouse: pastes are bracketed and dropped, no mouse mode is set, and
+// QUIT turns bracketed paste off again.
+TEST(TerminalEndToEnd, AnEntryWithPasteAndNoMouseGetsBracketedPasteAlone)
+{
+    Diskette diskette;
+    program_output({"sh", "-c",
+                    "printf 'k-paste|pastes but no mouse,\\n\\tBE=\\\\E[?2004h, BD=\\\\E[?2004l, "
+                    "PS=\\\\E[200~, PE=\\\\E[201~, use=vt100,\\n' > \"$0\"/e.src"
+                    " && tic -x -o \"$0\"/terminfo \"$0\"/e.src",
+                    diskette.path});
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, "TERMINFO=terminfo TERM=k-paste LC_ALL=C.UTF-8 " +
+                                                  std::string(korven) +
+                                                  "; echo \"status $?\"; sleep 60"));
+    ASSERT_EQ(play(terminal, diskette.path, to_main_menu(), 2), "");
+    EXPECT_EQ(terminal.format("#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0\n");
+    // A paste meant for the shell: not one of its line ends chooses a row.
+    terminal.tmux({"set-buffer", "ls -l\rcd /tmp\r\r"});
+    terminal.tmux({"paste-buffer", "-p"});
+    usleep(300000);
+    terminal.keys({"Down"});
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down", 2), false), "");
+    terminal.keys({"Escape"});
+    usleep(500000);
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_text("status 0")) << terminal.capture(false);
+    terminal.tmux({"set-buffer", "pasted-text"});
+    terminal.tmux({"paste-buffer", "-p"});
+    EXPECT_TRUE(terminal.wait_text("pasted-text"));
+    EXPECT_EQ(terminal.capture(false).find("[200~"), std::string::npos);
+}
+
 TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)
 {
     Diskette diskette;
@@ -1096,7 +1343,7 @@ pid_t child_of(pid_t parent)
 
 TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
 {
-    WayOut ways[] = {
+    std::vector<WayOut> ways = {
         {"QUIT",
          [](Tmux &t, pid_t) {
              // Apart, as typed: Esc and Enter at once are Alt+Enter.
@@ -1119,6 +1366,11 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
          },
          "status 130"},
     };
+#ifdef SIGPWR
+    // Beyond POSIX, where the system has it and korven knows it.
+    if (KORVEN_LINUX_CALLS)
+        ways.push_back({"SIGPWR", [](Tmux &, pid_t p) { kill(p, SIGPWR); }, "status 158"});
+#endif
     for (const WayOut &way : ways) {
         Diskette diskette;
         Tmux terminal;
@@ -1146,6 +1398,59 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
         terminal.tmux({"paste-buffer", "-p"});
         EXPECT_TRUE(terminal.wait_text("pasted-text")) << way.what;
         EXPECT_EQ(terminal.capture(false).find("[200~"), std::string::npos) << way.what;
+    }
+}
+
+// A signal its parent left ignored stays ignored: under `trap ''` (the keys
+// that raise INT, QUIT and TSTP, and HUP and TERM sent), and under nohup
+// (HUP).  Typed into an interactive shell, so that korven runs as a job
+// that Ctrl+Z could stop.  The program goes on as if nothing came, and
+// QUIT still ends it.
+TEST(TerminalEndToEnd, SignalsTheParentLeftIgnoredStayIgnored)
+{
+    struct Form {
+        const char *what;
+        std::string line;  // typed at the shell's prompt
+        std::vector<std::function<void(Tmux &, pid_t)>> signals;
+    };
+    auto key_of = [](const char *name) { return [name](Tmux &t, pid_t) { t.keys({name}); }; };
+    auto sent = [](int number) { return [number](Tmux &, pid_t p) { kill(p, number); }; };
+    const Form forms[] = {
+        {"trap ''",
+         "trap '' INT QUIT HUP TERM TSTP; " + std::string(korven),
+         {key_of("C-c"), key_of("C-\\"), key_of("C-z"), sent(SIGHUP), sent(SIGTERM)}},
+        // nohup sends its own output elsewhere: the program gets the
+        // terminal back through /dev/tty.
+        {"nohup",
+         "nohup sh -c 'exec \"$0\" <>/dev/tty >&0' " + std::string(korven) + " 2>/dev/null",
+         {sent(SIGHUP)}},
+    };
+    for (const Form &form : forms) {
+        Diskette diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path,
+                                   "PS1='$ ' LC_ALL=C.UTF-8 exec bash --norc --noprofile -i"));
+        ASSERT_TRUE(terminal.wait_text("$"));
+        terminal.literal(form.line + "; echo \"status $?\"\r");
+        ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "") << form.what;
+        pid_t program = child_of(atoi(terminal.format("#{pane_pid}").c_str()));
+        ASSERT_GT(program, 0);
+        std::string script = "Enter Enter";
+        for (size_t i = 0; i < form.signals.size(); i++) {
+            form.signals[i](terminal, program);
+            usleep(200000);
+            // Still there, and still the user's: a key moves the bar.
+            terminal.keys({"Down"});
+            script += " Down";
+            EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, script)), "")
+                << form.what << ", signal " << i + 1 << "\n"
+                << terminal.capture(false);
+        }
+        EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag}"), "1 1\n") << form.what;
+        terminal.keys({"Escape"});
+        usleep(500000);
+        terminal.keys({"Enter"});
+        EXPECT_TRUE(terminal.wait_text("status 0")) << form.what << "\n" << terminal.capture(false);
     }
 }
 

@@ -494,6 +494,23 @@ class BrowserTest(unittest.TestCase):
             self.assert_same_screen(machine, "the wheel: " + " ".join(done))
         self.assertEqual(self.driver.execute_script("return scrollY;"), 0)
 
+    def test_three_wheel_notches_over_a_row_are_three_steps(self):
+        # The menu puts its pointer on the bar each notch moves; with the
+        # user's pointer still over the row, the next notch goes on from
+        # the bar instead of taking it back to that row.
+        row = LAYOUT["main_self_running"]
+        menu = [["Enter"], TO_VGA, ["Enter"], [cell(10, row)]]
+        self.run_steps(menu)
+        box = self.canvas.rect
+        x, y = box["x"] + 9.5 * box["width"] / 80, box["y"] + (row - 0.5) * box["height"] / 25
+        done = sum(menu, [])
+        for notch in range(3):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": 120})
+            done += ["Down"]
+            self.assert_same_screen(expected(done),
+                                    "notch %d over the main menu's row 2" % (notch + 1))
+
     def test_screen_readers_hear_the_changes(self):
         said = "return document.getElementById('korven-said').textContent;"
         app = self.driver.find_element(By.ID, "korven-app")
