@@ -63,7 +63,7 @@ set_property(TARGET korven_web PROPERTY LINK_DEPENDS ${korven_web_link_depends})
 # The icons: a host tool draws them with the renderer and the font.
 find_program(KORVEN_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(korven_icons_tool ${CMAKE_BINARY_DIR}/korven-web-icons)
-set(korven_icon_sizes 32 180 192 512)
+set(korven_icon_sizes 32 180 192 512 maskable-512)
 set(korven_icons "")
 foreach(size IN LISTS korven_icon_sizes)
   list(APPEND korven_icons ${KORVEN_WEB_DIR}/icon-${size}.png)

@@ -290,6 +290,15 @@ class AppTest(unittest.TestCase):
             self.assertEqual("%dx%d" % (width, height), icon["sizes"])
             sizes.add(width)
         self.assertTrue({192, 512} <= sizes)
+        # An id of its own, on the start's origin, and an icon for masks
+        # (the shapes a system cuts icons to): full bleed in the frame's
+        # red, the letters inside the circle of 40 % of its size that every
+        # mask keeps.
+        self.assertEqual(manifest["id"], "korven-iii")
+        maskable = [icon for icon in manifest["icons"] if icon.get("purpose") == "maskable"]
+        self.assertEqual([icon["sizes"] for icon in maskable], ["512x512"])
+        for icon in manifest["icons"]:
+            self.assertIn(icon.get("purpose", "any"), ("any", "maskable"))
         server = self.serve()
         self.driver.get(self.url(server))
         self.wait_for(self.screen, "the first screen")
@@ -313,6 +322,23 @@ class AppTest(unittest.TestCase):
             "image.src = 'icon-192.png';")
         colours = {tuple(pixels[i:i + 3]) for i in range(0, len(pixels), 4)}
         self.assertEqual(colours, {(0xAA, 0, 0), (0xFF, 0xFF, 0xFF)})
+        # Read in the browser: the colours, the white pixels, and the
+        # farthest of them from the middle, in shares of the side.
+        colours, white, farthest = self.driver.execute_async_script(
+            "var done = arguments[1], image = new Image();"
+            "image.onload = function () { var n = image.width, c = document.createElement("
+            " 'canvas'); c.width = c.height = n; var g = c.getContext('2d');"
+            " g.drawImage(image, 0, 0); var d = g.getImageData(0, 0, n, n).data;"
+            " var colours = {}, white = 0, far = 0;"
+            " for (var i = 0; i < d.length; i += 4) { var rgb = [d[i], d[i + 1], d[i + 2]];"
+            "  colours[rgb.join()] = 1; if (rgb.join() === '255,255,255') { white++;"
+            "   var x = (i / 4) % n + 0.5 - n / 2, y = Math.floor(i / 4 / n) + 0.5 - n / 2;"
+            "   far = Math.max(far, Math.sqrt(x * x + y * y) / n); } }"
+            " done([Object.keys(colours).sort(), white / (n * n), far]); };"
+            "image.src = arguments[0];", maskable[0]["src"])
+        self.assertEqual(colours, ["170,0,0", "255,255,255"])
+        self.assertLessEqual(farthest, 0.4)
+        self.assertGreater(white, 0.02, "the letters are there")
 
     # Offline, and a new build.
 
