@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Makes the page's static folder from the linked module (cmake -P):
 #   STAGE    the folder of the link's korven.js and korven.wasm
-#   SOURCE   platform/web (index.html, loader.js, sw.js, korven.webmanifest)
+#   SOURCE   platform/web (index.html, query.js, loader.js, sw.js, korven.webmanifest)
 #   OUT      the page's folder (its icons already made there)
 #   FILES    the diskette's file names, separated by commas
 #   GZIP, BROTLI  the compressors (BROTLI may be empty)
@@ -46,9 +46,13 @@ file(COPY_FILE "${STAGE}/korven.wasm" "${OUT}/${wasm_name}")
 file(SIZE "${STAGE}/korven.wasm" wasm_size)
 
 string(REPLACE "," "\",\"" diskette_json "${FILES}")
-# The start-up script minified too, and the page without its indentation
-# and its style sheet's comments: bytes that every visit downloads first.
-korven_minify("${SOURCE}/loader.js" "${STAGE}/loader.min.js" loader_js)
+# The start-up script (the command line from the address, then the loader)
+# minified too, and the page without its indentation and its style sheet's
+# comments: bytes that every visit downloads first.
+file(READ "${SOURCE}/query.js" query)
+file(READ "${SOURCE}/loader.js" loader)
+file(WRITE "${STAGE}/start.js" "${query}${loader}")
+korven_minify("${STAGE}/start.js" "${STAGE}/start.min.js" loader_js)
 file(READ "${loader_js}" loader)
 file(READ "${SOURCE}/index.html" page)
 string(REGEX REPLACE "\n[ \t]+" "\n" page "${page}")
@@ -69,7 +73,7 @@ set(cached "./" index.html ${js_name} ${wasm_name} korven.webmanifest ${icons})
 list(JOIN cached "\", \"" cached_json)
 file(READ "${SOURCE}/sw.js" worker)
 string(REPLACE "@KORVEN_BUILD@" "${build}" worker "${worker}")
-string(REPLACE "@KORVEN_FILES@" "\"${cached_json}\"" worker "${worker}")
+string(REPLACE "/* @KORVEN_FILES@ */" "\"${cached_json}\"" worker "${worker}")
 file(WRITE "${OUT}/sw.js" "${worker}")
 file(COPY_FILE "${SOURCE}/korven.webmanifest" "${OUT}/korven.webmanifest")
 

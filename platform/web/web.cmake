@@ -53,9 +53,8 @@ set(korven_web_link_options
   -sTOTAL_STACK=256KB
   -sEXIT_RUNTIME=0
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/page.js"
-  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/query.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/own_diskette.js")
-set(korven_web_link_depends ${CMAKE_CURRENT_LIST_DIR}/page.js ${CMAKE_CURRENT_LIST_DIR}/query.js
+set(korven_web_link_depends ${CMAKE_CURRENT_LIST_DIR}/page.js
   ${CMAKE_CURRENT_LIST_DIR}/own_diskette.js)
 target_link_options(korven_web PRIVATE ${korven_web_link_options})
 set_property(TARGET korven_web PROPERTY LINK_DEPENDS ${korven_web_link_depends})
@@ -90,7 +89,7 @@ endif()
 if(NOT KORVEN_BROTLI)
   set(KORVEN_BROTLI "")
 endif()
-set(korven_page_sources index.html loader.js sw.js korven.webmanifest publish.cmake)
+set(korven_page_sources index.html query.js loader.js sw.js korven.webmanifest publish.cmake)
 list(TRANSFORM korven_page_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 add_custom_command(OUTPUT ${KORVEN_WEB_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${KORVEN_WEB_STAGE} -DSOURCE=${CMAKE_CURRENT_LIST_DIR}
