@@ -110,10 +110,9 @@
     }
 
     // The module's code, counted as it arrives and compiled while it does.
-    // What arrives must be that file: it begins with WebAssembly's signature
-    // and has the build's size (a server that answers every unknown path
-    // with its own page sends that page instead).
-    var SIGNATURE = [0, 0x61, 0x73, 0x6D];
+    // What arrives must be that file: something else (a server that answers
+    // every unknown path with its own page sends that page instead) does
+    // not compile, or has another size than the build's.
     var download = fetch(korvenBuild.wasm, {credentials: "same-origin",
                                             signal: stopping ? stopping.signal : undefined})
     .then(function (response) {
@@ -129,10 +128,6 @@
                         throw new Error("wrong");
                     controller.close();
                     return;
-                }
-                for (var i = 0; i < part.value.length && received + i < SIGNATURE.length; i++) {
-                    if (part.value[i] !== SIGNATURE[received + i])
-                        throw new Error("wrong");
                 }
                 received += part.value.length;
                 progress(received);
@@ -161,7 +156,9 @@
                     return WebAssembly.instantiate(bytes, imports);
                 });
         }).then(function (result) {
-            done(result.instance, result.module);
+            // After a failure the program is not started behind its sentence.
+            if (!over)
+                done(result.instance, result.module);
         }, failedDownload);
         return {};
     };

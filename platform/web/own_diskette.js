@@ -47,9 +47,10 @@ var KORVEN_DISKETTE_BYTES = 1474560; // a 1.44 MB diskette
         return btoa(text);
     }
 
-    // Of files whose names differ only in case, one is taken: the one named
-    // exactly as MS-DOS names it, else the first in the order of the names.
-    // Returns {chosen, sentences} (the sentences say which was taken).
+    // Of files whose names differ only in case, one is taken: the first in
+    // the order of the names' characters, which puts the name as MS-DOS
+    // names it (in capitals) first.  Returns {chosen, sentences} (the
+    // sentences say which was taken).
     function oneOfEach(files) {
         var byName = {};
         files.forEach(function (file) {
@@ -62,7 +63,7 @@ var KORVEN_DISKETTE_BYTES = 1474560; // a 1.44 MB diskette
             var group = byName[name];
             if (!group) return;
             group.sort(function (a, b) {
-                return (a.name !== name) - (b.name !== name) || (a.name < b.name ? -1 : 1);
+                return a.name < b.name ? -1 : 1;
             });
             chosen.push(group[0]);
             if (group.length > 1)

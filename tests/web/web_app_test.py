@@ -99,11 +99,19 @@ class AppTest(unittest.TestCase):
                                     {"enabled": phone, "maxTouchPoints": 5})
 
     def on_every_load(self, source):
-        """A script run at the start of every page loaded in this test."""
+        """A script run at the start of every page loaded in this test;
+        returns a call that stops it."""
         script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                              {"source": source})
-        self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
-                        {"identifier": script["identifier"]})
+        stopped = []
+
+        def stop():
+            if not stopped:
+                stopped.append(True)
+                self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                            {"identifier": script["identifier"]})
+        self.addCleanup(stop)
+        return stop
 
     def command_line(self):
         """What the page handed the module as its command line, read back as
@@ -297,13 +305,19 @@ class AppTest(unittest.TestCase):
         # progress, and Try again.
         directory = self.copy_of_page()
         js, wasm = build_names(directory)[1:]
-        for missing in ([js], [wasm], [js, wasm]):
-            with self.subTest(missing=missing):
+        # The last case: the code replaced by another module (an empty one),
+        # which compiles.
+        for missing, other in (([js], None), ([wasm], None), ([js, wasm], None),
+                               ([wasm], b"\0asm\1\0\0\0")):
+            with self.subTest(missing=missing, other=other):
                 kept = self.copy_of_page()
                 for name in missing:
                     for suffix in ("", ".gz", ".br"):
                         if os.path.exists(os.path.join(kept, name + suffix)):
                             os.remove(os.path.join(kept, name + suffix))
+                    if other:
+                        with open(os.path.join(kept, name), "wb") as f:
+                            f.write(other)
                 server = self.serve(kept, fallback="index.html")
                 self.driver.get(self.url(server))
                 start = time.monotonic()
@@ -316,31 +330,36 @@ class AppTest(unittest.TestCase):
     def test_nothing_writes_progress_after_a_failure(self):
         # A failure while the module's code still arrives, slowly (here a
         # fault reported to the window once a tenth of it has come): once the
-        # failure is said, nothing else is written in its place.
+        # failure is said, nothing else is written in its place; also in a
+        # browser that cannot stop a download (no AbortController).
         server = self.serve(precompressed=False)
-        self.on_every_load(
-            "window.statusSeen = []; new MutationObserver(function () {"
-            " var t = document.getElementById('korven-status-text');"
-            " if (t) statusSeen.push(t.textContent); }).observe(document,"
-            " {childList: true, characterData: true, subtree: true});"
-            "var faulting = setInterval(function () {"
-            " var t = document.getElementById('korven-status-text');"
-            " if (!t || t.textContent.indexOf('%') < 0) return;"
-            " clearInterval(faulting); window.dispatchEvent(new ErrorEvent('error',"
-            " {error: new WebAssembly.RuntimeError('unreachable')})); }, 5);")
-        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
-            "offline": False, "latency": 50, "downloadThroughput": 30000,
-            "uploadThroughput": 30000})
-        self.driver.get(self.url(server))
-        failure = self.assert_failure("internal fault")[0]
-        time.sleep(3)   # as long as the module's code takes to arrive
-        seen = self.driver.execute_script("return statusSeen;")
-        self.assertTrue(any("%" in text for text in seen[:seen.index(failure)]),
-                        "the code was still arriving: %r" % seen)
-        self.assertEqual(seen[seen.index(failure):], [failure] * len(seen[seen.index(failure):]),
-                         seen)
-        self.assertEqual(self.status(), [failure, True])
-        self.assertIsNone(self.screen())
+        for stoppable in (True, False):
+            with self.subTest(stoppable=stoppable):
+                noting = self.on_every_load(
+                    ("" if stoppable else "delete window.AbortController;") +
+                    "window.statusSeen = []; new MutationObserver(function () {"
+                    " var t = document.getElementById('korven-status-text');"
+                    " if (t) statusSeen.push(t.textContent); }).observe(document,"
+                    " {childList: true, characterData: true, subtree: true});"
+                    "var faulting = setInterval(function () {"
+                    " var t = document.getElementById('korven-status-text');"
+                    " if (!t || t.textContent.indexOf('%') < 0) return;"
+                    " clearInterval(faulting); window.dispatchEvent(new ErrorEvent('error',"
+                    " {error: new WebAssembly.RuntimeError('unreachable')})); }, 5);")
+                self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                    "offline": False, "latency": 50, "downloadThroughput": 30000,
+                    "uploadThroughput": 30000})
+                self.driver.get(self.url(server))
+                failure = self.assert_failure("internal fault")[0]
+                time.sleep(3)   # as long as the module's code takes to arrive
+                seen = self.driver.execute_script("return statusSeen;")
+                self.assertTrue(any("%" in text for text in seen[:seen.index(failure)]),
+                                "the code was still arriving: %r" % seen)
+                after = seen[seen.index(failure):]
+                self.assertEqual(after, [failure] * len(after), seen)
+                self.assertEqual(self.status(), [failure, True])
+                self.assertIsNone(self.screen())
+                noting()
 
     def test_without_javascript_the_page_says_it_needs_it(self):
         self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})

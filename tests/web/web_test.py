@@ -893,6 +893,8 @@ class BrowserTest(unittest.TestCase):
             ({"key": "PageDown", "shiftKey": True}, 0x5100),
             ({"key": "Enter", "ctrlKey": True, "shiftKey": True}, 0x1C0A),
             ({"key": "Escape", "shiftKey": True}, -1), ({"key": "Enter", "altKey": True}, -1),
+            # Names of an object's own: no key words.
+            ({"key": "constructor"}, -1), ({"key": "toString", "ctrlKey": True}, -1),
         ]
         self.open()
         for init, word in cases:
@@ -1015,7 +1017,14 @@ class BrowserTest(unittest.TestCase):
         ActionChains(self.driver).send_keys(Keys.ARROW_DOWN, Keys.ENTER).perform()
         time.sleep(0.3)
         self.assert_same_screen(machine, "keys with the screen out of view")
-        # More than half of it in view again: the keys are the program's.
+        # Less than half of it in view: still the page's; more than half:
+        # the program's.
+        self.driver.execute_script(
+            "var r = arguments[0].getBoundingClientRect();"
+            "scrollTo(0, scrollY + r.top + r.height * 0.7);", self.canvas)
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        time.sleep(0.3)
+        self.assert_same_screen(machine, "Enter with 30 % of the screen in view")
         self.driver.execute_script(
             "var r = arguments[0].getBoundingClientRect();"
             "scrollTo(0, scrollY + r.top + r.height * 0.4);", self.canvas)
