@@ -57,6 +57,25 @@ file(READ "${loader_js}" loader)
 file(READ "${SOURCE}/index.html" page)
 string(REGEX REPLACE "\n[ \t]+" "\n" page "${page}")
 string(REGEX REPLACE "/\\*[^*]*\\*/\n?" "" page "${page}")
+# The style sheets without the spaces and line ends around their
+# punctuation, nor the last semicolon of a rule.
+set(rest "${page}")
+set(page "")
+string(FIND "${rest}" "<style>" start)
+while(NOT start EQUAL -1)
+  math(EXPR start "${start} + 7")
+  string(SUBSTRING "${rest}" 0 ${start} before)
+  string(SUBSTRING "${rest}" ${start} -1 rest)
+  string(FIND "${rest}" "</style>" end)
+  string(SUBSTRING "${rest}" 0 ${end} sheet)
+  string(SUBSTRING "${rest}" ${end} -1 rest)
+  string(REGEX REPLACE "[ \n]*([{};:,])[ \n]*" "\\1" sheet "${sheet}")
+  string(REGEX REPLACE "[ \n]+" " " sheet "${sheet}")
+  string(REPLACE ";}" "}" sheet "${sheet}")
+  string(APPEND page "${before}${sheet}")
+  string(FIND "${rest}" "<style>" start)
+endwhile()
+string(APPEND page "${rest}")
 # The module's two files are asked for as soon as the page's head arrives,
 # while the rest of the page is still on its way.
 string(REPLACE "<!-- korven:preload -->"
