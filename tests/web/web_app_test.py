@@ -691,20 +691,30 @@ class AppTest(unittest.TestCase):
 
     # The user's own diskette.
 
+    def folder(self, name, files):
+        """A folder of the user's with files (name: text)."""
+        path = os.path.join(self.root, name)
+        os.makedirs(path, exist_ok=True)
+        for file, text in files.items():
+            with open(os.path.join(path, file), "w") as f:
+                f.write(text)
+        return path
+
+    def listed(self):
+        """The page's list of the diskette it took, once it is there."""
+        return self.wait_for(lambda: "your diskette" in self.driver.find_element(
+            By.ID, "korven-diskette-status").text and self.driver.find_element(
+            By.ID, "korven-diskette-status").text, "the diskette listed")
+
     def test_a_folder_of_ones_own_is_the_diskette(self):
         server = self.serve()
-        folder = os.path.join(self.root, "MYDISK")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "demo.doc"), "w") as f:
-            f.write("OUR OWN DEMONSTRATION\r\nRead from a folder of the user's.\r\n")
-        with open(os.path.join(folder, "notes.txt"), "w") as f:
-            f.write("not of the diskette\r\n")
+        folder = self.folder("MYDISK", {
+            "demo.doc": "OUR OWN DEMONSTRATION\r\nRead from a folder of the user's.\r\n",
+            "notes.txt": "not of the diskette\r\n"})
         self.driver.get(self.url(server, "?arg=M"))
         self.assert_screen(expected([], ["M"]), "the start")
         self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
-        status = self.wait_for(lambda: "your diskette" in self.driver.find_element(
-            By.ID, "korven-diskette-status").text and self.driver.find_element(
-            By.ID, "korven-diskette-status").text, "the diskette listed")
+        status = self.listed()
         self.assertIn("demo.doc (", status)
         self.assertNotIn("notes.txt", status)
         self.assertIn("Not on it: CONV.DOC", status)
@@ -721,20 +731,11 @@ class AppTest(unittest.TestCase):
 
     def test_a_folder_dropped_on_the_page_is_the_diskette(self):
         server = self.serve()
-        folder = os.path.join(self.root, "DROPPED")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "Demo.Doc"), "w") as f:
-            f.write("A DROPPED DIAGRAM\r\n")
+        folder = self.folder("DROPPED", {"Demo.Doc": "A DROPPED DIAGRAM\r\n"})
         self.driver.get(self.url(server, "?arg=M"))
         self.assert_screen(expected([], ["M"]), "the start")
-        data = {"items": [], "files": [folder], "dragOperationsMask": 1}
-        for kind in ("dragEnter", "dragOver", "drop"):
-            self.driver.execute_cdp_cmd("Input.dispatchDragEvent", {
-                "type": kind, "x": 300, "y": 300, "data": data})
-        status = self.wait_for(lambda: "your diskette" in self.driver.find_element(
-            By.ID, "korven-diskette-status").text and self.driver.find_element(
-            By.ID, "korven-diskette-status").text, "the diskette listed")
-        self.assertIn("Demo.Doc (", status)
+        self.drop(folder, 300, 300)
+        self.assertIn("Demo.Doc (", self.listed())
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"], directory=folder), "the dropped DEMO.DOC")
         self.driver.find_element(By.ID, "korven-built-in").click()
@@ -743,10 +744,7 @@ class AppTest(unittest.TestCase):
 
     def test_a_folder_without_the_diskettes_files_is_said(self):
         server = self.serve()
-        folder = os.path.join(self.root, "PHOTOS")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "holiday.txt"), "w") as f:
-            f.write("nothing of the diskette\n")
+        folder = self.folder("PHOTOS", {"holiday.txt": "nothing of the diskette\n"})
         self.driver.get(self.url(server, "?arg=M"))
         self.assert_screen(expected([], ["M"]), "the start")
         self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
@@ -756,8 +754,9 @@ class AppTest(unittest.TestCase):
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"]), "the built-in diskette kept")
 
-
     def drop(self, folder, x, y):
+        """Drops a folder on the page at a point of the window, as the
+        system's file manager would."""
         data = {"items": [], "files": [folder], "dragOperationsMask": 1}
         for kind in ("dragEnter", "dragOver", "drop"):
             self.driver.execute_cdp_cmd("Input.dispatchDragEvent", {
@@ -775,10 +774,7 @@ class AppTest(unittest.TestCase):
         # there, in view.  A folder that loads, dropped on the screen: after
         # the new start, what was loaded is said above the screen.
         server = self.serve()
-        empty = os.path.join(self.root, "NOTHING")
-        os.makedirs(empty, exist_ok=True)
-        with open(os.path.join(empty, "readme.txt"), "w") as f:
-            f.write("nothing of the diskette\n")
+        empty = self.folder("NOTHING", {"readme.txt": "nothing of the diskette\n"})
         self.driver.get(self.url(server, "?arg=M"))
         self.assert_screen(expected([], ["M"]), "the start")
         self.drop(empty, 300, 300)
@@ -792,10 +788,7 @@ class AppTest(unittest.TestCase):
         self.drop(empty, *section)
         said = self.wait_for(lambda: self.in_view("korven-diskette-status"), "the outcome there")
         self.assertIn("Nothing was loaded", said)
-        folder = os.path.join(self.root, "ONSCREEN")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "DEMO.DOC"), "w") as f:
-            f.write("DROPPED ON THE SCREEN\r\n")
+        folder = self.folder("ONSCREEN", {"DEMO.DOC": "DROPPED ON THE SCREEN\r\n"})
         self.driver.execute_script("scrollTo(0, 0);")
         self.drop(folder, 300, 300)
         said = self.wait_for(lambda: self.screen() and self.in_view("korven-notice-text"),
@@ -810,21 +803,16 @@ class AppTest(unittest.TestCase):
         # DEMO.DOC and demo.doc are one file to MS-DOS: the one named as
         # MS-DOS names it is taken, and the page says so.
         server = self.serve()
-        folder = os.path.join(self.root, "TWOCASES")
-        os.makedirs(folder, exist_ok=True)
-        for name, text in (("demo.doc", "THE LOWER-CASE ONE"), ("DEMO.DOC", "THE MS-DOS ONE"),
-                           ("Demo.Doc", "THE MIXED ONE"), ("conv.doc", "CONVERSIONS"),
-                           ("Conv.doc", "OTHER CONVERSIONS")):
-            with open(os.path.join(folder, name), "w") as f:
-                f.write(text + "\r\n")
+        folder = self.folder("TWOCASES", {
+            "demo.doc": "THE LOWER-CASE ONE\r\n", "DEMO.DOC": "THE MS-DOS ONE\r\n",
+            "Demo.Doc": "THE MIXED ONE\r\n", "conv.doc": "CONVERSIONS\r\n",
+            "Conv.doc": "OTHER CONVERSIONS\r\n"})
         self.driver.get(self.url(server, "?arg=M"))
         self.assert_screen(expected([], ["M"]), "the start")
         # Chosen with the button, which the user scrolled to.
         self.driver.execute_script("document.getElementById('korven-diskette').scrollIntoView();")
         self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
-        status = self.wait_for(lambda: "your diskette" in self.driver.find_element(
-            By.ID, "korven-diskette-status").text and self.driver.find_element(
-            By.ID, "korven-diskette-status").text, "the diskette listed")
+        status = self.listed()
         self.assertIn("DEMO.DOC (", status)
         self.assertNotIn("demo.doc (", status)
         self.assertNotIn("Demo.Doc (", status)
@@ -832,10 +820,7 @@ class AppTest(unittest.TestCase):
         self.assertIn("Conv.doc (", status)
         self.assertIn("Conv.doc is taken", status)
         self.assertTrue(self.in_view("korven-diskette-status"), "said beside the button")
-        only = os.path.join(self.root, "ONECASE")
-        os.makedirs(only, exist_ok=True)
-        with open(os.path.join(only, "DEMO.DOC"), "w") as f:
-            f.write("THE MS-DOS ONE\r\n")
+        only = self.folder("ONECASE", {"DEMO.DOC": "THE MS-DOS ONE\r\n"})
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"], directory=only), "DEMO.DOC")
 

@@ -413,6 +413,28 @@ class BrowserTest(unittest.TestCase):
         self.assert_fits("the new pixel ratio")
         self.assertEqual(self.driver.execute_script("return resizes;"), 0)
 
+    def while_loading(self, give):
+        """Opens the page with its module's code held back by the server,
+        calls `give` once the page's script runs, and waits for the first
+        screen.  The code must come from the slow server, not from the copy
+        the page's service worker kept at an earlier visit."""
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Network.setBypassServiceWorker",
+                        {"bypass": False})
+        QuietHandler.wasm_delay = 1.5
+        try:
+            self.driver.get("http://127.0.0.1:%d/" % self.server.server_address[1])
+            self.canvas = self.driver.find_element(By.ID, "korven-screen")
+            self.wait_for(lambda: self.driver.execute_script(
+                "return typeof korvenPage === 'object';"), "the page's script")
+            self.assertIsNone(self.screen(), "the module is still loading")
+            give()
+            self.assertIsNone(self.screen(), "given while loading")
+        finally:
+            QuietHandler.wasm_delay = 0
+        self.wait_for(lambda: self.screen() is not None, "the first screen")
+
     def test_keys_typed_while_loading_are_kept(self):
         # Typed while the module downloads: given to the program in order
         # once it runs; the three letters at the adapter list are three
@@ -424,22 +446,7 @@ class BrowserTest(unittest.TestCase):
         self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
                         {"identifier": script["identifier"]})
         typed = ["Enter", "x", "y", "z", "Down", "Down"]
-        # The module must come from the slow server, not from the copy the
-        # page's service worker kept at an earlier visit.
-        self.driver.execute_cdp_cmd("Network.enable", {})
-        self.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
-        self.addCleanup(self.driver.execute_cdp_cmd, "Network.setBypassServiceWorker",
-                        {"bypass": False})
-        QuietHandler.wasm_delay = 1.5
-        try:
-            self.driver.get("http://127.0.0.1:%d/" % self.server.server_address[1])
-            self.canvas = self.driver.find_element(By.ID, "korven-screen")
-            self.assertIsNone(self.screen(), "the module is still loading")
-            self.act(typed)
-            self.assertIsNone(self.screen(), "the keys were typed while loading")
-        finally:
-            QuietHandler.wasm_delay = 0
-        self.wait_for(lambda: self.screen() is not None, "the first screen")
+        self.while_loading(lambda: self.act(typed))
         machine = expected(typed)
         self.assert_same_screen(machine, " ".join(typed) + " typed early")
         self.assertEqual(machine["bells"], 3)
@@ -1063,22 +1070,8 @@ class BrowserTest(unittest.TestCase):
         # given to the program in order once it runs, as typed keys are.
         self.addCleanup(self.stop_emulating)
         self.emulate(390, 844, 3, True)
-        self.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
-        self.addCleanup(self.driver.execute_cdp_cmd, "Network.setBypassServiceWorker",
-                        {"bypass": False})
         taps = ["Enter", "Down", "Down"]
-        QuietHandler.wasm_delay = 1.5
-        try:
-            self.driver.get("http://127.0.0.1:%d/" % self.server.server_address[1])
-            self.canvas = self.driver.find_element(By.ID, "korven-screen")
-            self.wait_for(lambda: self.driver.execute_script(
-                "return typeof korvenPage === 'object';"), "the page's script")
-            self.assertIsNone(self.screen(), "the module is still loading")
-            self.tap_bar(taps)
-            self.assertIsNone(self.screen(), "the keys were tapped while loading")
-        finally:
-            QuietHandler.wasm_delay = 0
-        self.wait_for(lambda: self.screen() is not None, "the first screen")
+        self.while_loading(lambda: self.tap_bar(taps))
         self.assert_same_screen(expected(taps), "taps while loading")
 
     def said_log(self):
