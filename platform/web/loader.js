@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The page's start: written into index.html by the build, after the
-// build's names (korvenBuild).  It shows "Loading..." with the download's
-// progress until the program's first screen, fetches and compiles the
-// module while it downloads, and turns every way the start can fail (a page
-// opened as a file, a download that fails or is blocked, a missing file, a
-// fault of the running program) into a plain sentence with "Try again".
-// Once the first screen is there, it registers the service worker that
-// keeps the page for offline use.
+// build's names (korvenBuild) and the command line (query.js).  It shows
+// "Loading..." with the download's progress until the program's first
+// screen, fetches and compiles the module while it downloads, and turns
+// every way the start can fail (a page opened as a file, a download that
+// fails or is blocked, a missing file, a server that sends something else
+// in its place, a fault of the running program) into a plain sentence with
+// "Try again".  Once the first screen is there, it registers the service
+// worker that keeps the page for offline use.
 (function () {
     var box = document.getElementById("korven-status");
     var text = document.getElementById("korven-status-text");
     var bar = document.getElementById("korven-progress");
     var again = document.getElementById("korven-try-again");
     var over = false;
+    // Stops the module's download once the start has failed.
+    var stopping = typeof AbortController === "function" ? new AbortController() : null;
 
     function say(sentence, canRetry) {
         text.textContent = sentence;
@@ -28,6 +31,7 @@
         if (over)
             return;
         over = true;
+        if (stopping) stopping.abort();
         say(sentence, true);
         var panel = document.getElementById("korven-outcome");
         if (panel)
@@ -35,6 +39,37 @@
     }
 
     window.korvenLoader = {fail: fail};
+
+    // The screen has the focus from the start, unless the address names
+    // another part of the page.
+    if (!window.location.hash && document.activeElement === document.body)
+        document.getElementById("korven-app").focus({preventScroll: true});
+
+    // The user's own diskette, taken before this load: what the page took
+    // from it is said where the user chose it (beside the button) or, for a
+    // folder dropped on the screen, once in the notice above the screen
+    // (own_diskette.js keeps the sentence for the tab's session).
+    try {
+        var own = JSON.parse(sessionStorage.getItem("korven-own-diskette-said") || "null");
+        if (own && typeof own.text === "string") {
+            document.getElementById("korven-diskette-status").textContent = own.text;
+            document.getElementById("korven-built-in").hidden = false;
+            if (own.fresh) {
+                if (own.where === "view")
+                    korvenNotice([own.text]);
+                else
+                    document.getElementById("korven-diskette").scrollIntoView({block: "nearest"});
+                // Later loads keep the place the user scrolled to again.
+                window.addEventListener("load", function () {
+                    setTimeout(function () { history.scrollRestoration = "auto"; });
+                });
+                own.fresh = false;
+                sessionStorage.setItem("korven-own-diskette-said", JSON.stringify(own));
+            }
+        }
+    } catch (error) {
+        // No storage: no diskette of the user's either.
+    }
     again.addEventListener("click", function () { window.location.reload(); });
 
     if (window.location.protocol === "file:") {
@@ -51,6 +86,8 @@
     var MISSING = "The program's files are missing from this site (the server answered " +
                   "\"not found\"), perhaps because the site is being updated. Try again in a " +
                   "moment.";
+    var WRONG = "The site sent something else in place of the program's files, perhaps " +
+                "because the site is being updated. Try again in a moment.";
     var FAULT = "The program stopped because of an internal fault. Try again starts it afresh.";
     var OLD = "This browser cannot run the program: it lacks WebAssembly. A current browser can.";
 
@@ -63,6 +100,8 @@
     // The sentence changes in steps of a tenth, so that a screen reader
     // reading the status is not kept busy; the bar moves smoothly.
     function progress(received) {
+        if (over)
+            return;
         var share = Math.min(1, received / korvenBuild.wasmBytes);
         bar.value = share;
         var said = "Loading\u2026 " + Math.floor(share * 10) * 10 + " %";
@@ -71,7 +110,12 @@
     }
 
     // The module's code, counted as it arrives and compiled while it does.
-    var download = fetch(korvenBuild.wasm, {credentials: "same-origin"}).then(function (response) {
+    // What arrives must be that file: something else (a server that answers
+    // every unknown path with its own page sends that page instead) does
+    // not compile, or has another size than the build's.
+    var download = fetch(korvenBuild.wasm, {credentials: "same-origin",
+                                            signal: stopping ? stopping.signal : undefined})
+    .then(function (response) {
         if (!response.ok)
             throw new Error(response.status === 404 ? "missing" : "broken");
         if (!response.body || typeof ReadableStream !== "function")
@@ -80,12 +124,18 @@
         var stream = new ReadableStream({pull: function (controller) {
             return reader.read().then(function (part) {
                 if (part.done) {
+                    if (received !== korvenBuild.wasmBytes)
+                        throw new Error("wrong");
                     controller.close();
                     return;
                 }
                 received += part.value.length;
                 progress(received);
                 controller.enqueue(part.value);
+            }).catch(function (error) {
+                reader.cancel().catch(function () {});
+                failedDownload(error);
+                throw error;
             });
         }});
         return new Response(stream, {headers: {"Content-Type": "application/wasm"}});
@@ -93,7 +143,8 @@
 
     function failedDownload(error) {
         fail(error && error.message === "missing" ? MISSING :
-             error instanceof WebAssembly.CompileError ? MISSING : BROKEN);
+             error && error.message === "wrong" ? WRONG :
+             error instanceof WebAssembly.CompileError ? WRONG : BROKEN);
     }
 
     var Module = window.Module = window.Module || {};
@@ -105,7 +156,9 @@
                     return WebAssembly.instantiate(bytes, imports);
                 });
         }).then(function (result) {
-            done(result.instance, result.module);
+            // After a failure the program is not started behind its sentence.
+            if (!over)
+                done(result.instance, result.module);
         }, failedDownload);
         return {};
     };
@@ -140,6 +193,11 @@
 
     var script = document.createElement("script");
     script.src = korvenBuild.js;
+    // A script that ran but was not the module's (a page sent in its place).
+    script.onload = function () {
+        if (typeof window.korvenPage !== "object")
+            failedDownload(new Error("wrong"));
+    };
     script.onerror = function () {
         // Tell a missing file from a broken connection.
         fetch(korvenBuild.js, {method: "HEAD", cache: "no-store"}).then(function (response) {

@@ -1,70 +1,59 @@
 // SPDX-License-Identifier: MIT
-// The page around the module: the query string becomes the module's
-// command line; keys, the pointer, the wheel, touches and the on-screen
-// keys become the emulated PC's keyboard and mouse; the module's pictures
-// go onto the canvas, fitted to the page, and what changes on the screen is
-// said to screen readers; a hand-over or the end of the program is shown
-// with a "Run again" button.  Bundled into korven.js ahead of the module's
-// code.
+// The page around the module: keys, the pointer, the wheel, touches and
+// the on-screen keys become the emulated PC's keyboard and mouse; the
+// module's pictures go onto the canvas, fitted to the page, and what changes
+// on the screen is said to screen readers; a hand-over or the end of the
+// program is shown with a "Run again" button.  Bundled into korven.js ahead
+// of the module's code (the command line comes from query.js, in the page).
 
-// The key words of the keys the page gives the PC, from the one key table
-// (KORVEN_KEY_WORDS, written from platform/keys.h when the page is built):
-// the keys without a character that the program acts on, alone or with
-// Shift (the PC's keyboard gives the same word for both).
-var KORVEN_SCAN_CODES = {
-    ArrowUp: KORVEN_KEY_WORDS.Up >> 8, ArrowDown: KORVEN_KEY_WORDS.Down >> 8,
-    Home: KORVEN_KEY_WORDS.Home >> 8, End: KORVEN_KEY_WORDS.End >> 8,
-    PageUp: KORVEN_KEY_WORDS.PgUp >> 8, PageDown: KORVEN_KEY_WORDS.PgDn >> 8
+// The BIOS key words of the keys the program acts on that are not
+// characters, by the browser's name of the key, after "Ctrl+", "Alt+" and
+// "Shift+" for the modifiers held with it; the words come from the one key
+// table (KORVEN_KEY_WORDS, written from platform/keys.h when the page is
+// built).  The arrows Up and Down, PgUp, PgDn, Home and End give the same
+// word alone or with Shift (as the PC's keyboard does), Ctrl+Enter is the
+// line feed.  The on-screen keys are named the same way.
+var KORVEN_BROWSER_KEYS = {
+    ArrowUp: KORVEN_KEY_WORDS.Up, "Shift+ArrowUp": KORVEN_KEY_WORDS.Up,
+    ArrowDown: KORVEN_KEY_WORDS.Down, "Shift+ArrowDown": KORVEN_KEY_WORDS.Down,
+    Home: KORVEN_KEY_WORDS.Home, "Shift+Home": KORVEN_KEY_WORDS.Home,
+    End: KORVEN_KEY_WORDS.End, "Shift+End": KORVEN_KEY_WORDS.End,
+    PageUp: KORVEN_KEY_WORDS.PgUp, "Shift+PageUp": KORVEN_KEY_WORDS.PgUp,
+    PageDown: KORVEN_KEY_WORDS.PgDn, "Shift+PageDown": KORVEN_KEY_WORDS.PgDn,
+    Enter: KORVEN_KEY_WORDS.Enter, "Shift+Enter": KORVEN_KEY_WORDS.Enter,
+    "Ctrl+Enter": KORVEN_KEY_WORDS.LF, "Ctrl+Shift+Enter": KORVEN_KEY_WORDS.LF,
+    Escape: KORVEN_KEY_WORDS.Esc, "Alt+F1": KORVEN_KEY_WORDS.AltF1
 };
 
-// What a key event gives the PC: a BIOS key word, a character still to be
-// put into the PC's character set, or -1 for a key that stays the
-// browser's.  Only the keys the program acts on go to it: the arrows Up
-// and Down, PgUp, PgDn, Home, End, Enter (Ctrl+Enter the line feed), Esc,
-// Alt+F1, and the characters, which it answers with its bell.  Tab, the
-// function keys, Alt and Ctrl with anything else, and Meta keep their
-// meaning for the browser and the system: focus moves, reload, history.
-function korvenKeyOf(e) {
-    var altGraph = e.getModifierState && e.getModifierState("AltGraph");
-    var alt = e.altKey && !altGraph, ctrl = e.ctrlKey && !altGraph;
+// The BIOS key word a key event gives the PC, or -1 for a key that stays
+// the browser's (also for tests and tools).  Besides the keys above, the
+// characters go to the program (every character of code page 437 as its
+// byte), which answers them with its bell.  Tab, the function keys, Alt and
+// Ctrl with anything else, and Meta keep their meaning for the browser and
+// the system: focus moves, reload, history, zoom.
+function korvenKeyWord(e) {
     if (e.metaKey)
         return -1;
-    var scan = KORVEN_SCAN_CODES[e.key];
-    if (scan)
-        return alt || ctrl ? -1 : scan << 8;
-    switch (e.key) {
-    case "Enter":
-        return alt ? -1 : ctrl ? KORVEN_KEY_WORDS.LF : KORVEN_KEY_WORDS.Enter;
-    case "Escape":
-        return alt || ctrl || e.shiftKey ? -1 : KORVEN_KEY_WORDS.Esc;
-    case "F1":
-        return alt && !ctrl && !e.shiftKey ? KORVEN_KEY_WORDS.AltF1 : -1;
-    }
+    var altGraph = e.getModifierState && e.getModifierState("AltGraph");
+    var alt = e.altKey && !altGraph, ctrl = e.ctrlKey && !altGraph;
+    var name = (ctrl ? "Ctrl+" : "") + (alt ? "Alt+" : "") + (e.shiftKey ? "Shift+" : "") + e.key;
+    if (Object.prototype.hasOwnProperty.call(KORVEN_BROWSER_KEYS, name))
+        return KORVEN_BROWSER_KEYS[name];
     if (alt || ctrl)
         return -1;
     var chars = Array.from(e.key || "");
-    return chars.length === 1 && chars[0] >= " " ? chars[0] : -1;
-}
-
-// The PC's key word of a typed character, or -1 for one it has not.
-function korvenCharacterWord(character) {
-    var byte = _web_from_unicode(character.codePointAt(0));
+    if (chars.length !== 1 || chars[0] < " ")
+        return -1;
+    var byte = korvenPcByte(chars[0]);
     return byte > 0 ? byte : -1;
 }
+window.korvenKeyWord = korvenKeyWord;
 
-// The BIOS key word of a key event, or -1 for a key the PC is not given
-// (also for tests and tools).
-window.korvenKeyWord = function (e) {
-    var key = korvenKeyOf(e);
-    return typeof key === "string" ? korvenCharacterWord(key) : key;
-};
-
-// The key words of the on-screen keys.
-var KORVEN_BAR_KEYS = {
-    Escape: KORVEN_KEY_WORDS.Esc, ArrowUp: KORVEN_KEY_WORDS.Up, ArrowDown: KORVEN_KEY_WORDS.Down,
-    PageUp: KORVEN_KEY_WORDS.PgUp, PageDown: KORVEN_KEY_WORDS.PgDn, Home: KORVEN_KEY_WORDS.Home,
-    End: KORVEN_KEY_WORDS.End, Enter: KORVEN_KEY_WORDS.Enter, AltF1: KORVEN_KEY_WORDS.AltF1
-};
+// The share of the largest size that a whole number of device pixels a
+// picture pixel must reach to be taken instead of it.
+var KORVEN_WHOLE_SHARE = 0.85;
+// How long the pointer rests before what it highlighted is said, in ms.
+var KORVEN_POINTER_REST = 300;
 
 var korvenPage = (function () {
     var canvas = document.getElementById("korven-screen");
@@ -79,59 +68,74 @@ var korvenPage = (function () {
     var still = window.matchMedia("(prefers-reduced-motion: reduce)");
     var state = "loading";   // "running", "stopped"
     var wake = null;
-    var picture = null;
+    var picture = null;      // the module's picture, 720 x 400
+    // The picture as the program drew it, and how many pixels of the shown
+    // canvas a pixel of it takes (a whole number: the canvas is a scaled
+    // copy of it, which the browser smooths down to the size shown).
+    var drawn = document.createElement("canvas");
+    drawn.width = 720;
+    drawn.height = 400;
+    var drawnContext = drawn.getContext("2d", {alpha: false});
+    var copy = 1;
     var blinkTimer = 0;
     var blinking = false;
     var audio = null;
     var touch = null;
-    var pendingKeys = [];    // typed before the module runs
+    var pendingKeys = [];    // key words given before the module runs
     var owned = 0;           // buttons pressed on the screen and not released
     var lastCell = [0, 0];
     var wheelRest = 0;
     var tonesPlaying = 0, toneFree = 0, flashFree = 0, flashTimer = 0;
-    var spoken = null, spokenBar = "";
+    var shownRows = [];      // the text of the visually hidden rows
+    var announced = null;    // the screen as last said: {text, attrs}
+    var pointerMoving = false; // the last thing given to the program was the pointer's motion
+    var restTimer = 0;
 
-    for (var r = 0; r < 25; r++)
+    while (textRows.children.length < 25)
         textRows.appendChild(document.createElement("div"));
 
-    // The screen fitted to the space the page gives it: the largest whole
-    // number of device pixels a picture pixel where one fits (crisp), the
-    // largest size that fits below that; on a touch device the screen takes
-    // the whole width (upright) or height (sideways), the bar of keys the
-    // rest.  The canvas is put on whole device pixels.
+    // The screen fitted to the box the page's style sheet gives it: the
+    // largest size that fits, or a whole number of device pixels a picture
+    // pixel (crisp) where that comes to at least 85 % of it.  The largest
+    // size is drawn from a copy scaled up by a whole number and smoothed down
+    // by the browser, so that no stroke comes out thicker than its
+    // neighbour.  The canvas is put on whole device pixels.
     function fit() {
         var ratio = window.devicePixelRatio || 1;
-        var root = document.documentElement;
-        var width = root.clientWidth, height = root.clientHeight;
-        var touchDevice = coarse.matches, side = touchDevice && width > height;
-        document.body.classList.toggle("korven-touch", touchDevice);
-        document.body.classList.toggle("korven-side", side);
-        keybar.hidden = !touchDevice;
-        var top = stage.getBoundingClientRect().top + window.scrollY;
-        keybar.style.height = side ? height - top + "px" : "";
-        var boxWidth = Math.max(width - (side ? keybar.offsetWidth : 0), 32);
-        var boxHeight = height - top;
-        if (touchDevice && !side)
-            boxHeight = Math.min(boxWidth * 400 / 720, boxHeight - keybar.offsetHeight);
-        boxHeight = Math.max(boxHeight, 18);
-        var deviceWidth = Math.floor(boxWidth * ratio), deviceHeight = Math.floor(boxHeight * ratio);
-        var scale = Math.floor(Math.min(deviceWidth / 720, deviceHeight / 400));
-        var pictureWidth = 720 * scale, pictureHeight = 400 * scale;
-        if (scale < 1 || touchDevice) {
-            pictureWidth = Math.min(deviceWidth, Math.floor(deviceHeight * 9 / 5));
-            pictureHeight = Math.floor(pictureWidth * 5 / 9);
-        }
-        canvas.classList.toggle("korven-smooth", pictureWidth < 720);
-        canvas.style.width = pictureWidth / ratio + "px";
-        canvas.style.height = pictureHeight / ratio + "px";
-        app.style.width = boxWidth + "px";
-        app.style.height = (touchDevice && !side ? pictureHeight / ratio : boxHeight) + "px";
         var box = app.getBoundingClientRect();
+        var deviceWidth = Math.floor(box.width * ratio);
+        var deviceHeight = Math.floor(box.height * ratio);
+        var largest = Math.max(9, Math.min(deviceWidth, Math.floor(deviceHeight * 9 / 5)));
+        var whole = Math.floor(largest / 720);
+        var width = largest, height = Math.floor(largest * 5 / 9);
+        var scale = Math.max(1, Math.ceil(largest / 720));
+        var crisp = whole >= 1 && whole * 720 >= KORVEN_WHOLE_SHARE * largest;
+        if (crisp) {
+            width = 720 * whole;
+            height = 400 * whole;
+            scale = 1;
+        }
+        if (scale !== copy) {
+            copy = scale;
+            canvas.width = 720 * copy;
+            canvas.height = 400 * copy;
+            show(0, 0, 720, 400);
+        }
+        canvas.classList.toggle("korven-smooth", !crisp);
+        canvas.style.width = width / ratio + "px";
+        canvas.style.height = height / ratio + "px";
         var x = box.left * ratio, y = box.top * ratio;
-        var atX = Math.round(x + (Math.floor(box.width * ratio) - pictureWidth) / 2);
-        var atY = Math.round(y + (Math.floor(box.height * ratio) - pictureHeight) / 2);
+        var atX = Math.round(x + (deviceWidth - width) / 2);
+        var atY = Math.round(y + (deviceHeight - height) / 2);
         canvas.style.left = (atX - x) / ratio + "px";
         canvas.style.top = (atY - y) / ratio + "px";
+        canvas.style.visibility = "visible";
+    }
+    // Puts a rectangle of the drawn picture on the shown canvas.
+    function show(left, top, width, height) {
+        context.imageSmoothingEnabled = false;
+        context.drawImage(drawn, left, top, width, height, left * copy, top * copy, width * copy,
+                          height * copy);
     }
     // A change of the device pixel ratio (the window moved to another
     // monitor, the page zoomed) fits the screen again.
@@ -146,12 +150,8 @@ var korvenPage = (function () {
     window.addEventListener("resize", fit);
     window.addEventListener("orientationchange", fit);
     coarse.addEventListener("change", fit);
-    if (window.ResizeObserver) {
-        var observer = new ResizeObserver(function () { fit(); });
-        observer.observe(document.getElementById("korven-header"));
-        observer.observe(document.getElementById("korven-notice"));
-        observer.observe(keybar);
-    }
+    if (window.ResizeObserver)
+        new ResizeObserver(function () { fit(); }).observe(app);
     watchRatio();
     fit();
 
@@ -169,69 +169,73 @@ var korvenPage = (function () {
                 Math.floor((clientY - rect.top) * 25 / rect.height)];
     }
 
+    // The pointer over a cell with the buttons held: motion alone (the
+    // buttons as they were) is said only once the pointer rests.
+    var lastButtons = 0;
     function pointer(cell, buttons) {
         if (state !== "running")
             return;
         lastCell = cell;
+        pointerMoving = buttons === lastButtons;
+        lastButtons = buttons;
         _web_pointer(cell[0], cell[1], buttons);
         wakeProgram();
     }
 
+    // One key word for the program; before the module runs it is kept, in
+    // order, and handed over before the program starts.
     function giveKey(word) {
-        if (state === "running") {
-            _web_key(word);
-            wakeProgram();
+        if (state === "stopped")
+            return;
+        if (typeof runtimeInitialized === "undefined" || !runtimeInitialized) {
+            pendingKeys.push(word);
+            return;
         }
+        pointerMoving = false;
+        _web_key(word);
+        wakeProgram();
+    }
+    function takePendingKeys() {
+        pendingKeys.forEach(function (word) { _web_key(word); });
+        pendingKeys = [];
     }
 
-    // Keys go to the program while the screen has the focus, or nothing
-    // has; a focused link or button keeps its own keys.
-    function programHasFocus() {
+    // Keys go to the program only while the screen has the focus and at
+    // least half of it is in view; otherwise they are the page's own (PgDn
+    // and Space scroll it).  A focused link or button keeps its own keys,
+    // and a click on the page's text leaves the focus on the page.
+    function screenInUse() {
         var focused = document.activeElement;
-        return !focused || focused === app || focused === canvas || focused === document.body ||
-               focused === document.documentElement;
+        if (focused !== app && focused !== canvas)
+            return false;
+        var r = canvas.getBoundingClientRect();
+        var view = window.visualViewport;
+        var left = view ? view.offsetLeft : 0, top = view ? view.offsetTop : 0;
+        var right = left + (view ? view.width : document.documentElement.clientWidth);
+        var bottom = top + (view ? view.height : document.documentElement.clientHeight);
+        var seen = Math.max(0, Math.min(r.right, right) - Math.max(r.left, left)) *
+                   Math.max(0, Math.min(r.bottom, bottom) - Math.max(r.top, top));
+        return seen >= 0.5 * r.width * r.height;
     }
 
     window.addEventListener("keydown", function (e) {
-        if (state === "stopped" || !programHasFocus())
+        if (state === "stopped" || !screenInUse())
             return;
-        var key = korvenKeyOf(e);
-        if (key === -1)
+        var word = korvenKeyWord(e);
+        if (word < 0)
             return;
-        if (state === "loading" && typeof runtimeInitialized !== "undefined" &&
-            !runtimeInitialized) {
-            // Kept, in order, until the module runs.
-            pendingKeys.push(key);
-        } else {
-            var word = typeof key === "string" ? korvenCharacterWord(key) : key;
-            if (word < 0)
-                return;
-            if (state === "loading")
-                _web_key(word);
-            else
-                giveKey(word);
-        }
+        giveKey(word);
         e.preventDefault();
         e.stopPropagation();
     }, true);
 
-    // The keys typed while the module was loading, handed to it before the
-    // program starts.
-    function takePendingKeys() {
-        pendingKeys.forEach(function (key) {
-            var word = typeof key === "string" ? korvenCharacterWord(key) : key;
-            if (word >= 0)
-                _web_key(word);
-        });
-        pendingKeys = [];
-    }
-
-    // The on-screen keys: the same key words as the keyboard's.  The focus
-    // stays where it was (on the screen).
+    // The on-screen keys: the same key words as the keyboard's, kept in
+    // order while the module loads.  The focus stays where it was (on the
+    // screen).
     Array.prototype.forEach.call(keybar.querySelectorAll("button"), function (button) {
         button.addEventListener("pointerdown", function (e) { e.preventDefault(); });
         button.addEventListener("click", function () {
-            giveKey(KORVEN_BAR_KEYS[button.getAttribute("data-key")]);
+            giveKey(KORVEN_BROWSER_KEYS[button.getAttribute("data-key")]);
         });
     });
 
@@ -267,9 +271,10 @@ var korvenPage = (function () {
     canvas.addEventListener("auxclick", function (e) { e.preventDefault(); });
 
     // The wheel over the screen is Up and Down for the program, one key a
-    // notch, and never scrolls the page.
+    // notch, and never scrolls the page; with Ctrl (also what a touchpad's
+    // pinch sends) it zooms the page, as on any page.
     canvas.addEventListener("wheel", function (e) {
-        if (state === "stopped")
+        if (state === "stopped" || e.ctrlKey)
             return;
         e.preventDefault();
         var notches;
@@ -287,6 +292,7 @@ var korvenPage = (function () {
             return;
         var cell = cellOf(e.clientX, e.clientY);
         lastCell = cell;
+        pointerMoving = false;
         for (var i = 0; i < Math.abs(notches); i++)
             _web_wheel(cell[0], cell[1], e.buttons & owned & 7, notches > 0 ? KORVEN_KEY_WORDS.Down : KORVEN_KEY_WORDS.Up);
         wakeProgram();
@@ -335,7 +341,8 @@ var korvenPage = (function () {
 
     // What a screen reader says: the rows whose text changed (a new
     // screen's heading and body, the status line), and the highlighted row
-    // when it moved, with the frame's characters left out.  The highlighted
+    // after any change of the screen, with the frame's characters left
+    // out.  The highlighted
     // row is found in the attributes: a run of cells whose background
     // differs from the cells' on either side.
     function readable(row) {
@@ -364,24 +371,45 @@ var korvenPage = (function () {
         }
         return found.join(", ");
     }
+    // The visually hidden rows follow the screen at once; the live region
+    // says what changed since it last spoke, at once after a key or a click,
+    // and for the pointer's motion only once it rests (a sweep over the rows
+    // says the row it stops on, not every row it crossed).
     function speak() {
         var screen = window.korvenScreen();
         if (!screen)
             return;
         var text = screen.rows.map(readable);
-        var bar = barOf(screen);
+        for (var r = 0; r < 25; r++) {
+            if (text[r] !== shownRows[r])
+                textRows.children[r].textContent = text[r];
+        }
+        shownRows = text;
+        clearTimeout(restTimer);
+        if (pointerMoving)
+            restTimer = setTimeout(announce, KORVEN_POINTER_REST);
+        else
+            announce();
+    }
+    // Says the rows whose text changed and, after any change of the screen,
+    // the highlighted row followed by ", selected".
+    function announce() {
+        var screen = window.korvenScreen();
+        if (!screen)
+            return;
+        var text = screen.rows.map(readable);
+        var attrs = screen.attrs.join();
         var parts = [];
         for (var r = 0; r < 25; r++) {
-            if (spoken && text[r] === spoken[r])
-                continue;
-            textRows.children[r].textContent = text[r];
-            if (text[r])
+            if (text[r] && (!announced || text[r] !== announced.text[r]))
                 parts.push(text[r]);
         }
-        if (bar && (bar !== spokenBar || parts.length))
+        var changed = !announced || parts.length || attrs !== announced.attrs ||
+                      text.join() !== announced.text.join();
+        var bar = barOf(screen);
+        if (bar && changed)
             parts.push(bar + ", selected");
-        spoken = text;
-        spokenBar = bar;
+        announced = {text: text, attrs: attrs};
         if (parts.length)
             said.textContent = parts.join("\n");
     }
@@ -488,14 +516,14 @@ var korvenPage = (function () {
             if (!picture)
                 picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, _web_picture(),
                                                               720 * 400 * 4), 720, 400);
-            if (width > 0)
-                context.putImageData(picture, 0, 0, left, top, width, height);
+            if (width > 0) {
+                drawnContext.putImageData(picture, 0, 0, left, top, width, height);
+                show(left, top, width, height);
+            }
             if (width > 0 || rows)
                 speak();
             if (state === "loading") {
                 state = "running";
-                if (programHasFocus())
-                    app.focus({preventScroll: true});
                 if (window.performance && performance.mark)
                     performance.mark("korven-first-screen");
             }
@@ -541,8 +569,6 @@ window.korvenScreen = function () {
     }
     return {rows: rows, attrs: attrs};
 };
-
-// The command line from the query string: query.js.
 
 Module["onRuntimeInitialized"] = function () { korvenPage.started(); };
 Module["print"] = function (text) { console.log(text); };

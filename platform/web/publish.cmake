@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Makes the page's static folder from the linked module (cmake -P):
 #   STAGE    the folder of the link's korven.js and korven.wasm
-#   SOURCE   platform/web (index.html, loader.js, sw.js, korven.webmanifest)
+#   SOURCE   platform/web (index.html, query.js, loader.js, sw.js, korven.webmanifest)
 #   OUT      the page's folder (its icons already made there)
 #   FILES    the diskette's file names, separated by commas
 #   GZIP, BROTLI  the compressors (BROTLI may be empty)
@@ -46,13 +46,36 @@ file(COPY_FILE "${STAGE}/korven.wasm" "${OUT}/${wasm_name}")
 file(SIZE "${STAGE}/korven.wasm" wasm_size)
 
 string(REPLACE "," "\",\"" diskette_json "${FILES}")
-# The start-up script minified too, and the page without its indentation
-# and its style sheet's comments: bytes that every visit downloads first.
-korven_minify("${SOURCE}/loader.js" "${STAGE}/loader.min.js" loader_js)
+# The start-up script (the command line from the address, then the loader)
+# minified too, and the page without its indentation and its style sheet's
+# comments: bytes that every visit downloads first.
+file(READ "${SOURCE}/query.js" query)
+file(READ "${SOURCE}/loader.js" loader)
+file(WRITE "${STAGE}/start.js" "${query}${loader}")
+korven_minify("${STAGE}/start.js" "${STAGE}/start.min.js" loader_js)
 file(READ "${loader_js}" loader)
 file(READ "${SOURCE}/index.html" page)
 string(REGEX REPLACE "\n[ \t]+" "\n" page "${page}")
 string(REGEX REPLACE "/\\*[^*]*\\*/\n?" "" page "${page}")
+# The style sheets without the spaces and line ends around their
+# punctuation, nor the last semicolon of a rule.
+set(rest "${page}")
+set(page "")
+string(FIND "${rest}" "<style>" start)
+while(NOT start EQUAL -1)
+  math(EXPR start "${start} + 7")
+  string(SUBSTRING "${rest}" 0 ${start} before)
+  string(SUBSTRING "${rest}" ${start} -1 rest)
+  string(FIND "${rest}" "</style>" end)
+  string(SUBSTRING "${rest}" 0 ${end} sheet)
+  string(SUBSTRING "${rest}" ${end} -1 rest)
+  string(REGEX REPLACE "[ \n]*([{};:,])[ \n]*" "\\1" sheet "${sheet}")
+  string(REGEX REPLACE "[ \n]+" " " sheet "${sheet}")
+  string(REPLACE ";}" "}" sheet "${sheet}")
+  string(APPEND page "${before}${sheet}")
+  string(FIND "${rest}" "<style>" start)
+endwhile()
+string(APPEND page "${rest}")
 # The module's two files are asked for as soon as the page's head arrives,
 # while the rest of the page is still on its way.
 string(REPLACE "<!-- korven:preload -->"
@@ -69,7 +92,7 @@ set(cached "./" index.html ${js_name} ${wasm_name} korven.webmanifest ${icons})
 list(JOIN cached "\", \"" cached_json)
 file(READ "${SOURCE}/sw.js" worker)
 string(REPLACE "@KORVEN_BUILD@" "${build}" worker "${worker}")
-string(REPLACE "@KORVEN_FILES@" "\"${cached_json}\"" worker "${worker}")
+string(REPLACE "/* @KORVEN_FILES@ */" "\"${cached_json}\"" worker "${worker}")
 file(WRITE "${OUT}/sw.js" "${worker}")
 file(COPY_FILE "${SOURCE}/korven.webmanifest" "${OUT}/korven.webmanifest")
 

@@ -7,7 +7,7 @@
 // never runs one build's korven.js with another's korven.wasm.  Once a new
 // build's files are kept, the old build's are dropped.
 var BUILD = "@KORVEN_BUILD@";
-var FILES = [@KORVEN_FILES@];
+var FILES = [/* @KORVEN_FILES@ */];
 var CACHE = "korven-" + BUILD;
 
 self.addEventListener("install", function (event) {

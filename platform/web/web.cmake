@@ -54,10 +54,8 @@ set(korven_web_link_options
   -sEXIT_RUNTIME=0
   "SHELL:--pre-js ${CMAKE_BINARY_DIR}/generated/key_words.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/page.js"
-  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/query.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/own_diskette.js")
-set(korven_web_link_depends ${CMAKE_BINARY_DIR}/generated/key_words.js
-  ${CMAKE_CURRENT_LIST_DIR}/page.js ${CMAKE_CURRENT_LIST_DIR}/query.js
+set(korven_web_link_depends ${CMAKE_BINARY_DIR}/generated/key_words.js ${CMAKE_CURRENT_LIST_DIR}/page.js
   ${CMAKE_CURRENT_LIST_DIR}/own_diskette.js)
 target_link_options(korven_web PRIVATE ${korven_web_link_options})
 set_property(TARGET korven_web PROPERTY LINK_DEPENDS ${korven_web_link_depends})
@@ -79,7 +77,7 @@ add_dependencies(korven_web korven_key_words)
 
 # The icons: a host tool draws them with the renderer and the font.
 set(korven_icons_tool ${CMAKE_BINARY_DIR}/korven-web-icons)
-set(korven_icon_sizes 32 180 192 512)
+set(korven_icon_sizes 32 180 192 512 maskable-512)
 set(korven_icons "")
 foreach(size IN LISTS korven_icon_sizes)
   list(APPEND korven_icons ${KORVEN_WEB_DIR}/icon-${size}.png)
@@ -106,7 +104,7 @@ endif()
 if(NOT KORVEN_BROTLI)
   set(KORVEN_BROTLI "")
 endif()
-set(korven_page_sources index.html loader.js sw.js korven.webmanifest publish.cmake)
+set(korven_page_sources index.html query.js loader.js sw.js korven.webmanifest publish.cmake)
 list(TRANSFORM korven_page_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 add_custom_command(OUTPUT ${KORVEN_WEB_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${KORVEN_WEB_STAGE} -DSOURCE=${CMAKE_CURRENT_LIST_DIR}

@@ -35,6 +35,23 @@ add_test(NAME conventions.library_subset_refuses_a_fixture
 add_test(NAME conventions.format
   COMMAND sh ${CMAKE_SOURCE_DIR}/tools/format.sh --check ${CMAKE_SOURCE_DIR})
 
+# The page's JavaScript: Prettier's layout (.prettierrc.yaml) and ESLint's
+# checks (tools/javascript/eslint.config.mjs); the two tools are installed
+# with npm ci into the build tree first.  tools/javascript/check.sh layout
+# lays the scripts out (the target format_js).
+set(korven_js_tools ${CMAKE_BINARY_DIR}/javascript-tools)
+add_test(NAME conventions.js_tools
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/javascript/check.sh install ${CMAKE_SOURCE_DIR}
+          ${korven_js_tools})
+set_tests_properties(conventions.js_tools PROPERTIES FIXTURES_SETUP korven_js_tools TIMEOUT 300)
+foreach(check format lint)
+  add_test(NAME conventions.js_${check}
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tools/javascript/check.sh ${check} ${CMAKE_SOURCE_DIR}
+            ${korven_js_tools})
+  set_tests_properties(conventions.js_${check} PROPERTIES FIXTURES_REQUIRED korven_js_tools
+                       TIMEOUT 120)
+endforeach()
+
 # CTest's option BUILD_TESTING switches every test suite off.
 add_test(NAME conventions.tests_switch_off
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tests_switch_off.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}

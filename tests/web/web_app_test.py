@@ -73,12 +73,15 @@ class AppTest(unittest.TestCase):
         shutil.rmtree(cls.root, ignore_errors=True)
 
     def setUp(self):
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
         self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
         self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
-    def serve(self, directory=WEB_DIR, precompressed=True, port=0):
-        server = static_server.serve(directory, precompressed, port)
+    def serve(self, directory=WEB_DIR, precompressed=True, port=0, fallback=None):
+        server = static_server.serve(directory, precompressed, port, fallback)
         self.addCleanup(server.server_close)
         self.addCleanup(server.shutdown)
         return server
@@ -88,6 +91,46 @@ class AppTest(unittest.TestCase):
         shutil.rmtree(directory)
         shutil.copytree(WEB_DIR, directory)
         return directory
+
+    def emulate(self, width, height, ratio, phone):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": phone})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": phone, "maxTouchPoints": 5})
+
+    def on_every_load(self, source):
+        """A script run at the start of every page loaded in this test;
+        returns a call that stops it."""
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                             {"source": source})
+        stopped = []
+
+        def stop():
+            if not stopped:
+                stopped.append(True)
+                self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                            {"identifier": script["identifier"]})
+        self.addCleanup(stop)
+        return stop
+
+    def command_line(self):
+        """What the page handed the module as its command line, read back as
+        the program's arguments, its environment and its options."""
+        given = self.driver.execute_script("return Module.arguments.slice();")
+        options, args = given[:given.index("--")], given[given.index("--") + 1:]
+        found = {"args": args, "env": [], "mode": None, "mouse": True, "omit": []}
+        i = 0
+        while i < len(options):
+            if options[i] == "--no-mouse":
+                found["mouse"] = False
+            elif options[i] == "--mode":
+                i += 1
+                found["mode"] = options[i]
+            else:
+                found[{"--env": "env", "--omit": "omit"}[options[i]]].append(options[i + 1])
+                i += 1
+            i += 1
+        return found
 
     def url(self, server, query=""):
         return "http://127.0.0.1:%d/%s" % (server.server_address[1], query)
@@ -136,7 +179,9 @@ class AppTest(unittest.TestCase):
 
     def keys(self, tokens):
         # The keys go to the screen's application element, which takes the
-        # focus; the canvas inside it is only its picture.
+        # focus; the canvas inside it is only its picture.  The user comes
+        # back to the screen first: keys reach it only while it is in view.
+        self.driver.execute_script("window.scrollTo(0, 0);")
         screen = self.driver.find_element(By.ID, "korven-app")
         for token in tokens:
             screen.send_keys(KEYS.get(token, token))
@@ -253,6 +298,252 @@ class AppTest(unittest.TestCase):
                 self.assertLess(len(self.notice()), 400, "the value is not repeated whole")
                 self.assertIsNone(self.status())
 
+    def test_a_host_that_sends_its_page_for_every_path_is_said(self):
+        # A host that answers every path it has no file for with the page
+        # (the usual rewrite of single-page applications, or a deploy that
+        # removed the old hashed files): the plain sentence within 10 s, no
+        # progress, and Try again.
+        directory = self.copy_of_page()
+        js, wasm = build_names(directory)[1:]
+        # The last case: the code replaced by another module (an empty one),
+        # which compiles.
+        for missing, other in (([js], None), ([wasm], None), ([js, wasm], None),
+                               ([wasm], b"\0asm\1\0\0\0")):
+            with self.subTest(missing=missing, other=other):
+                kept = self.copy_of_page()
+                for name in missing:
+                    for suffix in ("", ".gz", ".br"):
+                        if os.path.exists(os.path.join(kept, name + suffix)):
+                            os.remove(os.path.join(kept, name + suffix))
+                    if other:
+                        with open(os.path.join(kept, name), "wb") as f:
+                            f.write(other)
+                server = self.serve(kept, fallback="index.html")
+                self.driver.get(self.url(server))
+                start = time.monotonic()
+                status = self.assert_failure("sent something else")
+                self.assertLess(time.monotonic() - start, 10)
+                self.assertNotIn("%", status[0])
+                self.assertFalse(self.driver.find_element(By.ID, "korven-progress").is_displayed())
+                self.assertIsNone(self.screen())
+
+    def test_nothing_writes_progress_after_a_failure(self):
+        # A failure while the module's code still arrives, slowly (here a
+        # fault reported to the window once a tenth of it has come): once the
+        # failure is said, nothing else is written in its place; also in a
+        # browser that cannot stop a download (no AbortController).
+        server = self.serve(precompressed=False)
+        for stoppable in (True, False):
+            with self.subTest(stoppable=stoppable):
+                noting = self.on_every_load(
+                    ("" if stoppable else "delete window.AbortController;") +
+                    "window.statusSeen = []; new MutationObserver(function () {"
+                    " var t = document.getElementById('korven-status-text');"
+                    " if (t) statusSeen.push(t.textContent); }).observe(document,"
+                    " {childList: true, characterData: true, subtree: true});"
+                    "var faulting = setInterval(function () {"
+                    " var t = document.getElementById('korven-status-text');"
+                    " if (!t || t.textContent.indexOf('%') < 0) return;"
+                    " clearInterval(faulting); window.dispatchEvent(new ErrorEvent('error',"
+                    " {error: new WebAssembly.RuntimeError('unreachable')})); }, 5);")
+                self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                    "offline": False, "latency": 50, "downloadThroughput": 30000,
+                    "uploadThroughput": 30000})
+                self.driver.get(self.url(server))
+                failure = self.assert_failure("internal fault")[0]
+                time.sleep(3)   # as long as the module's code takes to arrive
+                seen = self.driver.execute_script("return statusSeen;")
+                self.assertTrue(any("%" in text for text in seen[:seen.index(failure)]),
+                                "the code was still arriving: %r" % seen)
+                after = seen[seen.index(failure):]
+                self.assertEqual(after, [failure] * len(after), seen)
+                self.assertEqual(self.status(), [failure, True])
+                self.assertIsNone(self.screen())
+                noting()
+
+    def test_without_javascript_the_page_says_it_needs_it(self):
+        self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        server = self.serve()
+        self.driver.get(self.url(server))
+        box = self.driver.find_element(By.ID, "korven-status")
+        self.assertIn("needs JavaScript", box.text)
+        self.assertNotIn("Loading", box.text)
+        self.assertFalse(self.driver.find_element(By.ID, "korven-progress").is_displayed(),
+                         "no moving bar")
+
+    # Where the page is put and how it is looked at.
+
+    LAYOUT_SHIFT = (
+        "window.shifted = 0; new PerformanceObserver(function (list) {"
+        " list.getEntries().forEach(function (e) { if (!e.hadRecentInput) shifted += e.value; });"
+        "}).observe({type: 'layout-shift', buffered: true});")
+
+    def test_no_layout_shift_on_any_load(self):
+        # Cumulative Layout Shift from the browser's own measure, from the
+        # page's start to its first screen (or its failure) and a moment
+        # after: on a fast and a slow link, with the module's script
+        # blocked, on a phone, and with a notice above the screen.
+        self.on_every_load(self.LAYOUT_SHIFT)
+        cases = [("fast", None, None, "", False),
+                 ("slow link", (150, 200000), None, "", False),
+                 ("script blocked", None, "*korven.*.js", "", False),
+                 ("code blocked", (150, 200000), "*korven.*.wasm", "", False),
+                 ("phone, a notice", (150, 200000), None, "?arg=M&speed=3", True)]
+        for what, link, blocked, query, phone in cases:
+            with self.subTest(load=what):
+                server = self.serve(precompressed=False)
+                if phone:
+                    self.emulate(390, 844, 3, True)
+                self.driver.execute_cdp_cmd("Network.setBlockedURLs",
+                                            {"urls": [blocked] if blocked else []})
+                latency, throughput = link or (0, -1)
+                self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                    "offline": False, "latency": latency, "downloadThroughput": throughput,
+                    "uploadThroughput": throughput})
+                self.driver.get(self.url(server, query))
+                self.wait_for(lambda: self.screen() or (self.status() or [0, 0])[1],
+                              "the first screen or the failure")
+                time.sleep(0.5)
+                self.assertLess(self.driver.execute_script("return shifted;"), 0.01)
+                self.setUp()
+
+    def test_no_sideways_scroll_without_the_script(self):
+        # The page is never wider than the window, before or without its
+        # script: the module's script blocked, or JavaScript turned off.
+        server = self.serve()
+        for blocked, disabled in ((True, False), (False, True)):
+            for width, height, ratio, phone in ((320, 480, 1, False), (390, 844, 3, True),
+                                                (844, 390, 3, True), (1024, 640, 1, False)):
+                with self.subTest(disabled=disabled, viewport="%dx%d" % (width, height)):
+                    self.emulate(width, height, ratio, phone)
+                    self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled",
+                                                {"value": disabled})
+                    self.driver.execute_cdp_cmd("Network.setBlockedURLs", {
+                        "urls": ["*korven.*.js"] if blocked else []})
+                    self.driver.get(self.url(server))
+                    if blocked:
+                        self.assert_failure("could not be downloaded")
+                    sizes = self.driver.execute_script(
+                        "var root = document.documentElement;"
+                        "return [root.scrollWidth, root.clientWidth, innerWidth];")
+                    self.assertLessEqual(sizes[0], sizes[1], sizes)
+                    self.assertEqual(sizes[2], width, sizes)
+            self.setUp()
+
+    # Shared links.
+
+    def test_a_shared_links_tracking_is_passed_over_in_silence(self):
+        server = self.serve()
+        query = ("?utm_source=news&utm_medium=mail&utm_campaign=spring&fbclid=IwAR0x&gclid=Cj0"
+                 "&msclkid=abc&mc_cid=1a&mc_eid=2b&_ga=2.1&ref=home&arg=M")
+        self.driver.get(self.url(server, query))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.assertFalse(self.driver.find_element(By.ID, "korven-notice").is_displayed())
+        self.assertEqual(self.command_line()["args"], ["M"])
+
+    def notice_layout(self):
+        return self.driver.execute_script(
+            "function box(e) { return e.getBoundingClientRect().toJSON(); }"
+            "var text = document.getElementById('korven-notice-text');"
+            "return {notice: box(document.getElementById('korven-notice')),"
+            " line: parseFloat(getComputedStyle(text).lineHeight), text: box(text),"
+            " canvas: box(document.getElementById('korven-screen')),"
+            " keys: Array.from(document.querySelectorAll('#korven-keybar .korven-key'))"
+            "  .map(box), width: innerWidth, height: innerHeight,"
+            " live: Array.from(document.querySelectorAll('#korven-notice [role], "
+            "#korven-notice [aria-live]')).map(function (e) {"
+            "  return e.id + ':' + e.getAttribute('role'); })};")
+
+    def test_notices_take_two_lines_and_never_push_the_screen_out(self):
+        server = self.serve()
+        unknown = "&".join("setting%d=1" % i for i in range(300))
+        cases = [(360, 640, 2, "?arg=M&" + unknown), (740, 300, 2, "?arg=M&speed=3"),
+                 (320, 480, 2, "?arg=M&mode=9999&mouse=maybe&omit=X&" + unknown)]
+        self.on_every_load(
+            "window.noticeSaid = 0; new MutationObserver(function (m) {"
+            " m.forEach(function (r) { if (r.target.closest &&"
+            " r.target.closest('#korven-notice-text') || r.target.id ==="
+            " 'korven-notice-text') noticeSaid++; }); }).observe(document,"
+            " {childList: true, characterData: true, subtree: true});")
+        for width, height, ratio, query in cases:
+            with self.subTest(viewport="%dx%d" % (width, height)):
+                self.emulate(width, height, ratio, True)
+                self.driver.get(self.url(server, query))
+                self.assert_screen(expected([], ["M"]), "the start")
+                got = self.notice_layout()
+                # Two lines of text at most, one polite announcement.
+                self.assertLessEqual(got["text"]["height"], 2 * got["line"] + 1, got)
+                self.assertLessEqual(got["notice"]["height"], 2 * got["line"] + 16, got)
+                self.assertEqual(got["live"], ["korven-notice-text:status"], got)
+                self.assertEqual(self.driver.execute_script("return noticeSaid;"), 1)
+                # The screen and every key inside the window.
+                for box in [got["canvas"]] + got["keys"]:
+                    self.assertGreaterEqual(box["top"], got["notice"]["bottom"] - 0.01, box)
+                    self.assertLessEqual(box["right"], got["width"] + 0.01, box)
+                    self.assertLessEqual(box["bottom"], got["height"] + 0.01, box)
+                if "setting299" in query:
+                    # The rest behind "Details", which opens over the screen.
+                    summary = self.driver.find_element(By.CSS_SELECTOR, "#korven-notice summary")
+                    self.assertEqual(summary.text, "Details")
+                    summary.click()
+                    listed = self.driver.find_element(By.ID, "korven-notice-list").text
+                    self.assertIn("setting0, setting1, setting2 and 297 more", listed)
+                    self.assertEqual(self.notice_layout()["canvas"], got["canvas"])
+                # Dismissed, the screen takes the room.
+                self.driver.find_element(By.ID, "korven-notice-close").click()
+                self.wait_for(lambda: not self.driver.find_element(
+                    By.ID, "korven-notice").is_displayed(), "the notice dismissed")
+                self.wait_for(lambda: self.notice_layout()["canvas"]["top"] <
+                              got["canvas"]["top"] or self.notice_layout()["canvas"]["height"] >
+                              got["canvas"]["height"], "the screen larger")
+                self.setUp()
+
+    # Exact values: the command line read back, at each limit and one past it.
+
+    def test_every_value_is_taken_exactly_or_refused(self):
+        server = self.serve()
+        a = "A" * 125
+        cases = [
+            # The command tail: 126 characters, each argument after a space.
+            ("?arg=" + a, dict(args=[a]), None),
+            ("?arg=" + a + "B", dict(args=[a]), "cut there"),
+            ("?arg=%s&arg=%s" % ("C" * 62, "D" * 62), dict(args=["C" * 62, "D" * 62]), None),
+            ("?arg=%s&arg=%s" % ("C" * 62, "D" * 63), dict(args=["C" * 62, "D" * 62]),
+             "cut there"),
+            # 64 arguments.
+            ("?" + "&".join(["arg="] * 64), dict(args=[""] * 64), None),
+            ("?" + "&".join(["arg="] * 65), dict(args=[""] * 64), "at most 64 arguments"),
+            # VELDRIX=VALUE: 122 characters.
+            ("?VELDRIX=" + "V" * 114, dict(env=["VELDRIX=" + "V" * 114]), None),
+            ("?VELDRIX=" + "V" * 115, dict(env=[]), "at most 114 characters"),
+            # The video mode, a byte.
+            ("?mode=0", dict(mode="0"), None),
+            ("?mode=255", dict(mode="255"), None),
+            ("?mode=256", dict(mode=None), "from 0 to 255"),
+            # A character the PC has not refuses its setting.
+            ("?VELDRIX=A:%5C%E2%82%ACX", dict(env=[]), "\u20ac is not a character of the PC"),
+            ("?arg=%E2%82%ACM", dict(args=[]), "\u20ac is not a character of the PC"),
+            ("?arg=M&arg=%E2%82%AC&arg=X", dict(args=["M"]), "and the ones after it"),
+            ("?arg=M&VELDRIX=C:%5C%C3%9CBER", dict(args=["M"], env=["VELDRIX=C:\\\u00dcBER"]),
+             None),
+            # A setting given twice: said, the first taken.
+            ("?mode=7&mode=2", dict(mode="7"), "mode is given 2 times: the first, mode=7"),
+            ("?VELDRIX=A:&VELDRIX=B:", dict(env=["VELDRIX=A:"]), "VELDRIX is given 2 times"),
+            ("?mouse=0&mouse=1", dict(mouse=False), "mouse is given 2 times"),
+            ("?omit=DEMO.DOC&omit=CONV.DOC", dict(omit=["DEMO.DOC", "CONV.DOC"]), None),
+        ]
+        for query, want, said in cases:
+            with self.subTest(query=query[:60]):
+                self.driver.get(self.url(server, query))
+                self.wait_for(self.screen, "the first screen")
+                got = self.command_line()
+                for key, value in want.items():
+                    self.assertEqual(got[key], value, key)
+                if said:
+                    self.assertIn(said, self.notice())
+                else:
+                    self.assertEqual(self.notice(), "")
+
     # The build's files.
 
     def test_the_hashed_names_are_the_files(self):
@@ -290,6 +581,15 @@ class AppTest(unittest.TestCase):
             self.assertEqual("%dx%d" % (width, height), icon["sizes"])
             sizes.add(width)
         self.assertTrue({192, 512} <= sizes)
+        # An id of its own, on the start's origin, and an icon for masks
+        # (the shapes a system cuts icons to): full bleed in the frame's
+        # red, the letters inside the circle of 40 % of its size that every
+        # mask keeps.
+        self.assertEqual(manifest["id"], "korven-iii")
+        maskable = [icon for icon in manifest["icons"] if icon.get("purpose") == "maskable"]
+        self.assertEqual([icon["sizes"] for icon in maskable], ["512x512"])
+        for icon in manifest["icons"]:
+            self.assertIn(icon.get("purpose", "any"), ("any", "maskable"))
         server = self.serve()
         self.driver.get(self.url(server))
         self.wait_for(self.screen, "the first screen")
@@ -313,6 +613,23 @@ class AppTest(unittest.TestCase):
             "image.src = 'icon-192.png';")
         colours = {tuple(pixels[i:i + 3]) for i in range(0, len(pixels), 4)}
         self.assertEqual(colours, {(0xAA, 0, 0), (0xFF, 0xFF, 0xFF)})
+        # Read in the browser: the colours, the white pixels, and the
+        # farthest of them from the middle, in shares of the side.
+        colours, white, farthest = self.driver.execute_async_script(
+            "var done = arguments[1], image = new Image();"
+            "image.onload = function () { var n = image.width, c = document.createElement("
+            " 'canvas'); c.width = c.height = n; var g = c.getContext('2d');"
+            " g.drawImage(image, 0, 0); var d = g.getImageData(0, 0, n, n).data;"
+            " var colours = {}, white = 0, far = 0;"
+            " for (var i = 0; i < d.length; i += 4) { var rgb = [d[i], d[i + 1], d[i + 2]];"
+            "  colours[rgb.join()] = 1; if (rgb.join() === '255,255,255') { white++;"
+            "   var x = (i / 4) % n + 0.5 - n / 2, y = Math.floor(i / 4 / n) + 0.5 - n / 2;"
+            "   far = Math.max(far, Math.sqrt(x * x + y * y) / n); } }"
+            " done([Object.keys(colours).sort(), white / (n * n), far]); };"
+            "image.src = arguments[0];", maskable[0]["src"])
+        self.assertEqual(colours, ["170,0,0", "255,255,255"])
+        self.assertLessEqual(farthest, 0.4)
+        self.assertGreater(white, 0.02, "the letters are there")
 
     # Offline, and a new build.
 
@@ -374,20 +691,30 @@ class AppTest(unittest.TestCase):
 
     # The user's own diskette.
 
+    def folder(self, name, files):
+        """A folder of the user's with files (name: text)."""
+        path = os.path.join(self.root, name)
+        os.makedirs(path, exist_ok=True)
+        for file, text in files.items():
+            with open(os.path.join(path, file), "w") as f:
+                f.write(text)
+        return path
+
+    def listed(self):
+        """The page's list of the diskette it took, once it is there."""
+        return self.wait_for(lambda: "your diskette" in self.driver.find_element(
+            By.ID, "korven-diskette-status").text and self.driver.find_element(
+            By.ID, "korven-diskette-status").text, "the diskette listed")
+
     def test_a_folder_of_ones_own_is_the_diskette(self):
         server = self.serve()
-        folder = os.path.join(self.root, "MYDISK")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "demo.doc"), "w") as f:
-            f.write("OUR OWN DEMONSTRATION\r\nRead from a folder of the user's.\r\n")
-        with open(os.path.join(folder, "notes.txt"), "w") as f:
-            f.write("not of the diskette\r\n")
+        folder = self.folder("MYDISK", {
+            "demo.doc": "OUR OWN DEMONSTRATION\r\nRead from a folder of the user's.\r\n",
+            "notes.txt": "not of the diskette\r\n"})
         self.driver.get(self.url(server, "?arg=M"))
         self.assert_screen(expected([], ["M"]), "the start")
         self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
-        status = self.wait_for(lambda: "your diskette" in self.driver.find_element(
-            By.ID, "korven-diskette-status").text and self.driver.find_element(
-            By.ID, "korven-diskette-status").text, "the diskette listed")
+        status = self.listed()
         self.assertIn("demo.doc (", status)
         self.assertNotIn("notes.txt", status)
         self.assertIn("Not on it: CONV.DOC", status)
@@ -404,20 +731,11 @@ class AppTest(unittest.TestCase):
 
     def test_a_folder_dropped_on_the_page_is_the_diskette(self):
         server = self.serve()
-        folder = os.path.join(self.root, "DROPPED")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "Demo.Doc"), "w") as f:
-            f.write("A DROPPED DIAGRAM\r\n")
+        folder = self.folder("DROPPED", {"Demo.Doc": "A DROPPED DIAGRAM\r\n"})
         self.driver.get(self.url(server, "?arg=M"))
         self.assert_screen(expected([], ["M"]), "the start")
-        data = {"items": [], "files": [folder], "dragOperationsMask": 1}
-        for kind in ("dragEnter", "dragOver", "drop"):
-            self.driver.execute_cdp_cmd("Input.dispatchDragEvent", {
-                "type": kind, "x": 300, "y": 300, "data": data})
-        status = self.wait_for(lambda: "your diskette" in self.driver.find_element(
-            By.ID, "korven-diskette-status").text and self.driver.find_element(
-            By.ID, "korven-diskette-status").text, "the diskette listed")
-        self.assertIn("Demo.Doc (", status)
+        self.drop(folder, 300, 300)
+        self.assertIn("Demo.Doc (", self.listed())
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"], directory=folder), "the dropped DEMO.DOC")
         self.driver.find_element(By.ID, "korven-built-in").click()
@@ -426,10 +744,7 @@ class AppTest(unittest.TestCase):
 
     def test_a_folder_without_the_diskettes_files_is_said(self):
         server = self.serve()
-        folder = os.path.join(self.root, "PHOTOS")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "holiday.txt"), "w") as f:
-            f.write("nothing of the diskette\n")
+        folder = self.folder("PHOTOS", {"holiday.txt": "nothing of the diskette\n"})
         self.driver.get(self.url(server, "?arg=M"))
         self.assert_screen(expected([], ["M"]), "the start")
         self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
@@ -438,6 +753,76 @@ class AppTest(unittest.TestCase):
         self.assertIn("Nothing was loaded: the folder holds none of the diskette's files", status)
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"]), "the built-in diskette kept")
+
+    def drop(self, folder, x, y):
+        """Drops a folder on the page at a point of the window, as the
+        system's file manager would."""
+        data = {"items": [], "files": [folder], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.driver.execute_cdp_cmd("Input.dispatchDragEvent", {
+                "type": kind, "x": x, "y": y, "data": data})
+
+    def in_view(self, element_id):
+        return self.driver.execute_script(
+            "var e = document.getElementById(arguments[0]), r = e.getBoundingClientRect();"
+            "return !e.hidden && r.height > 0 && r.top >= 0 && r.bottom <= innerHeight"
+            " && e.textContent;", element_id)
+
+    def test_the_outcome_is_shown_where_the_folder_was_given(self):
+        # A folder with nothing of the diskette's dropped on the screen: said
+        # above the screen, in view; dropped on "Your own diskette": said
+        # there, in view.  A folder that loads, dropped on the screen: after
+        # the new start, what was loaded is said above the screen.
+        server = self.serve()
+        empty = self.folder("NOTHING", {"readme.txt": "nothing of the diskette\n"})
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.drop(empty, 300, 300)
+        said = self.wait_for(lambda: self.in_view("korven-notice-text"), "the outcome in view")
+        self.assertIn("Nothing was loaded", said)
+        section = self.driver.execute_script(
+            "var s = document.getElementById('korven-diskette'); s.scrollIntoView();"
+            "var r = s.getBoundingClientRect(); return [r.left + 20, r.top + 20];")
+        self.driver.execute_script("document.getElementById('korven-diskette-status')"
+                                   ".textContent = '';")
+        self.drop(empty, *section)
+        said = self.wait_for(lambda: self.in_view("korven-diskette-status"), "the outcome there")
+        self.assertIn("Nothing was loaded", said)
+        folder = self.folder("ONSCREEN", {"DEMO.DOC": "DROPPED ON THE SCREEN\r\n"})
+        self.driver.execute_script("scrollTo(0, 0);")
+        self.drop(folder, 300, 300)
+        said = self.wait_for(lambda: self.screen() and self.in_view("korven-notice-text"),
+                             "the loaded diskette said above the screen")
+        self.assertIn("The program runs on your diskette: DEMO.DOC (", said)
+        self.driver.find_element(By.ID, "korven-built-in").click()
+        self.wait_for(lambda: not self.driver.find_element(By.ID, "korven-built-in")
+                      .is_displayed() and self.screen(), "the built-in diskette")
+        self.assertFalse(self.driver.find_element(By.ID, "korven-notice").is_displayed())
+
+    def test_names_that_differ_only_in_case_are_one_file(self):
+        # DEMO.DOC and demo.doc are one file to MS-DOS: the one named as
+        # MS-DOS names it is taken, and the page says so.
+        server = self.serve()
+        folder = self.folder("TWOCASES", {
+            "demo.doc": "THE LOWER-CASE ONE\r\n", "DEMO.DOC": "THE MS-DOS ONE\r\n",
+            "Demo.Doc": "THE MIXED ONE\r\n", "conv.doc": "CONVERSIONS\r\n",
+            "Conv.doc": "OTHER CONVERSIONS\r\n"})
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        # Chosen with the button, which the user scrolled to.
+        self.driver.execute_script("document.getElementById('korven-diskette').scrollIntoView();")
+        self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
+        status = self.listed()
+        self.assertIn("DEMO.DOC (", status)
+        self.assertNotIn("demo.doc (", status)
+        self.assertNotIn("Demo.Doc (", status)
+        self.assertIn("DEMO.DOC is taken", status)
+        self.assertIn("Conv.doc (", status)
+        self.assertIn("Conv.doc is taken", status)
+        self.assertTrue(self.in_view("korven-diskette-status"), "said beside the button")
+        only = self.folder("ONECASE", {"DEMO.DOC": "THE MS-DOS ONE\r\n"})
+        self.keys(["Enter"])
+        self.assert_screen(expected(["Enter"], ["M"], directory=only), "DEMO.DOC")
 
 
 if __name__ == "__main__":
