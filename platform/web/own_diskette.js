@@ -169,19 +169,37 @@ var KORVEN_DISKETTE_BYTES = 1474560; // a 1.44 MB diskette
 
     function entryFiles(entry) {
         if (entry.isFile)
-            return new Promise(function (resolve) { entry.file(function (f) { resolve([f]); },
-                                                               function () { resolve([]); }); });
+            return new Promise(function (resolve) {
+                entry.file(
+                    function (f) {
+                        resolve([f]);
+                    },
+                    function () {
+                        resolve([]);
+                    },
+                );
+            });
         return new Promise(function (resolve) {
-            var reader = entry.createReader(), found = [];
+            var reader = entry.createReader(),
+                found = [];
             (function more() {
-                reader.readEntries(function (entries) {
-                    if (!entries.length) {
-                        Promise.all(found).then(function (lists) { resolve([].concat.apply([], lists)); });
-                        return;
-                    }
-                    entries.forEach(function (e) { if (e.isFile) found.push(entryFiles(e)); });
-                    more();
-                }, function () { resolve([]); });
+                reader.readEntries(
+                    function (entries) {
+                        if (!entries.length) {
+                            Promise.all(found).then(function (lists) {
+                                resolve([].concat.apply([], lists));
+                            });
+                            return;
+                        }
+                        entries.forEach(function (e) {
+                            if (e.isFile) found.push(entryFiles(e));
+                        });
+                        more();
+                    },
+                    function () {
+                        resolve([]);
+                    },
+                );
             })();
         });
     }
@@ -193,13 +211,14 @@ var KORVEN_DISKETTE_BYTES = 1474560; // a 1.44 MB diskette
         }
     });
     window.addEventListener("drop", function (e) {
-        if (!e.dataTransfer || !e.dataTransfer.files.length)
-            return;
+        if (!e.dataTransfer || !e.dataTransfer.files.length) return;
         e.preventDefault();
         var where = view && view.contains(e.target) ? "view" : "section";
-        var items = Array.from(e.dataTransfer.items || []).map(function (item) {
-            return item.webkitGetAsEntry && item.webkitGetAsEntry();
-        }).filter(Boolean);
+        var items = Array.from(e.dataTransfer.items || [])
+            .map(function (item) {
+                return item.webkitGetAsEntry && item.webkitGetAsEntry();
+            })
+            .filter(Boolean);
         if (!items.length) {
             take(Array.from(e.dataTransfer.files), where);
             return;
@@ -223,14 +242,13 @@ var KORVEN_DISKETTE_BYTES = 1474560; // a 1.44 MB diskette
         } catch (error) {
             kept = null;
         }
-        if (!Array.isArray(kept) || !kept.length)
-            return;
+        if (!Array.isArray(kept) || !kept.length) return;
         // The module's file system takes a name in its buffer, then the
         // file's bytes where it says.
         function named(name) {
             var at = _web_file_name();
             for (var i = 0; i < name.length && i < 63; i++)
-                HEAPU8[at + i] = name.charCodeAt(i) & 0xFF;
+                HEAPU8[at + i] = name.charCodeAt(i) & 0xff;
             HEAPU8[at + i] = 0;
         }
         names.forEach(function (name) {

@@ -11,38 +11,69 @@ var FILES = [/* @KORVEN_FILES@ */];
 var CACHE = "korven-" + BUILD;
 
 self.addEventListener("install", function (event) {
-    event.waitUntil(caches.open(CACHE).then(function (cache) {
-        return cache.addAll(FILES.map(function (name) {
-            return new Request(name, {cache: "no-cache"});
-        }));
-    }).then(function () { return self.skipWaiting(); }));
+    event.waitUntil(
+        caches
+            .open(CACHE)
+            .then(function (cache) {
+                return cache.addAll(
+                    FILES.map(function (name) {
+                        return new Request(name, { cache: "no-cache" });
+                    }),
+                );
+            })
+            .then(function () {
+                return self.skipWaiting();
+            }),
+    );
 });
 
 self.addEventListener("activate", function (event) {
-    event.waitUntil(caches.keys().then(function (names) {
-        return Promise.all(names.filter(function (name) {
-            return name.indexOf("korven-") === 0 && name !== CACHE;
-        }).map(function (name) { return caches.delete(name); }));
-    }).then(function () { return self.clients.claim(); }));
+    event.waitUntil(
+        caches
+            .keys()
+            .then(function (names) {
+                return Promise.all(
+                    names
+                        .filter(function (name) {
+                            return name.indexOf("korven-") === 0 && name !== CACHE;
+                        })
+                        .map(function (name) {
+                            return caches.delete(name);
+                        }),
+                );
+            })
+            .then(function () {
+                return self.clients.claim();
+            }),
+    );
 });
 
 self.addEventListener("fetch", function (event) {
     var request = event.request;
-    if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin)
-        return;
+    if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
     if (request.mode === "navigate") {
-        event.respondWith(fetch(request, {cache: "no-cache"}).catch(function () {
-            return caches.open(CACHE).then(function (cache) {
-                return cache.match("index.html");
-            }).then(function (page) {
-                return page || Response.error();
-            });
-        }));
+        event.respondWith(
+            fetch(request, { cache: "no-cache" }).catch(function () {
+                return caches
+                    .open(CACHE)
+                    .then(function (cache) {
+                        return cache.match("index.html");
+                    })
+                    .then(function (page) {
+                        return page || Response.error();
+                    });
+            }),
+        );
         return;
     }
-    event.respondWith(caches.open(CACHE).then(function (cache) {
-        return cache.match(request, {ignoreSearch: true});
-    }).then(function (kept) {
-        return kept || fetch(request);
-    }));
+    event.respondWith(
+        caches
+            .open(CACHE)
+            .then(function (cache) {
+                return cache.match(request, { ignoreSearch: true });
+            })
+            .then(function (kept) {
+                return kept || fetch(request);
+            }),
+    );
 });
