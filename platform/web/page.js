@@ -493,6 +493,7 @@ var korvenPage = (function () {
                     app.focus({preventScroll: true});
                 if (window.performance && performance.mark)
                     performance.mark("korven-first-screen");
+                korvenDocuments.start();
             }
             blinking = !!blink;
             setBlink();

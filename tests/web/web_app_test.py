@@ -47,9 +47,22 @@ def expected(tokens, args=(), directory=DISKETTE):
 
 
 def build_names(directory):
+    """The build's id and the names of its module's two files."""
     page = open(os.path.join(directory, "index.html"), encoding="utf-8").read()
     found = re.search(r'var korvenBuild = \{id: "(\w+)", js: "([^"]+)", wasm: "([^"]+)"', page)
     return found.groups()
+
+
+def documents_name(directory):
+    """The name of the file of the documents the page fetches."""
+    page = open(os.path.join(directory, "index.html"), encoding="utf-8").read()
+    return re.search(r'korvenBuild = \{[^}]*documents: "([^"]+)"', page).group(1)
+
+
+def diskette_documents():
+    """The documents as diskette/diskette.cmake lists them, in its order."""
+    text = open(os.path.join(DISKETTE, "diskette.cmake"), encoding="utf-8").read()
+    return re.search(r"set\(KORVEN_DISKETTE_DOCUMENTS\s+([^)]*)\)", text).group(1).split()
 
 
 def png_size(path):
@@ -257,20 +270,28 @@ class AppTest(unittest.TestCase):
 
     def test_the_hashed_names_are_the_files(self):
         build, js, wasm = build_names(WEB_DIR)
-        both = "".join(hashlib.sha256(open(os.path.join(WEB_DIR, n), "rb").read()).hexdigest()
-                       for n in (js, wasm))
-        self.assertEqual(build, hashlib.sha256(both.encode()).hexdigest()[:12])
-        self.assertEqual((js, wasm), ("korven.%s.js" % build, "korven.%s.wasm" % build))
+        documents = documents_name(WEB_DIR)
+        three = "".join(hashlib.sha256(open(os.path.join(WEB_DIR, n), "rb").read()).hexdigest()
+                        for n in (js, wasm, documents))
+        self.assertEqual(build, hashlib.sha256(three.encode()).hexdigest()[:12])
+        self.assertEqual((js, wasm, documents), ("korven.%s.js" % build, "korven.%s.wasm" % build,
+                                                 "korven.%s.txt" % build))
         names = os.listdir(WEB_DIR)
-        self.assertEqual(sorted(n for n in names if re.fullmatch(r"korven\..*\.(js|wasm)", n)),
-                         sorted([js, wasm]), "one build's module only")
+        self.assertEqual(sorted(n for n in names if re.fullmatch(r"korven\..*\.(js|wasm|txt)", n)),
+                         sorted([js, wasm, documents]), "one build's files only")
         self.assertNotIn("korven.js", names)
+        # The documents come whole in their file, and not in the module.
+        texts = [open(os.path.join(DISKETTE, n), "rb").read() for n in diskette_documents()]
+        self.assertEqual(open(os.path.join(WEB_DIR, documents), "rb").read(), b"".join(texts))
+        module = open(os.path.join(WEB_DIR, wasm), "rb").read()
+        for text in texts:
+            self.assertNotIn(text[:48], module)
         worker = open(os.path.join(WEB_DIR, "sw.js"), encoding="utf-8").read()
-        self.assertIn('"%s"' % js, worker)
-        self.assertIn('"%s"' % wasm, worker)
+        for name in (js, wasm, documents):
+            self.assertIn('"%s"' % name, worker)
         self.assertIn('"korven-" + BUILD', worker)
         self.assertIn('BUILD = "%s"' % build, worker)
-        for name in ("index.html", js, wasm, "sw.js"):
+        for name in ("index.html", js, wasm, documents, "sw.js"):
             with self.subTest(name=name):
                 raw = open(os.path.join(WEB_DIR, name), "rb").read()
                 self.assertEqual(gzip.decompress(open(os.path.join(WEB_DIR, name + ".gz"),
@@ -342,6 +363,8 @@ class AppTest(unittest.TestCase):
             f.write(open(os.path.join(directory, "korven.%s.js" % old)).read() + "\n// rebuilt\n")
         shutil.copy(os.path.join(directory, "korven.%s.wasm" % old),
                     os.path.join(stage, "korven.wasm"))
+        shutil.copy(os.path.join(directory, documents_name(directory)),
+                    os.path.join(stage, "korven.txt"))
         source = os.path.dirname(PUBLISH)
         subprocess.run(["cmake", "-DSTAGE=" + stage, "-DSOURCE=" + source, "-DOUT=" + directory,
                         "-DFILES=" + ",".join(json.loads(re.search(
