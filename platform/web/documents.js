@@ -14,6 +14,7 @@ var korvenDocuments = (function () {
     // A fetch that brings nothing in this time has failed.
     var TIMEOUT_MS = 10000;
     var underWay = null;
+    var failed = false;
 
     // One fetch of the documents (or the one under way); it ends in true
     // when their bytes are in place.
@@ -28,7 +29,10 @@ var korvenDocuments = (function () {
             if (abort)
                 abort.abort();
         }, TIMEOUT_MS);
-        underWay = fetch(file, {credentials: "same-origin", signal: abort ? abort.signal : undefined})
+        // After a failure the browser's cache is passed by: what it kept may
+        // be the wrong answer that failed.
+        underWay = fetch(file, {credentials: "same-origin", cache: failed ? "reload" : "default",
+                                signal: abort ? abort.signal : undefined})
             .then(function (response) {
                 if (!response.ok)
                     throw new Error(String(response.status));
@@ -46,6 +50,7 @@ var korvenDocuments = (function () {
             }).then(function (arrived) {
                 clearTimeout(timer);
                 underWay = null;
+                failed = !arrived;
                 return arrived;
             });
         return underWay;

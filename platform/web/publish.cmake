@@ -96,6 +96,11 @@ list(JOIN cached "\", \"" cached_json)
 file(READ "${SOURCE}/sw.js" worker)
 string(REPLACE "@KORVEN_BUILD@" "${build}" worker "${worker}")
 string(REPLACE "@KORVEN_FILES@" "\"${cached_json}\"" worker "${worker}")
+file(SIZE "${OUT}/${js_name}" js_size)
+file(SIZE "${OUT}/${documents_name}" documents_size)
+string(REPLACE "@KORVEN_SIZES@"
+  "\"${js_name}\": ${js_size}, \"${wasm_name}\": ${wasm_size}, \"${documents_name}\": ${documents_size}"
+  worker "${worker}")
 file(WRITE "${OUT}/sw.js" "${worker}")
 file(COPY_FILE "${SOURCE}/korven.webmanifest" "${OUT}/korven.webmanifest")
 
