@@ -27,6 +27,7 @@ without Asyncify), and the data.
 
     cmake --build build && sh ./web.sh && /usr/bin/python3 bench/web_bench.py
     /usr/bin/python3 bench/web_bench.py --page     # the page alone, no emulator
+    /usr/bin/python3 bench/web_bench.py --page --build-web DIR   # another build's page
 
 The npm packages are installed with npm from bench/emulators/ and
 bench/lighthouse/ (their manifests and locks) into build-web/, never into
@@ -390,10 +391,16 @@ def thousands(value):
 
 
 def main():
+    global PAGE, BUILD
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--page", action="store_true",
                         help="the page alone: no emulator rows (nor its npm package)")
+    parser.add_argument("--build-web", metavar="DIR", default=BUILD,
+                        help="the page's build tree, whose web/ folder is measured "
+                             "(default: build-web/)")
     options = parser.parse_args()
+    BUILD = os.path.abspath(options.build_web)
+    PAGE = os.path.join(BUILD, "web")
     if not os.path.exists(os.path.join(PAGE, "index.html")) or (
             not options.page and not os.path.exists(PROGRAM)):
         sys.exit("build first: cmake --build build && sh ./web.sh")
@@ -409,8 +416,8 @@ def main():
     parts = module_parts()
     driver = browser()
     results = {side: [] for side, _, _ in sides}
-    throttled = {(side, kind): [] for side, _, _ in sides for kind in ("precompressed", "plain",
-                                                                        "slow CPU")}
+    kinds = ("precompressed", "plain")
+    throttled = {(side, kind, cpu): [] for side, _, _ in sides for kind in kinds for cpu in (1, 4)}
     try:
         # The browser's own housekeeping: the same 10 s on an empty page,
         # once the new browser has settled.
@@ -421,16 +428,13 @@ def main():
             for side, index, query in sides:
                 results[side].append(measure(driver, url("plain", index, query), run == 0))
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", THROTTLED)
-        for run in range(RUNS):
-            for side, index, query in sides:
-                for kind in ("precompressed", "plain"):
-                    throttled[(side, kind)].append(
-                        measure(driver, url(kind, index, query))["first"])
-        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 4})
-        for run in range(RUNS):
-            for side, index, query in sides:
-                throttled[(side, "slow CPU")].append(
-                    measure(driver, url("precompressed", index, query))["first"])
+        for cpu in (1, 4):
+            driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": cpu})
+            for run in range(RUNS):
+                for side, index, query in sides:
+                    for kind in kinds:
+                        throttled[(side, kind, cpu)].append(
+                            measure(driver, url(kind, index, query))["first"])
         driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", FAST)
     finally:
@@ -447,19 +451,19 @@ def main():
     for side, _, _ in sides:
         runs = results[side]
         rows[side] = [files[side][0], files[side][1], median(r["first"] for r in runs),
-                      median(r["key"] for r in runs), runs[0]["idle"],
-                      median(throttled[(side, "precompressed")]),
-                      median(throttled[(side, "plain")]), median(throttled[(side, "slow CPU")])]
+                      median(r["key"] for r in runs), runs[0]["idle"]] + [
+                          median(throttled[(side, kind, cpu)]) for cpu in (1, 4) for kind in kinds]
     print("| Row | bytes raw | gzip | ms to the first screen | ms from a key to its frame | "
           "CPU ms while idle 10 s | ms to the first screen, throttled, precompressed | "
-          "the same, plain server | the same, precompressed, the CPU slowed 4x |")
-    print("| --- |" + " --- |" * 8)
+          "the same, plain server | the same, the CPU slowed 4x, precompressed | "
+          "the same, the CPU slowed 4x, plain server |")
+    print("| --- |" + " --- |" * 9)
     page = rows["page"]
     for side, _, _ in sides:
         cells = []
         for column, value in enumerate(rows[side]):
             text = "%.1f" % value if column == 3 else thousands(value)
-            if side != "page" and column in (0, 1, 2, 5, 6, 7):
+            if side != "page" and column in (0, 1, 2, 5, 6, 7, 8):
                 text += " (%.1fx)" % (value / page[column])
             cells.append(text)
         print("| %s | %s |" % (side, " | ".join(cells)))

@@ -39,7 +39,9 @@ set_target_properties(korven_web PROPERTIES OUTPUT_NAME korven SUFFIX .js
 # of the C library's, only the page's own calls exported and only the module
 # settings the page gives read.  The program's wait for a key suspends the
 # module: the imports that suspend are named, so that only the calls that
-# reach them are rewritten.  The stack lies below the data, so that a
+# reach them are rewritten; the search for a file's MS-DOS name, which
+# opens only directories and so never waits for the page's documents, is
+# left as it is.  The stack lies below the data, so that a
 # stack that overflows faults at once instead of writing over the data.
 target_compile_options(korven_web PRIVATE -Oz)
 set(korven_web_link_options
@@ -55,6 +57,7 @@ set(korven_web_link_options
   "-sINCOMING_MODULE_JS_API=[arguments,preRun,postRun,onRuntimeInitialized,instantiateWasm,locateFile,onAbort,print,printErr]"
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=[page_sleep,page_stop,page_documents_wait]"
+  "-sASYNCIFY_REMOVE=[resolve_dos_name*]"
   -sASYNCIFY_STACK_SIZE=16384
   -sINITIAL_MEMORY=4MB
   -sTOTAL_STACK=256KB
