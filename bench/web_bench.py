@@ -492,6 +492,23 @@ def main():
     for form, run in audits.items():
         if run["failed"]:
             print("%s: below 0.9: %s" % (form, ", ".join(run["failed"])))
+    # The page's targets, each with its figure.
+    targets = [
+        ("first screen, throttled, plain server <= 750 ms", page[6], page[6] <= 750),
+        ("first screen, throttled, precompressed <= 450 ms", page[5], page[5] <= 450),
+        ("the same with the CPU slowed 4x <= 1,000 ms (precompressed, plain)",
+         max(page[7], page[8]), max(page[7], page[8]) <= 1000)]
+    for form, run in audits.items():
+        targets += [("Lighthouse %s performance >= 0.95" % form, run["performance"],
+                     run["performance"] >= 0.95),
+                    ("Lighthouse %s accessibility, best practices, SEO 1.0" % form,
+                     min(run[c] for c in CATEGORIES[1:]), min(run[c] for c in CATEGORIES[1:]) >= 1),
+                    ("Lighthouse %s Cumulative Layout Shift < 0.01" % form, run["cls"],
+                     run["cls"] < 0.01)]
+    print("\nTargets:")
+    for what, figure, met in targets:
+        print("  %-6s %s: %s" % ("met" if met else "MISSED", what,
+                                 ("%.3f" % figure) if figure < 10 else thousands(figure)))
 
 
 if __name__ == "__main__":
