@@ -576,6 +576,7 @@ var korvenPage = (function () {
             if (state === "loading") {
                 state = "running";
                 if (window.performance && performance.mark) performance.mark("korven-first-screen");
+                korvenDocuments.start();
             }
             blinking = !!blink;
             setBlink();

@@ -5,9 +5,12 @@
 // first, so a new build is taken as soon as it is served; its files have
 // names of their own, fetched and kept apart from the old ones, so a page
 // never runs one build's korven.js with another's korven.wasm.  Once a new
-// build's files are kept, the old build's are dropped.
+// build's files are kept, the old build's are dropped.  The module's files
+// and the documents are kept only as they are (of their size): a server
+// that answers a file it lacks with another page never has that kept.
 var BUILD = "@KORVEN_BUILD@";
 var FILES = [/* @KORVEN_FILES@ */];
+var SIZES = {/* @KORVEN_SIZES@ */};
 var CACHE = "korven-" + BUILD;
 
 self.addEventListener("install", function (event) {
@@ -15,9 +18,19 @@ self.addEventListener("install", function (event) {
         caches
             .open(CACHE)
             .then(function (cache) {
-                return cache.addAll(
+                return Promise.all(
                     FILES.map(function (name) {
-                        return new Request(name, { cache: "no-cache" });
+                        return fetch(new Request(name, { cache: "no-cache" })).then(function (response) {
+                            if (!response.ok) throw new Error(name + ": " + response.status);
+                            if (!(name in SIZES)) return cache.put(name, response);
+                            return response
+                                .clone()
+                                .arrayBuffer()
+                                .then(function (data) {
+                                    if (data.byteLength !== SIZES[name]) throw new Error(name + ": not this build's");
+                                    return cache.put(name, response);
+                                });
+                        });
                     }),
                 );
             })

@@ -7,8 +7,10 @@ compared with the emulated PC (korven-web-expect).
 
 usage: web_app_test.py WEB_DIR EXPECT_PROGRAM DISKETTE_DIR PUBLISH_SCRIPT
 """
+import functools
 import gzip
 import hashlib
+import http.server
 import json
 import os
 import re
@@ -17,6 +19,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -35,7 +38,8 @@ from selenium.webdriver.common.keys import Keys                 # noqa: E402
 
 # The adapter list down to "IBM VGA (or compatible)", then the main menu.
 TO_MENU = ["Enter"] + ["Down"] * 12 + ["Enter"]
-KEYS = {"Enter": Keys.ENTER, "Down": Keys.ARROW_DOWN, "Esc": Keys.ESCAPE}
+KEYS = {"Enter": Keys.ENTER, "Up": Keys.ARROW_UP, "Down": Keys.ARROW_DOWN, "PgDn": Keys.PAGE_DOWN,
+        "Esc": Keys.ESCAPE}
 # Words of the module's own tooling that a user must never be shown.
 JARGON = re.compile(r"emscripten|abort|RuntimeError|wasm|instantiate|undefined|stack", re.I)
 
@@ -47,9 +51,42 @@ def expected(tokens, args=(), directory=DISKETTE):
 
 
 def build_names(directory):
+    """The build's id and the names of its module's two files."""
     page = open(os.path.join(directory, "index.html"), encoding="utf-8").read()
     found = re.search(r'var korvenBuild = \{id: "(\w+)", js: "([^"]+)", wasm: "([^"]+)"', page)
     return found.groups()
+
+
+def documents_name(directory):
+    """The name of the file of the documents the page fetches."""
+    page = open(os.path.join(directory, "index.html"), encoding="utf-8").read()
+    return re.search(r'korvenBuild = \{[^}]*documents: "([^"]+)"', page).group(1)
+
+
+def diskette_documents():
+    """The documents as diskette/diskette.cmake lists them, in its order."""
+    text = open(os.path.join(DISKETTE, "diskette.cmake"), encoding="utf-8").read()
+    return re.search(r"set\(KORVEN_DISKETTE_DOCUMENTS\s+([^)]*)\)", text).group(1).split()
+
+
+class DocumentsHandler(static_server.Handler):
+    """The static server, answering for the documents' file as `answer`
+    says: "file" (the file), "missing" (404), "page" (the page itself, as a
+    host that answers every unknown path with its index page), or "held"
+    (the file once `released` is set)."""
+    answer = "file"
+    released = threading.Event()
+
+    def send_head(self):
+        if re.search(r"\.txt$", self.path.split("?")[0]):
+            if self.answer == "missing":
+                self.send_error(404)
+                return None
+            if self.answer == "page":
+                self.path = "/"
+            if self.answer == "held":
+                self.released.wait(30)
+        return super().send_head()
 
 
 def png_size(path):
@@ -548,20 +585,28 @@ class AppTest(unittest.TestCase):
 
     def test_the_hashed_names_are_the_files(self):
         build, js, wasm = build_names(WEB_DIR)
-        both = "".join(hashlib.sha256(open(os.path.join(WEB_DIR, n), "rb").read()).hexdigest()
-                       for n in (js, wasm))
-        self.assertEqual(build, hashlib.sha256(both.encode()).hexdigest()[:12])
-        self.assertEqual((js, wasm), ("korven.%s.js" % build, "korven.%s.wasm" % build))
+        documents = documents_name(WEB_DIR)
+        three = "".join(hashlib.sha256(open(os.path.join(WEB_DIR, n), "rb").read()).hexdigest()
+                        for n in (js, wasm, documents))
+        self.assertEqual(build, hashlib.sha256(three.encode()).hexdigest()[:12])
+        self.assertEqual((js, wasm, documents), ("korven.%s.js" % build, "korven.%s.wasm" % build,
+                                                 "korven.%s.txt" % build))
         names = os.listdir(WEB_DIR)
-        self.assertEqual(sorted(n for n in names if re.fullmatch(r"korven\..*\.(js|wasm)", n)),
-                         sorted([js, wasm]), "one build's module only")
+        self.assertEqual(sorted(n for n in names if re.fullmatch(r"korven\..*\.(js|wasm|txt)", n)),
+                         sorted([js, wasm, documents]), "one build's files only")
         self.assertNotIn("korven.js", names)
+        # The documents come whole in their file, and not in the module.
+        texts = [open(os.path.join(DISKETTE, n), "rb").read() for n in diskette_documents()]
+        self.assertEqual(open(os.path.join(WEB_DIR, documents), "rb").read(), b"".join(texts))
+        module = open(os.path.join(WEB_DIR, wasm), "rb").read()
+        for text in texts:
+            self.assertNotIn(text[:48], module)
         worker = open(os.path.join(WEB_DIR, "sw.js"), encoding="utf-8").read()
-        self.assertIn('"%s"' % js, worker)
-        self.assertIn('"%s"' % wasm, worker)
+        for name in (js, wasm, documents):
+            self.assertIn('"%s"' % name, worker)
         self.assertIn('"korven-" + BUILD', worker)
         self.assertIn('BUILD = "%s"' % build, worker)
-        for name in ("index.html", js, wasm, "sw.js"):
+        for name in ("index.html", js, wasm, documents, "sw.js"):
             with self.subTest(name=name):
                 raw = open(os.path.join(WEB_DIR, name), "rb").read()
                 self.assertEqual(gzip.decompress(open(os.path.join(WEB_DIR, name + ".gz"),
@@ -631,6 +676,100 @@ class AppTest(unittest.TestCase):
         self.assertLessEqual(farthest, 0.4)
         self.assertGreater(white, 0.02, "the letters are there")
 
+    # The documents, fetched after the first screen.
+
+    def serve_documents(self, answer):
+        """The page served with its documents' file answered as `answer`
+        says (DocumentsHandler)."""
+        handler = type("Handler", (DocumentsHandler,), {"answer": answer,
+                                                        "released": threading.Event()})
+        server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(handler, directory=WEB_DIR))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        self.addCleanup(handler.released.set)
+        return server, handler
+
+    def diskette_without(self, names):
+        """A copy of the diskette's folder without the files named."""
+        folder = tempfile.mkdtemp(dir=self.root)
+        for name in os.listdir(DISKETTE):
+            if name not in names:
+                shutil.copy(os.path.join(DISKETTE, name), folder)
+        return folder
+
+    def documents_fetched(self):
+        """The page's fetches of the documents' file that have ended:
+        [start, end] in ms from the page's start, with the first screen's."""
+        return self.driver.execute_script(
+            "var shown = performance.getEntriesByName('korven-first-screen')[0];"
+            "return [shown && shown.startTime, performance.getEntriesByType('resource')"
+            ".filter(function (e) { return /korven\\.\\w+\\.txt$/.test(e.name); })"
+            ".map(function (e) { return [e.startTime, e.responseEnd]; })];")
+
+    def test_the_documents_come_after_the_first_screen(self):
+        server = self.serve()
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        shown, fetched = self.wait_for(lambda: self.documents_fetched()[1] and
+                                       self.documents_fetched(), "the documents fetched")
+        self.assertEqual(len(fetched), 1, "fetched once")
+        self.assertGreaterEqual(fetched[0][0], shown, "asked for only after the first screen")
+        self.keys(["Enter"])
+        self.assert_screen(expected(["Enter"], ["M"]), "DEMO.DOC")
+
+    def test_a_document_opened_before_they_come_waits_for_them(self):
+        server, handler = self.serve_documents("held")
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        # DEMO.DOC opened, and paged on, while its bytes are on their way.
+        self.keys(["Enter", "PgDn"])
+        time.sleep(0.5)
+        self.assertNotEqual(self.screen()["rows"], expected(["Enter"], ["M"])["rows"])
+        self.assertIsNone(self.status(), "no failure said")
+        handler.released.set()
+        self.assert_screen(expected(["Enter", "PgDn"], ["M"]), "the documents come")
+        # CONV.DOC, its bytes there by now.
+        self.keys(["Esc", "Down", "Down", "Down", "Enter"])
+        machine = expected(["Enter", "PgDn", "Esc", "Down", "Down", "Down", "Enter"], ["M"])
+        self.assertIn("CONVERSION PROGRAMS", "".join(machine["rows"]))
+        self.assert_screen(machine, "the next document")
+
+    def test_documents_that_cannot_be_had_are_missing_as_on_a_diskette_without_them(self):
+        without = self.diskette_without(diskette_documents())
+        for answer in ("missing", "page", "blocked"):
+            with self.subTest(answer=answer):
+                server, handler = self.serve_documents("file" if answer == "blocked" else answer)
+                if answer == "blocked":
+                    self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*.txt"]})
+                self.driver.get(self.url(server, "?arg=M"))
+                self.assert_screen(expected([], ["M"]), "the start")
+                self.keys(["Enter"])
+                machine = expected(["Enter"], ["M"], directory=without)
+                self.assertIn("Unable to access DEMO.DOC", "".join(machine["rows"]))
+                self.assert_screen(machine, "DEMO.DOC without its bytes")
+                self.assertIsNone(self.status(), "the program goes on")
+                # Once they can be had, the next document opened has them.
+                handler.answer = "file"
+                self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+                self.keys(["Enter", "Up", "Enter"])
+                self.assert_screen(expected(["Enter"], ["M"]), "DEMO.DOC fetched again")
+
+    def test_a_document_left_off_stays_off_when_the_others_come(self):
+        server = self.serve()
+        self.driver.get(self.url(server, "?arg=M&omit=DEMO.DOC"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.wait_for(lambda: self.documents_fetched()[1], "the documents fetched")
+        without = self.diskette_without(["DEMO.DOC"])
+        self.keys(["Enter"])
+        self.assert_screen(expected(["Enter"], ["M"], directory=without), "DEMO.DOC left off")
+        self.keys(["Enter", "Down", "Down", "Down", "Enter"])
+        machine = expected(["Enter", "Enter", "Down", "Down", "Down", "Enter"], ["M"],
+                           directory=without)
+        self.assertIn("CONVERSION PROGRAMS", "".join(machine["rows"]))
+        self.assert_screen(machine, "CONV.DOC, there")
+
     # Offline, and a new build.
 
     def test_offline_after_the_first_visit_and_a_new_build_taken(self):
@@ -659,6 +798,8 @@ class AppTest(unittest.TestCase):
             f.write(open(os.path.join(directory, "korven.%s.js" % old)).read() + "\n// rebuilt\n")
         shutil.copy(os.path.join(directory, "korven.%s.wasm" % old),
                     os.path.join(stage, "korven.wasm"))
+        shutil.copy(os.path.join(directory, documents_name(directory)),
+                    os.path.join(stage, "korven.txt"))
         source = os.path.dirname(PUBLISH)
         subprocess.run(["cmake", "-DSTAGE=" + stage, "-DSOURCE=" + source, "-DOUT=" + directory,
                         "-DFILES=" + ",".join(json.loads(re.search(

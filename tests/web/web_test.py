@@ -802,9 +802,9 @@ class BrowserTest(unittest.TestCase):
         script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
             "var Module = {preRun: [function () {"
             " function put(at, text) { for (var i = 0; i < text.length; i++)"
-            " HEAPU8[at + i] = text.charCodeAt(i); return at + i; }"
-            " var text = %s; HEAPU8[put(_web_file_name(), '/SETTINGS/KORVEN.MGR')] = 0;"
-            " put(_web_file_make(text.length), text); }]};" % json.dumps(settings))})
+            " Module.HEAPU8[at + i] = text.charCodeAt(i); return at + i; }"
+            " var text = %s; Module.HEAPU8[put(Module._web_file_name(), '/SETTINGS/KORVEN.MGR')] = 0;"
+            " put(Module._web_file_make(text.length), text); }]};" % json.dumps(settings))})
         self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
                         {"identifier": script["identifier"]})
         with tempfile.TemporaryDirectory() as root:
