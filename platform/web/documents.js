@@ -10,6 +10,7 @@
 // something else) has them fetched again and, failing again, cannot be
 // opened, as on a diskette without it.  Bundled into korven.js ahead of
 // the module's code.
+/* exported korvenDocuments */
 var korvenDocuments = (function () {
     // A fetch that brings nothing in this time has failed.
     var TIMEOUT_MS = 10000;
@@ -19,35 +20,36 @@ var korvenDocuments = (function () {
     // One fetch of the documents (or the one under way); it ends in true
     // when their bytes are in place.
     function fetchOnce() {
-        if (underWay)
-            return underWay;
+        if (underWay) return underWay;
         var file = typeof korvenBuild === "object" && korvenBuild.documents;
-        if (!file || !_web_fetched_waiting())
-            return Promise.resolve(false);
+        if (!file || !_web_fetched_waiting()) return Promise.resolve(false);
         var abort = typeof AbortController === "function" ? new AbortController() : null;
         var timer = setTimeout(function () {
-            if (abort)
-                abort.abort();
+            if (abort) abort.abort();
         }, TIMEOUT_MS);
         // After a failure the browser's cache is passed by: what it kept may
         // be the wrong answer that failed.
-        underWay = fetch(file, {credentials: "same-origin", cache: failed ? "reload" : "default",
-                                signal: abort ? abort.signal : undefined})
+        underWay = fetch(file, {
+            credentials: "same-origin",
+            cache: failed ? "reload" : "default",
+            signal: abort ? abort.signal : undefined,
+        })
             .then(function (response) {
-                if (!response.ok)
-                    throw new Error(String(response.status));
+                if (!response.ok) throw new Error(String(response.status));
                 return response.arrayBuffer();
-            }).then(function (data) {
+            })
+            .then(function (data) {
                 // Only the documents themselves fit the room kept for them.
                 var at = _web_fetched_room(data.byteLength);
-                if (!at)
-                    return false;
+                if (!at) return false;
                 HEAPU8.set(new Uint8Array(data), at);
                 _web_fetched_arrived();
                 return true;
-            }).catch(function () {
+            })
+            .catch(function () {
                 return false;
-            }).then(function (arrived) {
+            })
+            .then(function (arrived) {
                 clearTimeout(timer);
                 underWay = null;
                 failed = !arrived;
@@ -64,7 +66,9 @@ var korvenDocuments = (function () {
         // The program, which opens a document whose bytes are still to
         // come, goes on once the fetch has ended.
         wait: function (wake) {
-            fetchOnce().then(function () { wake(); });
-        }
+            fetchOnce().then(function () {
+                wake();
+            });
+        },
     };
 })();

@@ -20,17 +20,20 @@ self.addEventListener("install", function (event) {
             .then(function (cache) {
                 return Promise.all(
                     FILES.map(function (name) {
-                        return fetch(new Request(name, { cache: "no-cache" })).then(function (response) {
-                            if (!response.ok) throw new Error(name + ": " + response.status);
-                            if (!(name in SIZES)) return cache.put(name, response);
-                            return response
-                                .clone()
-                                .arrayBuffer()
-                                .then(function (data) {
-                                    if (data.byteLength !== SIZES[name]) throw new Error(name + ": not this build's");
-                                    return cache.put(name, response);
-                                });
-                        });
+                        return fetch(new Request(name, { cache: "no-cache" })).then(
+                            function (response) {
+                                if (!response.ok) throw new Error(name + ": " + response.status);
+                                if (!(name in SIZES)) return cache.put(name, response);
+                                return response
+                                    .clone()
+                                    .arrayBuffer()
+                                    .then(function (data) {
+                                        if (data.byteLength !== SIZES[name])
+                                            throw new Error(name + ": not this build's");
+                                        return cache.put(name, response);
+                                    });
+                            },
+                        );
                     }),
                 );
             })

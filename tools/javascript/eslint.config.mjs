@@ -24,12 +24,17 @@ const glue = {
     _web_file_name: "readonly",
     _web_file_make: "readonly",
     _web_file_remove: "readonly",
+    _web_fetched_waiting: "readonly",
+    _web_fetched_room: "readonly",
+    _web_fetched_arrived: "readonly",
 };
 // The build's names, written into the page ahead of its start-up script.
 const build = { korvenBuild: "readonly" };
 // The key words of the one key table, written ahead of page.js in the
 // module's script.
 const keys = { KORVEN_KEY_WORDS: "readonly" };
+// What documents.js, bundled with page.js, defines for it.
+const documents = { korvenDocuments: "readonly" };
 // What the page's start-up script (query.js) defines for the others.
 const start = { ...build, korvenPcByte: "readonly", korvenNotice: "readonly" };
 
@@ -49,7 +54,11 @@ export default [
     },
     {
         files: ["platform/web/page.js", "platform/web/own_diskette.js"],
-        languageOptions: { globals: { ...glue, ...start, ...keys } },
+        languageOptions: { globals: { ...glue, ...start, ...keys, ...documents } },
+    },
+    {
+        files: ["platform/web/documents.js"],
+        languageOptions: { globals: { ...glue, ...build } },
     },
     {
         files: ["platform/web/query.js"],
