@@ -907,8 +907,10 @@ size_t view_render(TerminalView *view, const uint16_t *cells, int cursor_on, int
     char *p = out;
     if (cursor_row < view->first_row)
         cursor_on = 0;
-    if (!cursor_on && view->cursor_shown != 0) {
-        // A terminal whose description cannot hide the cursor keeps it.
+    // A terminal whose description cannot hide the cursor keeps it, and is
+    // never sent cnorm (which on some is also the clear).
+    int hides = has(view, CAP_CIVIS);
+    if (!cursor_on && view->cursor_shown != 0 && hides) {
         p += put_capability(view, CAP_CIVIS, 0, 0, p);
         view->cursor_shown = 0;
     }
@@ -939,7 +941,7 @@ size_t view_render(TerminalView *view, const uint16_t *cells, int cursor_on, int
     if (cursor_on) {
         int row = cursor_row - view->first_row + view->top, column = cursor_column + view->left;
         p = move_to(view, row, column, p);
-        if (view->cursor_shown != 1) {
+        if (view->cursor_shown != 1 && hides) {
             p += put_capability(view, CAP_CNORM, 0, 0, p);
             view->cursor_shown = 1;
         }

@@ -238,10 +238,27 @@ static int has_static_variables(const char *text)
     return 0;
 }
 
-// True when a string begins with a printable character.
+// True when what a string makes begins with a printable character.
 static int looks_like_text(const char *text)
 {
-    return text[0] >= 0x20 && text[0] < 0x7F;
+    const char *made = strchr(text, '%') ? tiparm(text, 0L, 0L) : text;
+    return made && made[0] >= 0x20 && made[0] < 0x7F;
+}
+
+// True when cursor addressing takes the cursor to each of 80 columns and
+// 25 rows by strings of their own.
+static int reaches_the_screen(const char *cup)
+{
+    static char made[VIDEO_COLUMNS + VIDEO_ROWS][VIEW_CAPABILITY_MAX];
+    for (int i = 0; i < VIDEO_COLUMNS + VIDEO_ROWS; i++) {
+        long row = i < VIDEO_COLUMNS ? 0 : i - VIDEO_COLUMNS, column = i < VIDEO_COLUMNS ? i : 0;
+        if (view_format(cup, row, column, made[i], VIEW_CAPABILITY_MAX) == 0)
+            return 0;
+        for (int k = 0; k < i; k++)
+            if (strcmp(made[k], made[i]) == 0 && (k != 0 || i != VIDEO_COLUMNS))
+                return 0;
+    }
+    return 1;
 }
 
 // The strings that undo each other.
@@ -342,16 +359,22 @@ int describe_terminal(const char *term, TerminalDescription *d)
             has_static_variables(text) || (looks_like_text(text) && !no_tilde))
             d->capability[i][0] = 0;
     }
-    // An attribute whose string is another's shows as that one: reverse
-    // is kept before bold, bold before blink.
+    // An attribute whose string is the reset's is none; one whose string
+    // is another's shows as that one: reverse is kept before bold, bold
+    // before blink.
+    for (int attribute = CAP_BOLD; attribute <= CAP_BLINK; attribute++)
+        if (strcmp(d->capability[attribute], d->capability[CAP_SGR0]) == 0)
+            d->capability[attribute][0] = 0;
     if (strcmp(d->capability[CAP_BOLD], d->capability[CAP_REV]) == 0)
         d->capability[CAP_BOLD][0] = 0;
     if (strcmp(d->capability[CAP_BLINK], d->capability[CAP_REV]) == 0 ||
         strcmp(d->capability[CAP_BLINK], d->capability[CAP_BOLD]) == 0)
         d->capability[CAP_BLINK][0] = 0;
     if (!d->capability[CAP_CUP][0])
-        return d->kind = has_static_variables(cup) ? TERMINAL_CANNOT_ADDRESS
-                                                   : TERMINAL_ADDRESS_TOO_LONG;
+        return d->kind = strlen(cup) >= VIEW_CAPABILITY_MAX ? TERMINAL_ADDRESS_TOO_LONG
+                                                            : TERMINAL_ADDRESS_UNUSABLE;
+    if (!reaches_the_screen(d->capability[CAP_CUP]))
+        return d->kind = TERMINAL_ADDRESS_TOO_SMALL;
     // Two strings that say opposite things in the same bytes (a toggle)
     // cannot be used.
     for (const int *pair : PAIRS)
@@ -453,6 +476,12 @@ const char *terminal_refusal(int kind)
                "(hc or gn), not of a screen";
     case TERMINAL_ADDRESS_TOO_LONG:
         return "the terminal's cursor addressing (cup) is longer than korven takes";
+    case TERMINAL_ADDRESS_TOO_SMALL:
+        return "the terminal's cursor addressing (cup) does not reach every place of an "
+               "80 x 25 screen";
+    case TERMINAL_ADDRESS_UNUSABLE:
+        return "the terminal's cursor addressing (cup) begins as text would, or depends on "
+               "the strings sent before it";
     default:
         return 0;
     }

@@ -23,8 +23,13 @@ enum TerminalKind {
     // The entry is of a printer or of a generic kind ("hc", "gn"), which
     // the terminfo library does not load: no screen.
     TERMINAL_NOT_A_SCREEN,
-    // The entry's cursor addressing is longer than the program takes.
-    TERMINAL_ADDRESS_TOO_LONG
+    // The entry's cursor addressing is longer than the program takes, or
+    // cannot be sent: it begins as text would (a terminal without "hz"),
+    // or its bytes depend on what was sent before (static variables).
+    TERMINAL_ADDRESS_TOO_LONG,
+    TERMINAL_ADDRESS_UNUSABLE,
+    // The entry's cursor addressing does not reach 80 columns and 25 rows.
+    TERMINAL_ADDRESS_TOO_SMALL
 };
 
 enum { TERMINFO_STRING_MAX = VIEW_STRING_MAX };

@@ -14,6 +14,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -47,12 +49,16 @@ std::string without_padding(const char *text)
     return out;
 }
 
-// A string of the loaded entry; empty when absent.
+// A string of the loaded entry; empty when absent, and where what it
+// makes depends on the strings made before it (its static variables).
 std::string raw(const char *name)
 {
     char *text = tigetstr((char *)name);
     if (!text || text == (char *)-1)
         return "";
+    for (const char *p = text; *p; p++)
+        if (p[0] == '%' && (p[1] == 'P' || p[1] == 'g') && p[2] >= 'A' && p[2] <= 'Z')
+            return "";
     return text;
 }
 
@@ -278,16 +284,16 @@ struct Model {
                 (!(a & 4) || sgr_shows[0]))
                 lexicon.add(attributes_string(a & 1, (a >> 1) & 1, (a >> 2) & 1, (a >> 3) & 1),
                             {ATTRIBUTES, a, 0});
-        lexicon.add(capability("bold"), {BOLD, 0, 0});
         lexicon.add(capability("rev"), {REVERSE, 0, 0});
+        lexicon.add(capability("bold"), {BOLD, 0, 0});
         lexicon.add(capability("blink"), {BLINK, 0, 0});
         leave_alternate = capability("rmacs");
         lexicon.add(capability("smacs"), {ALTERNATE_ON, 0, 0});
         lexicon.add(leave_alternate, {ALTERNATE_OFF, 0, 0});
-        lexicon.add(capability("civis"), {CURSOR_HIDE, 0, 0});
-        lexicon.add(capability("cnorm"), {CURSOR_SHOW, 0, 0});
         lexicon.add(capability("clear"), {CLEAR, 0, 0});
         lexicon.add(capability("ed"), {ERASE_BELOW, 0, 0});
+        lexicon.add(capability("civis"), {CURSOR_HIDE, 0, 0});
+        lexicon.add(capability("cnorm"), {CURSOR_SHOW, 0, 0});
         lexicon.add(capability("ich", 1), {INSERT, 1, 0});
         lexicon.add(capability("ich1"), {INSERT, 0, 0});
         lexicon.add(capability("smir"), {INSERT_MODE_ON, 0, 0});
@@ -573,9 +579,11 @@ Shows what_the_entry_shows(int colours)
     // A string that is another attribute's shows that one: reverse before
     // bold, bold before blink.
     std::string bold = raw("bold"), rev = raw("rev"), blink = raw("blink");
-    s.bold = !s.cookies && off && (sgr[0] || (!bold.empty() && bold != rev));
-    s.reverse = !s.cookies && off && (sgr[1] || !rev.empty());
-    s.blink = !s.cookies && off && (sgr[2] || (!blink.empty() && blink != bold && blink != rev));
+    std::string reset = raw("sgr0");
+    s.bold = !s.cookies && off && (sgr[0] || (!bold.empty() && bold != rev && bold != reset));
+    s.reverse = !s.cookies && off && (sgr[1] || (!rev.empty() && rev != reset));
+    s.blink = !s.cookies && off && (sgr[2] || (!blink.empty() && blink != bold && blink != rev &&
+                                                 blink != reset));
     int ncv = number("ncv") > 0 ? number("ncv") : 0;
     s.bold_in_colour = s.bold && !(ncv & 32);
     s.blink_in_colour = s.blink && !(ncv & 8);
@@ -633,11 +641,13 @@ std::string difference(const Model &model, const Shows &shows, const TerminalVie
             int code = pc & 0xFF, attribute = pc >> 8;
             int unicode = cp437_unicode[code];
             bool blank = unicode == 0x20;
-            std::string where = "row " + std::to_string(r + 1) + " column " +
-                                std::to_string(c + 1) + " (" + std::to_string(cell.glyph) + " " +
-                                std::to_string(cell.fg) + "/" + std::to_string(cell.bg) +
-                                (cell.bold ? " bold" : "") + (cell.reverse ? " reverse" : "") +
-                                (cell.blink ? " blink" : "") + "): ";
+            // Where, and what the model shows there (made only for a failure).
+            auto at = [&]() {
+                return "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) +
+                       " (" + std::to_string(cell.glyph) + " " + std::to_string(cell.fg) + "/" +
+                       std::to_string(cell.bg) + (cell.bold ? " bold" : "") +
+                       (cell.reverse ? " reverse" : "") + (cell.blink ? " blink" : "") + "): ";
+            };
             if (!shows.last_cell && term_row == model.height - 1 && term_column == model.width - 1)
                 continue;  // left as it is
             int glyph = cell.glyph;
@@ -647,33 +657,33 @@ std::string difference(const Model &model, const Shows &shows, const TerminalVie
                 glyph = '~';
             bool ascii = unicode >= 0x20 && unicode < 0x7F;
             if ((model.utf8 || ascii) && glyph != unicode)
-                return where + "glyph " + std::to_string(glyph) + " for " + std::to_string(unicode);
+                return at() + "glyph " + std::to_string(glyph) + " for " + std::to_string(unicode);
             if (!model.utf8 && !ascii && (glyph < 0x20 || glyph == 0x7F))
-                return where + "no glyph for " + std::to_string(unicode);
+                return at() + "no glyph for " + std::to_string(unicode);
             bool bright = attribute & 8, blinking = attribute & 0x80;
             if (shows.cookies) {
                 if (cell.bold || cell.reverse || cell.blink || cell.fg >= 0 || cell.bg >= 0)
-                    return where + "an attribute on a terminal whose attributes take a cell";
+                    return at() + "an attribute on a terminal whose attributes take a cell";
             } else if (monochrome) {
                 if (shows.reverse && cell.reverse != ((attribute & 0x70) != 0))
-                    return where + "reverse";
+                    return at() + "reverse";
                 if (shows.bold && !blank && cell.bold != bright)
-                    return where + "bold";
+                    return at() + "bold";
                 if (shows.blink && !blank && cell.blink != blinking)
-                    return where + "blink";
+                    return at() + "blink";
             } else {
                 if (cell.bg != ((attribute >> 4) & 7))
-                    return where + "background " + std::to_string(cell.bg);
+                    return at() + "background " + std::to_string(cell.bg);
                 if (blank)
                     continue;
                 if (shows.colours >= 16 && cell.fg != (attribute & 15))
-                    return where + "foreground " + std::to_string(cell.fg);
+                    return at() + "foreground " + std::to_string(cell.fg);
                 if (shows.colours < 16 && cell.fg != (attribute & 7))
-                    return where + "foreground " + std::to_string(cell.fg);
+                    return at() + "foreground " + std::to_string(cell.fg);
                 if (shows.colours < 16 && cell.bold != (bright && shows.bold_in_colour))
-                    return where + "bold " + std::to_string(cell.bold);
+                    return at() + "bold " + std::to_string(cell.bold);
                 if (cell.blink != (blinking && shows.blink_in_colour))
-                    return where + "blink";
+                    return at() + "blink";
             }
         }
     return "";
@@ -726,6 +736,10 @@ std::string reason_of(int kind, const std::string &term)
         return refused_flag(term);
     case TERMINAL_ADDRESS_TOO_LONG:
         return "cursor addressing (`cup`) longer than korven takes";
+    case TERMINAL_ADDRESS_TOO_SMALL:
+        return "cursor addressing (`cup`) that does not reach 80 columns and 25 rows";
+    case TERMINAL_ADDRESS_UNUSABLE:
+        return "cursor addressing (`cup`) that begins as text would, on a terminal without `hz`";
     default:
         return "refused";
     }
@@ -752,71 +766,162 @@ struct Case {
     bool utf8;
 };
 
+// What one entry came to: refused (with the reason), or drawn, with the
+// cases that differ.
+struct Outcome {
+    std::string term, refused;
+    std::vector<std::string> problems;
+};
+
+// Draws the typical run for one entry in each case and reads it back.
+// `only`: the bytes of the frame that fails go with the problem.
+Outcome check_entry(const std::string &term, const std::vector<Screen> &colour,
+                    const std::vector<Screen> &mono, bool only)
+{
+    static const Case cases[] = {{80, 25, true}, {80, 24, true}, {80, 25, false}};
+    static TerminalView view;
+    static char out[VIEW_FRAME_MAX];
+    Outcome outcome;
+    outcome.term = term;
+    TerminalDescription description;
+    int kind = describe_terminal(term.c_str(), &description);
+    if (kind == TERMINAL_UNKNOWN) {
+        outcome.problems.push_back("listed by toe, but not found");
+        return outcome;
+    }
+    if (terminal_refusal(kind)) {
+        outcome.refused = reason_of(kind, term);
+        return outcome;
+    }
+    Shows shows = what_the_entry_shows(description.colours);
+    bool monochrome = description.colours < 8;
+    const std::vector<Screen> &screens = monochrome ? mono : colour;
+    for (const Case &c : cases) {
+        ViewStyle style;
+        style_of_terminal(&description, c.utf8, &style);
+        view_start(&view, monochrome, c.width, description.repeats);
+        view_set_style(&view, &style);
+        view_place(&view, c.width, c.height);
+        Model model;
+        model.build(c.width, c.height, c.utf8, description.direct_colour != 0);
+        std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                           (c.utf8 ? " in UTF-8" : " in 7-bit");
+        std::string problem;
+        std::string erased(out, view_erase(&view, out));
+        if (!model.read(erased))
+            problem = "the erase: " + model.error + "\n" + testing::PrintToString(erased);
+        for (size_t n = 0; n < screens.size() && problem.empty(); n++) {
+            const Screen &s = screens[n];
+            std::string frame(out, view_render(&view, s.cells, s.cursor_on, s.cursor_row,
+                                               s.cursor_column, out));
+            if (!model.read(frame))
+                problem = model.error;
+            else if (model.alternate)
+                problem = "the frame ends in the line-drawing set";
+            else
+                problem = difference(model, shows, view, s, monochrome);
+            if (!problem.empty()) {
+                problem = "screen " + std::to_string(n) + ": " + problem;
+                if (only)
+                    problem += "\n" + testing::PrintToString(frame);
+            }
+        }
+        if (!problem.empty())
+            outcome.problems.push_back(what + ": " + problem);
+    }
+    return outcome;
+}
+
+// The outcomes of every `share`-th entry from `first` on, written as lines
+// (refused: R name reason; a problem: P name text; drawn: D name).
+void check_share(const std::vector<std::string> &entries, size_t first, size_t share,
+                 const std::vector<Screen> &colour, const std::vector<Screen> &mono, FILE *out)
+{
+    for (size_t i = first; i < entries.size(); i += share) {
+        Outcome o = check_entry(entries[i], colour, mono, false);
+        if (!o.refused.empty())
+            fprintf(out, "R\t%s\t%s\n", o.term.c_str(), o.refused.c_str());
+        else if (o.problems.empty())
+            fprintf(out, "D\t%s\n", o.term.c_str());
+        for (std::string problem : o.problems) {
+            std::replace(problem.begin(), problem.end(), '\n', ' ');
+            fprintf(out, "P\t%s\t%s\n", o.term.c_str(), problem.c_str());
+        }
+    }
+}
+
 TEST(TerminfoDatabase, EveryEntryShowsTheTypicalRunByItsOwnStringsOrIsRefused)
 {
     std::vector<std::string> entries = database_entries();
     ASSERT_GT(entries.size(), 1000u) << "toe -a lists too few entries (is ncurses-term there?)";
     const std::vector<Screen> colour = typical_screens(3), mono = typical_screens(2);
-    const Case cases[] = {{80, 25, true}, {80, 24, true}, {80, 25, false}};
-    std::map<std::string, std::vector<std::string>> refused;
-    static TerminalView view;
-    static char out[VIEW_FRAME_MAX];
-    size_t accepted = 0, failed = 0;
     // KORVEN_TERMINFO_ENTRY=name: that entry alone, with the bytes of the
     // frame that fails.
-    const char *only = getenv("KORVEN_TERMINFO_ENTRY");
-    for (const std::string &term : entries) {
-        if (only && term != only)
-            continue;
-        TerminalDescription description;
-        int kind = describe_terminal(term.c_str(), &description);
-        if (kind == TERMINAL_UNKNOWN) {
-            ADD_FAILURE() << term << ": listed by toe, but not found";
-            continue;
-        }
-        if (terminal_refusal(kind)) {
-            refused[reason_of(kind, term)].push_back(term);
-            continue;
-        }
-        accepted++;
-        Shows shows = what_the_entry_shows(description.colours);
-        bool monochrome = description.colours < 8;
-        const std::vector<Screen> &screens = monochrome ? mono : colour;
-        for (const Case &c : cases) {
-            ViewStyle style;
-            style_of_terminal(&description, c.utf8, &style);
-            view_start(&view, monochrome, c.width, description.repeats);
-            view_set_style(&view, &style);
-            view_place(&view, c.width, c.height);
-            Model model;
-            model.build(c.width, c.height, c.utf8, description.direct_colour != 0);
-            std::string what = term + " at " + std::to_string(c.width) + " x " +
-                               std::to_string(c.height) + (c.utf8 ? " in UTF-8" : " in 7-bit");
-            std::string problem;
-            model.read(std::string(out, view_erase(&view, out)));
-            for (size_t n = 0; n < screens.size() && problem.empty(); n++) {
-                const Screen &s = screens[n];
-                std::string frame(out, view_render(&view, s.cells, s.cursor_on, s.cursor_row,
-                                                   s.cursor_column, out));
-                if (!model.read(frame))
-                    problem = model.error;
-                else if (model.alternate)
-                    problem = "the frame ends in the line-drawing set";
-                else
-                    problem = difference(model, shows, view, s, monochrome);
-                if (!problem.empty()) {
-                    problem = "screen " + std::to_string(n) + ": " + problem;
-                    if (only)
-                        problem += "\n" + testing::PrintToString(frame);
-                }
-            }
-            if (!problem.empty() && ++failed <= 2000)
-                ADD_FAILURE() << what << ": " << problem;
-        }
-    }
-    EXPECT_EQ(failed, 0u) << "cases that differ";
-    if (only)
+    if (const char *only = getenv("KORVEN_TERMINFO_ENTRY")) {
+        Outcome o = check_entry(only, colour, mono, true);
+        EXPECT_EQ(o.refused, "");
+        for (const std::string &problem : o.problems)
+            ADD_FAILURE() << only << " at " << problem;
         return;
+    }
+    // The entries shared among processes of their own (the terminfo
+    // library holds one entry at a time), each reporting through a pipe.
+    long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    size_t share = processors > 8 ? 8 : processors < 1 ? 1 : (size_t)processors;
+    std::vector<FILE *> reports;
+    std::vector<pid_t> children;
+    for (size_t k = 0; k < share; k++) {
+        int pipe_ends[2];
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipe_ends[0]);
+            FILE *out = fdopen(pipe_ends[1], "w");
+            check_share(entries, k, share, colour, mono, out);
+            fclose(out);
+            _exit(0);
+        }
+        close(pipe_ends[1]);
+        children.push_back(child);
+        reports.push_back(fdopen(pipe_ends[0], "r"));
+    }
+    std::map<std::string, std::vector<std::string>> refused;
+    size_t accepted = 0, failed = 0, reported = 0;
+    std::set<std::string> seen;
+    for (FILE *report : reports) {
+        static char line[1 << 20];
+        while (fgets(line, sizeof line, report)) {
+            line[strcspn(line, "\n")] = 0;
+            char *name = strchr(line, '\t');
+            if (!name)
+                continue;
+            *name++ = 0;
+            char *rest = strchr(name, '\t');
+            if (rest)
+                *rest++ = 0;
+            seen.insert(name);
+            if (line[0] == 'R' && rest) {
+                refused[rest].push_back(name);
+            } else if (line[0] == 'D') {
+                accepted++;
+            } else if (line[0] == 'P' && rest) {
+                if (++failed <= 40)
+                    ADD_FAILURE() << name << " at " << rest;
+            }
+        }
+        fclose(report);
+        reported++;
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a share ended " << status;
+    }
+    EXPECT_EQ(seen.size(), entries.size()) << "entries no share reported";
+    EXPECT_EQ(failed, 0u) << "cases that differ";
+    for (auto &reason : refused)
+        std::sort(reason.second.begin(), reason.second.end());
     EXPECT_GT(accepted, 1000u);
     // The refused entries, as docs/terminal.md lists them.
     std::string listed = refused_text(refused);
