@@ -382,11 +382,25 @@ TEST(GlyphTable, TypedGlyphsComeBackAsTheirBytes)
 
 // ------------------------------------------------------- attribute to SGR
 
+// What the writer sends to write one letter in `to` after one in `from`
+// (VIEW_UNKNOWN: the terminal's state is not known), the cursor already in
+// place, with the common ECMA-48 set: the attribute change and the letter.
 std::string sgr(int from, int to, int monochrome = 0)
 {
-    char out[64];
-    size_t n = view_sgr(from, to, monochrome, out);
-    return std::string(out, n);
+    static TerminalView view;
+    view_start(&view, monochrome, 80, 0);
+    static char out[VIEW_FRAME_MAX];
+    uint16_t cells[VIDEO_CELLS];
+    for (uint16_t &cell : cells)
+        cell = (uint16_t)('x' | (from == VIEW_UNKNOWN ? 0 : from) << 8);
+    view_render(&view, cells, 0, 0, 0, out);
+    view.attribute = from;
+    view.row = 0;
+    view.column = 0;
+    view.wrap_pending = 0;
+    cells[0] = (uint16_t)('y' | to << 8);
+    std::string frame(out, view_render(&view, cells, 0, 0, 0, out));
+    return frame.empty() ? frame : frame.substr(0, frame.size() - 1);
 }
 
 TEST(AttributeToSgr, MapsThePcColoursToAnsiWithRedAndBlueSwapped)
@@ -395,8 +409,8 @@ TEST(AttributeToSgr, MapsThePcColoursToAnsiWithRedAndBlueSwapped)
         int from, to;
         const char *sgr;
     } cases[] = {
-        {VIEW_UNKNOWN, 0x04, "\033[0;31;40m"},  // red on black
-        {VIEW_UNKNOWN, 0x70, "\033[0;30;47m"},  // black on light grey
+        {VIEW_UNKNOWN, 0x04, "\033[m\033[31m\033[40m"},  // red on black
+        {VIEW_UNKNOWN, 0x70, "\033[m\033[30m\033[47m"},  // black on light grey
         {0x04, 0x0F, "\033[97m"},  // white: bright via 90-97
         {0x00, 0x01, "\033[34m"},  // blue
         {0x00, 0x03, "\033[36m"},  // cyan
@@ -409,10 +423,10 @@ TEST(AttributeToSgr, MapsThePcColoursToAnsiWithRedAndBlueSwapped)
         {0x07, 0x47, "\033[41m"},  // red background
         {0x07, 0x67, "\033[43m"},  // brown background
         {0x07, 0x87, "\033[5m"},  // blink
-        {0x87, 0x07, "\033[25m"},
+        {0x87, 0x07, "\033[m\033[37m\033[40m"},  // blink off: a reset, as the entries have it
         {0x1E, 0x9E, "\033[5m"},
-        {0x0F, 0x70, "\033[30;47m"},
-        {0x07, 0xCE, "\033[93;41;5m"},
+        {0x0F, 0x70, "\033[30m\033[47m"},
+        {0x07, 0xCE, "\033[5m\033[93m\033[41m"},
         {0x07, 0x07, ""},
     };
     for (const auto &c : cases)
@@ -423,12 +437,12 @@ TEST(AttributeToSgr, MonochromeUsesBoldReverseAndBlinkOnly)
 {
     auto mono = [](int attribute) { return view_effective_attribute(attribute, 1); };
     EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x07), 1), "\033[m");
-    EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x70), 1), "\033[0;7m");
-    EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x0F), 1), "\033[0;1m");
+    EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x70), 1), "\033[m\033[7m");
+    EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x0F), 1), "\033[m\033[1m");
     EXPECT_EQ(sgr(mono(0x07), mono(0x0F), 1), "\033[1m");
     EXPECT_EQ(sgr(mono(0x0F), mono(0x07), 1), "\033[m");  // shorter than 22
-    EXPECT_EQ(sgr(mono(0x0F), mono(0x70), 1), "\033[0;7m");
-    EXPECT_EQ(sgr(mono(0x8F), mono(0x0F), 1), "\033[25m");
+    EXPECT_EQ(sgr(mono(0x0F), mono(0x70), 1), "\033[m\033[7m");
+    EXPECT_EQ(sgr(mono(0x8F), mono(0x0F), 1), "\033[m\033[1m");
     EXPECT_EQ(sgr(mono(0xFF), mono(0x07), 1), "\033[m");  // a reset is shorter
     EXPECT_EQ(mono(0x04), mono(0x07));  // colours all show as white
     EXPECT_EQ(mono(0x0C), mono(0x0F));
@@ -723,11 +737,13 @@ TEST(FrameDiff, SendsOnlyTheCellsThatChanged)
     TerminalView view;
     view_start(&view, 0, 80, 0);
     Screen screen;
-    EXPECT_EQ(erase(&view), "\033[0;37;40m\033[2J");
+    EXPECT_EQ(erase(&view), "\033[m\033[37m\033[40m\033[H\033[2J");
     EXPECT_EQ(render(&view, screen.cells), "\033[?25l");  // blank already
     EXPECT_EQ(render(&view, screen.cells), "");
     screen.put(3, 4, "A", 0x1E);
-    EXPECT_EQ(render(&view, screen.cells), "\033[3;4H\033[93;44mA");
+    // From the top-left, where the erase left the cursor: down two rows,
+    // and the blanks written again rather than moved over.
+    EXPECT_EQ(render(&view, screen.cells), "\n\n   \033[93m\033[44mA");
     screen.put(3, 6, "B", 0x1E);
     EXPECT_EQ(render(&view, screen.cells), "\033[CB");
     // A word with one letter changed: the letter alone.
@@ -742,7 +758,7 @@ TEST(FrameDiff, SendsOnlyTheCellsThatChanged)
     screen.put(11, 1, "x", 0x0F);
     EXPECT_EQ(render(&view, screen.cells), "\n\rx");
     screen.put(12, 1, "y", 0x0F);
-    EXPECT_EQ(render(&view, screen.cells), "\n\ry");
+    EXPECT_EQ(render(&view, screen.cells), "\n\by");
     // Two changes with unchanged cells in the same colours between: the
     // cells between are written again when that is shorter than a move.
     screen.put(12, 2, "ab", 0x0F);
@@ -762,7 +778,7 @@ TEST(FrameDiff, DrawsGlyphsAndTheCursor)
     screen.cells[0] = 177 | 0x04 << 8;
     screen.cells[1] = 27 | 0x04 << 8;
     screen.cells[2] = 7 | 0x04 << 8;
-    EXPECT_EQ(render(&view, screen.cells), "\033[H\033[31m\u2592\u2190\u2022");
+    EXPECT_EQ(render(&view, screen.cells), "\033[31m\u2592\u2190\u2022");
     EXPECT_EQ(render(&view, screen.cells, 1, 24, 0), "\033[25H\033[?25h");
     EXPECT_EQ(render(&view, screen.cells, 0, 24, 0), "\033[?25l");
 }
@@ -789,30 +805,32 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
         const char *with_repeat, *without;
     } cases[] = {
         {"a run of one character: its glyph and a repeat", blank, with_run(blank, 1, 1, 78, shade),
-         0, 0, 0, "\033[H\033[31m=\033[77b", 0},
+         0, 0, 0, "\033[31m=\033[77b", 0},
         {"two of them: a repeat is not shorter", blank, with_run(blank, 1, 1, 2, shade), 0, 0, 0,
-         "\033[H\033[31m==", "\033[H\033[31m=="},
+         "\033[31m==", "\033[31m=="},
         {"three: the characters are shorter", blank, with_run(blank, 5, 10, 3, shade), 0, 0, 0,
          "\033[5;10H\033[31m===", "\033[5;10H\033[31m==="},
         {"five letters: the letters are shorter", blank, with_run(blank, 2, 1, 5, x), 0, 0, 0,
-         "\033[2H\033[97mxxxxx", 0},
-        {"six letters", blank, with_run(blank, 2, 1, 6, x), 0, 0, 0, "\033[2H\033[97mx\033[5b", 0},
-        {"a run to the last column, then the next row: the cursor waits to wrap", blank,
+         "\n\033[97mxxxxx", 0},
+        {"six letters", blank, with_run(blank, 2, 1, 6, x), 0, 0, 0, "\n\033[97mx\033[5b", 0},
+        {"a run to the last column, then the next row: the cursor waits to wrap, and a line "
+         "feed takes it to the next row whichever way it wraps",
+         blank,
          with_run(with_run(blank, 1, 1, 80, shade), 2, 1, 1, x), 0, 0, 0,
-         "\033[H\033[31m=\033[79b\r\n\033[97mx", 0},
+         "\033[31m=\033[79b\n\r\033[97mx", 0},
         {"a run to the last column, the cursor shown after it", blank, shaded_row, 1, 0, 79,
-         "\033[H\033[31m=\033[79b\033[;80H\033[?25h", 0},
+         "\033[31m=\033[79b\033[;80H\033[?25h", 0},
         {"a run ends at the row's end: the next row starts anew", blank,
-         with_run(blank, 1, 41, 80, shade), 0, 0, 0, "\033[;41H\033[31m=\033[39b\r\n=\033[39b", 0},
+         with_run(blank, 1, 41, 80, shade), 0, 0, 0, "\033[41G\033[31m=\033[39b\n\r=\033[39b", 0},
         {"unchanged cells inside a run are repeated over", holes, with_run(holes, 3, 1, 20, shade),
          0, 0, 0, "\r=\033[19b", "\r=\033[20G="},
         {"a run broken by a colour", blank,
          with_run(with_run(blank, 1, 1, 8, shade), 1, 9, 8, '=' | 0x01 << 8), 0, 0, 0,
-         "\033[H\033[31m=\033[7b\033[34m=\033[7b", 0},
+         "\033[31m=\033[7b\033[34m=\033[7b", 0},
         {"a run of shades: written out, as only ASCII is repeated", blank,
          with_run(blank, 1, 1, 6, frame), 0, 0, 0,
-         "\033[H\033[31m\u2592\u2592\u2592\u2592\u2592\u2592",
-         "\033[H\033[31m\u2592\u2592\u2592\u2592\u2592\u2592"},
+         "\033[31m\u2592\u2592\u2592\u2592\u2592\u2592",
+         "\033[31m\u2592\u2592\u2592\u2592\u2592\u2592"},
         {"blanks in a new background", blank, with_run(blank, 25, 1, 80, blue), 0, 0, 0,
          "\033[25H\033[44m \033[79b", 0},
         {"blanks of any foreground are one run", blank,
@@ -931,7 +949,7 @@ TEST(FrameDiff, ScreenHandedOverPrintsAsLines)
     TerminalView view;
     view_start(&view, 0, 80, 0);
     std::string printed(out, view_print(&view, screen.cells, out));
-    EXPECT_EQ(printed.substr(0, 20), "\033[0;97;40mWait...   ");
+    EXPECT_EQ(printed.substr(0, 20), "\033[m\033[97m\033[40mWait...");
     EXPECT_EQ(printed.substr(printed.size() - 5), "\033[m\r\n");
     size_t lines = 0;
     for (char c : printed)
@@ -946,7 +964,7 @@ TEST(FrameDiff, ScreenHandedOverPrintsAsLines)
 ViewStyle seven_bit_style(bool line_drawing)
 {
     ViewStyle style;
-    memset(&style, 0, sizeof style);
+    view_common_style(&style, 0);
     style.glyphs = GLYPHS_7BIT;
     if (line_drawing) {
         for (const char *c = "aqxlkmjtuvwn"; *c; c++)
@@ -983,12 +1001,12 @@ TEST(TerminalStyle, SevenBitGlyphsUseTheLineDrawingSetElseAsciiStandIns)
         ViewStyle style = seven_bit_style(c.line_drawing);
         view_set_style(&view, &style);
         Screen screen;
-        char out[VIEW_FRAME_MAX];
+        static char out[VIEW_FRAME_MAX];
         view_erase(&view, out);
         render(&view, screen.cells);
         screen.cells[0] = (uint16_t)(c.code | 0x07 << 8);
         std::string frame = render(&view, screen.cells);
-        EXPECT_EQ(frame, std::string("\033[H") + c.bytes) << c.what;
+        EXPECT_EQ(frame, c.bytes) << c.what;  // the erase left the cursor there
     }
     // Every PC character has a printable 7-bit stand-in.
     for (int code = 0; code < 256; code++) {
@@ -1004,12 +1022,12 @@ TEST(TerminalStyle, SevenBitGlyphsUseTheLineDrawingSetElseAsciiStandIns)
     ViewStyle style = seven_bit_style(true);
     view_set_style(&view, &style);
     Screen screen;
-    char out[VIEW_FRAME_MAX];
+    static char out[VIEW_FRAME_MAX];
     view_erase(&view, out);
     render(&view, screen.cells);
     for (int c = 0; c < 6; c++)
         screen.cells[c] = 177 | 0x04 << 8;
-    EXPECT_EQ(render(&view, screen.cells), "\033[H\033[31m\033(0aaaaaa\033(B");
+    EXPECT_EQ(render(&view, screen.cells), "\033[31m\033(0aaaaaa\033(B");
 }
 
 TEST(TerminalStyle, EightColoursShowBrightAsBoldAndNoBceWritesTheBlanks)
@@ -1017,19 +1035,20 @@ TEST(TerminalStyle, EightColoursShowBrightAsBoldAndNoBceWritesTheBlanks)
     TerminalView view;
     view_start(&view, 0, 80, 0);
     ViewStyle style;
-    memset(&style, 0, sizeof style);
+    view_common_style(&style, 0);
+    style.colours = 8;
     style.bright_as_bold = 1;
     style.erases_in_colour = 0;
     view_set_style(&view, &style);
-    char out[VIEW_FRAME_MAX];
+    static char out[VIEW_FRAME_MAX];
     // The erase in the default colours, then every blank in its colour.
-    EXPECT_EQ(std::string(out, view_erase(&view, out)), "\033[m\033[2J");
+    EXPECT_EQ(std::string(out, view_erase(&view, out)), "\033[m\033[H\033[2J");
     Screen screen;
     screen.put(1, 1, "K", 0x0F);
     screen.put(1, 2, "M", 0x0E);
     screen.put(1, 3, "e", 0x06);
     std::string frame = render(&view, screen.cells);
-    const std::string start = "\033[?25l\033[H\033[0;37;1;40mK\033[33mM\033[22me";
+    const std::string start = "\033[?25l\033[m\033[1m\033[37m\033[40mK\033[33mM\033[m\033[33m\033[40me";
     EXPECT_EQ(frame.substr(0, start.size()), start);
     EXPECT_EQ(frame.find("\033[9"), std::string::npos);
     size_t blanks = 0;
@@ -1054,8 +1073,9 @@ TEST(TerminalPlacement, TheScreenIsCentredOrLosesItsFirstRowAt24)
         view_place(&view, c.width, c.height);
         Screen screen(0x1741);  // an A on blue in every cell
         screen.cells[0] = 0x1742;  // a B on the PC's first row
-        char out[VIEW_FRAME_MAX];
+        static char out[VIEW_FRAME_MAX];
         view_erase(&view, out);
+        view_forget(&view);  // the first cell placed absolutely
         std::string frame = render(&view, screen.cells);
         std::string where = std::to_string(c.width) + " x " + std::to_string(c.height);
         EXPECT_EQ(frame.substr(6, strlen(c.first_cell_move)), c.first_cell_move) << where;
@@ -1178,10 +1198,10 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         {"k-nocup", TERMINAL_CANNOT_ADDRESS, 8, 0, 0, 1, 1, "", 0},
         {"k-nosetaf", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-halfacs", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
-        {"no-such-terminal-here", TERMINAL_UNKNOWN, 8, 0, 0, 1, 1, "", 0},
-        {"dumb", TERMINAL_DUMB, 8, 0, 0, 1, 1, "", 0},
-        {"", TERMINAL_EMPTY, 8, 0, 0, 1, 1, "", 0},
-        {0, TERMINAL_NOT_SET, 8, 0, 0, 1, 1, "", 0},
+        {"no-such-terminal-here", TERMINAL_UNKNOWN, 16, 0, 0, 1, 1, "", 0},
+        {"dumb", TERMINAL_DUMB, 16, 0, 0, 1, 1, "", 0},
+        {"", TERMINAL_EMPTY, 16, 0, 0, 1, 1, "", 0},
+        {0, TERMINAL_NOT_SET, 16, 0, 0, 1, 1, "", 0},
     };
     for (const auto &c : cases) {
         const char *name = c.term ? c.term : "(unset)";

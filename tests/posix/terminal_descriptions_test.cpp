@@ -99,7 +99,10 @@ enum Kind {
     REPEAT,  // a = more copies of the last glyph
     SCREEN_ON,
     SCREEN_OFF,
-    PRIVATE_MODE  // the mouse and paste modes
+    PRIVATE_MODE,  // the mouse and paste modes
+    INSERT,  // a blank inserted at the cursor (ich 1, or ich1 outside insert mode)
+    INSERT_MODE_ON,
+    INSERT_MODE_OFF
 };
 
 struct Token {
@@ -121,7 +124,7 @@ struct Model {
     Cell cells[25][80];
     int row = 0, column = 0;
     Cell pen;  // the current attributes
-    bool alternate = false, cursor_hidden = false, screen_on = false;
+    bool alternate = false, cursor_hidden = false, screen_on = false, insert_mode = false;
     int last_glyph = ' ';
     std::string error;
 
@@ -183,6 +186,10 @@ struct Model {
         add(capability("cnorm"), {CURSOR_SHOW, 0, 0});
         add(capability("clear"), {CLEAR, 0, 0});
         add(capability("ed"), {ERASE_BELOW, 0, 0});
+        add(capability("ich", 1), {INSERT, 0, 0});
+        add(capability("ich1"), {INSERT, 0, 0});
+        add(capability("smir"), {INSERT_MODE_ON, 0, 0});
+        add(capability("rmir"), {INSERT_MODE_OFF, 0, 0});
         add(capability("smcup"), {SCREEN_ON, 0, 0});
         add(capability("rmcup"), {SCREEN_OFF, 0, 0});
         for (int n = 2; n <= 80; n++) {
@@ -214,12 +221,21 @@ struct Model {
                 cells[r][c] = blank;
     }
 
+    void insert_blank()
+    {
+        for (int c = 79; c > column; c--)
+            cells[row][c] = cells[row][c - 1];
+        cells[row][column] = Cell();
+    }
+
     void put(int glyph)
     {
         if (column >= 80) {  // a glyph after the last column wraps
             column = 0;
             row = row < 24 ? row + 1 : 24;
         }
+        if (insert_mode)
+            insert_blank();
         Cell cell = pen;
         cell.glyph = glyph;
         cells[row][column++] = cell;
@@ -298,6 +314,16 @@ struct Model {
         case SCREEN_OFF:
             screen_on = false;
             break;
+        case INSERT:
+            if (!insert_mode)
+                insert_blank();
+            break;
+        case INSERT_MODE_ON:
+            insert_mode = true;
+            break;
+        case INSERT_MODE_OFF:
+            insert_mode = false;
+            break;
         default:
             break;
         }
@@ -367,8 +393,17 @@ struct Model {
                 bool blank = unicode == 0x20;
                 std::string where =
                     "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + ": ";
-                if (utf8 && !blank && cell.glyph != unicode)
-                    return where + "glyph " + std::to_string(cell.glyph) + " for " +
+                // In UTF-8 the shade and the single lines may come through
+                // the line-drawing set: its glyphs are those of the VT100.
+                int glyph = cell.glyph;
+                static const std::map<int, int> vt100 = {
+                    {'a', 0x2592}, {'j', 0x2518}, {'k', 0x2510}, {'l', 0x250C},
+                    {'m', 0x2514}, {'n', 0x253C}, {'q', 0x2500}, {'t', 0x251C},
+                    {'u', 0x2524}, {'v', 0x2534}, {'w', 0x252C}, {'x', 0x2502}};
+                if (utf8 && (glyph & 0x10000) && vt100.count(glyph & 0xFF))
+                    glyph = vt100.at(glyph & 0xFF);
+                if (utf8 && !blank && glyph != unicode)
+                    return where + "glyph " + std::to_string(glyph) + " for " +
                            std::to_string(unicode);
                 if (!utf8 && ((unicode > 0x20 && unicode < 0x7F) || blank) &&
                     cell.glyph != (blank ? ' ' : unicode))
