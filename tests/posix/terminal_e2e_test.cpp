@@ -890,9 +890,9 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
         SimResult expected = simulate(diskette.path, "", mode);
         std::string difference;
         terminal.wait_for([&] {
-            std::string shown = terminal.capture();
-            if (k.seven_bit)
-                shown = seven_bit_capture(shown);
+            // The shade comes through the line-drawing set in UTF-8 too,
+            // where the entry has it.
+            std::string shown = seven_bit_capture(terminal.capture());
             difference = screen_difference(shown, expected.video, k.colour);
             return difference.empty();
         });
