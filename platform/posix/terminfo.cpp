@@ -417,11 +417,14 @@ int describe_terminal(const char *term, TerminalDescription *d)
     int entry_lines = tigetnum((char *)"lines"), entry_columns = tigetnum((char *)"cols");
     d->default_lines = entry_lines > 0 ? entry_lines : 0;
     d->default_columns = entry_columns > 0 ? entry_columns : 0;
+    // The strings of the line-drawing set as they are sent (a %% is one %).
     const char *enter = given_string("smacs"), *leave = given_string("rmacs");
     const char *enable = given_string("enacs");
-    if (enter && leave && copy_without_padding(enter, d->enter_alternate, TERMINFO_STRING_MAX) &&
-        copy_without_padding(leave, d->leave_alternate, TERMINFO_STRING_MAX) &&
-        (!enable || copy_without_padding(enable, d->enable_alternate, TERMINFO_STRING_MAX)))
+    if (enter && leave && view_format(enter, 0, 0, d->enter_alternate, TERMINFO_STRING_MAX) &&
+        view_format(leave, 0, 0, d->leave_alternate, TERMINFO_STRING_MAX) &&
+        strcmp(d->enter_alternate, d->leave_alternate) != 0 &&
+        (!enable || view_format(enable, 0, 0, d->enable_alternate, TERMINFO_STRING_MAX) ||
+         !*enable))
         read_line_drawing(given_string("acsc"), d->line_drawing);
     else
         d->enter_alternate[0] = d->leave_alternate[0] = d->enable_alternate[0] = 0;
@@ -457,6 +460,16 @@ void style_of_terminal(const TerminalDescription *d, int utf8, ViewStyle *style)
             for (char &byte : style->line_drawing)
                 if (byte == '~')
                     byte = 0;
+        // In UTF-8 the set draws a glyph only where its byte is that
+        // glyph's alone: one byte for several is a likeness, not the glyph.
+        if (utf8) {
+            int uses[128] = {0};
+            for (char byte : style->line_drawing)
+                uses[(unsigned char)byte & 0x7F]++;
+            for (char &byte : style->line_drawing)
+                if (byte && uses[(unsigned char)byte & 0x7F] > 1)
+                    byte = 0;
+        }
     }
 }
 

@@ -135,7 +135,9 @@ int vt100_unicode(int c)
         {'`', 0x25C6}, {'a', 0x2592}, {'f', 0x00B0}, {'g', 0x00B1}, {'j', 0x2518}, {'k', 0x2510},
         {'l', 0x250C}, {'m', 0x2514}, {'n', 0x253C}, {'q', 0x2500}, {'t', 0x251C}, {'u', 0x2524},
         {'v', 0x2534}, {'w', 0x252C}, {'x', 0x2502}, {'y', 0x2264}, {'z', 0x2265}, {'{', 0x03C0},
-        {'|', 0x2260}, {'}', 0x00A3}, {'~', 0x00B7}, {'0', 0x2588}, {'h', 0x2591}};
+        {'|', 0x2260}, {'}', 0x00A3}, {'~', 0x00B7}, {'0', 0x2588}, {'h', 0x2591}, {'o', 0x23BA},
+        {'p', 0x23BB}, {'r', 0x23BC}, {'s', 0x23BD}, {',', 0x2190}, {'+', 0x2192}, {'.', 0x2193},
+        {'-', 0x2191}, {'i', 0x2603}};
     auto found = glyphs.find(c);
     return found == glyphs.end() ? -1 : found->second;
 }
@@ -595,7 +597,8 @@ Shows what_the_entry_shows(int colours)
 
 // The screens of the typical run on the emulated PC: the intro, the three
 // pages of the adapter list, the main menu, a document's pages, the speed
-// list, the sample outputs and one of them, and QUIT.
+// list, the sample outputs and one of them, and QUIT; then a screen with
+// every character of the PC.
 const char *const TYPICAL_RUN[] = {"Enter", "PgDn", "PgDn", "PgUp", "PgUp", "Down", "Enter",
                                    "Enter", "PgDn", "PgDn", "Up",   "End",  "Esc",  "Enter",
                                    "Esc",   "Down", "Enter", "Enter", "Esc", "Esc",  "Enter",
@@ -625,6 +628,15 @@ std::vector<Screen> typical_screens(int mode)
         screen.cursor_column = result.cursor_column;
         screens.push_back(screen);
     }
+    // Then every character of the PC in the body of the last screen drawn
+    // with the frame, in the body's colours, which no screen of the run
+    // shows all of.
+    Screen every = screens[screens.size() - 2];
+    for (int code = 0; code < 256; code++) {
+        int index = (4 + code / 64) * VIDEO_COLUMNS + 8 + code % 64;
+        every.cells[index] = (uint16_t)(code | (every.cells[index] & 0xFF00));
+    }
+    screens.push_back(every);
     return screens;
 }
 
