@@ -5,7 +5,14 @@
 
 #include "platform/pc/cp437.h"
 
-enum { BACKGROUND_BITS = 0x70, BLINK_BIT = 0x80, BRIGHT_BIT = 0x08 };
+enum {
+    BACKGROUND_BITS = 0x70,
+    BLINK_BIT = 0x80,
+    BRIGHT_BIT = 0x08,
+    // The attribute just after a reset: none on, in the terminal's default
+    // colours, which are no PC colours.
+    VIEW_RESET = -2
+};
 
 // The PC numbers its colours IRGB (blue is bit 0), ANSI RGB (red is bit 0).
 static int ansi_colour(int pc_colour)
@@ -359,14 +366,14 @@ static size_t attribute_change(TerminalView *view, int from, int to, char *out)
     char *p = out;
     Look want = look_of(view, to);
     Look was = {0, 0, 0};
-    if (from != VIEW_UNKNOWN)
+    if (from >= 0)
         was = look_of(view, from);
     int singles = (!want.bold || has(view, CAP_BOLD)) && (!want.reverse || has(view, CAP_REV)) &&
                   (!want.blink || has(view, CAP_BLINK));
     int by_sgr = view->style.sgr_attributes;
     int off = from == VIEW_UNKNOWN || (was.bold && !want.bold) ||
               (was.reverse && !want.reverse) || (was.blink && !want.blink);
-    int colours_known = from != VIEW_UNKNOWN;
+    int colours_known = from >= 0;
     if (has(view, CAP_SGR) && (!singles || (off && !has(view, CAP_SGR0)))) {
         // Everything at once, as far as sgr can; the rest with its own
         // string after it, and the colours set again.
@@ -403,7 +410,7 @@ static size_t attribute_change(TerminalView *view, int from, int to, char *out)
 // terminal without "msgr".
 static int unsafe_to_move(const TerminalView *view)
 {
-    if (view->style.moves_in_attributes || view->attribute == VIEW_UNKNOWN)
+    if (view->style.moves_in_attributes || view->attribute < 0)
         return 0;
     Look look = look_of(view, view->attribute);
     return look.bold || look.reverse || look.blink;
@@ -550,7 +557,7 @@ static size_t horizontal_move(const TerminalView *view, int row, int from, int t
     }
     // Writing the cells in between again, when they show the same in the
     // current attribute.
-    if (to > from && view->attribute != VIEW_UNKNOWN && to - from < 8) {
+    if (to > from && view->attribute >= 0 && to - from < 8) {
         size_t rewrite = 0;
         for (int c = from; c < to && rewrite < best_length; c++) {
             int index = cell_at(view, row, c);
@@ -646,7 +653,7 @@ static char *move_to(TerminalView *view, int row, int column, char *p)
     if (view->wrap_pending || view->row != row || view->column != column) {
         if (unsafe_to_move(view)) {
             p += put_reset(view, p);
-            view->attribute = VIEW_UNKNOWN;
+            view->attribute = VIEW_RESET;
         }
         p += view_move(view, row, column, p);
     }
@@ -751,7 +758,7 @@ static int wanted_cell(uint16_t cell, int monochrome)
 static int written_attribute(const TerminalView *view, int wanted)
 {
     int attribute = wanted >> 8;
-    if (is_blank(wanted) && view->attribute != VIEW_UNKNOWN)
+    if (is_blank(wanted) && view->attribute >= 0)
         attribute = (view->attribute & ~BACKGROUND_BITS) | (attribute & BACKGROUND_BITS);
     return attribute;
 }

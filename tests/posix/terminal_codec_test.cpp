@@ -1057,6 +1057,120 @@ TEST(TerminalStyle, EightColoursShowBrightAsBoldAndNoBceWritesTheBlanks)
     EXPECT_EQ(blanks, 1997u);
 }
 
+// What one entry's flags and strings change in the bytes: each case a
+// style made from the common one and the screen it draws.
+TEST(TerminalStyle, TheEntrysFlagsAndStringsDecideTheBytes)
+{
+    struct Case {
+        const char *what;
+        void (*change)(ViewStyle *);
+        int monochrome, width, height;
+        int row, column;  // the cell changed, from 1
+        uint16_t cell;
+        const char *frame;  // the bytes after the erase and a blank screen
+    } cases[] = {
+        {"sgr alone sets the attributes",
+         [](ViewStyle *s) {
+             s->capability[CAP_BOLD][0] = s->capability[CAP_REV][0] = 0;
+             s->capability[CAP_BLINK][0] = s->capability[CAP_SGR0][0] = 0;
+             strcpy(s->capability[CAP_SGR], "\033[0%?%p3%t;7%;%?%p4%t;5%;%?%p6%t;1%;m");
+             s->sgr_attributes = VIDEO_BOLD | VIDEO_REVERSE | VIDEO_BLINK;
+         },
+         1, 80, 25, 1, 1, 'x' | 0x70 << 8, "\033[0;7mx"},
+        {"sgr and bold: what sgr cannot set comes after it",
+         [](ViewStyle *s) {
+             s->capability[CAP_REV][0] = s->capability[CAP_SGR0][0] = 0;
+             strcpy(s->capability[CAP_SGR], "\033[0%?%p3%t;7%;m");
+             s->sgr_attributes = VIDEO_REVERSE;
+         },
+         1, 80, 25, 1, 1, 'x' | 0x78 << 8, "\033[0;7m\033[1mx"},
+        {"direct colour: the PC's RGB values",
+         [](ViewStyle *s) {
+             s->direct_colour = 0x080808;
+             strcpy(s->capability[CAP_SETAF],
+                    "\033[38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm");
+             strcpy(s->capability[CAP_SETAB],
+                    "\033[48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm");
+         },
+         0, 80, 25, 1, 1, 'x' | 0x1E << 8, "\033[38:2::255:255:85m\033[48:2::0:0:170mx"},
+        {"direct colour with 5 bits a channel",
+         [](ViewStyle *s) {
+             s->direct_colour = 0x050505;
+             strcpy(s->capability[CAP_SETAF], "\033[38;%p1%dm");
+             strcpy(s->capability[CAP_SETAB], "\033[48;%p1%dm");
+         },
+         0, 80, 25, 1, 1, 'x' | 0x4C << 8, "\033[38;32074m\033[48;21504mx"},
+        {"ncv: no bold with colours, so bright is lost on eight",
+         [](ViewStyle *s) {
+             s->colours = 8;
+             s->bright_as_bold = 1;
+             s->no_colour_video = VIDEO_BOLD;
+         },
+         0, 80, 25, 1, 1, 'x' | 0x0F << 8, "x"},
+        {"no msgr: the attribute off before a move (the same cell at the top-left first)",
+         [](ViewStyle *s) { s->moves_in_attributes = 0; }, 1, 80, 25, 3, 5, 'x' | 0x0F << 8,
+         "\033[1mx\033[m\033[3;5H\033[1mx"},
+        {"a Hazeltine's ~ is a -", [](ViewStyle *s) { s->no_tilde = 1; }, 0, 80, 25, 1, 1,
+         '~' | 0x07 << 8, "-"},
+        {"wrapping at once: the last cell written one to the left and the one before it "
+         "inserted",
+         [](ViewStyle *s) {
+             s->eats_newline = 0;
+             strcpy(s->capability[CAP_ICH], "\033[%p1%d@");
+         },
+         0, 80, 25, 25, 80, 'x' | 0x07 << 8, "\033[25;79Hx\b\033[1@ "},
+        {"wrapping at once, nothing to insert with: the last cell left as it is",
+         [](ViewStyle *s) { s->eats_newline = 0; }, 0, 80, 25, 25, 80, 'x' | 0x07 << 8, ""},
+        {"wrapping at once, margins that go off", [](ViewStyle *s) {
+             s->eats_newline = 0;
+             strcpy(s->capability[CAP_RMAM], "\033[?7l");
+             strcpy(s->capability[CAP_SMAM], "\033[?7h");
+         },
+         0, 80, 25, 25, 80, 'x' | 0x07 << 8, "\033[25;80H\033[?7lx\033[?7h"},
+        {"a larger terminal: the margins keep the terminal's own colours, so the screen's "
+         "blanks are written", [](ViewStyle *) {},
+         0, 82, 25, 1, 1, ' ' | 0x07 << 8, 0},
+    };
+    for (const Case &c : cases) {
+        ViewStyle style;
+        view_common_style(&style, 0);
+        c.change(&style);
+        static TerminalView view;
+        view_start(&view, c.monochrome, c.width, 0);
+        view_set_style(&view, &style);
+        view_place(&view, c.width, c.height);
+        static char out[VIEW_FRAME_MAX];
+        std::string erased(out, view_erase(&view, out));
+        Screen screen;
+        std::string first = render(&view, screen.cells);
+        if (!c.frame) {
+            // The erase paints nothing: a reset and the clear, then every
+            // blank of the screen written, none outside it.
+            EXPECT_EQ(erased, "\033[m\033[H\033[2J") << c.what;
+            size_t blanks = 0;
+            for (char ch : first)
+                blanks += ch == ' ';
+            EXPECT_EQ(blanks, 2000u) << c.what;
+            EXPECT_EQ(first.find("\033[;1H"), std::string::npos) << c.what;
+            continue;
+        }
+        screen.cells[(c.row - 1) * 80 + c.column - 1] = c.cell;
+        if (strstr(c.what, "top-left"))
+            screen.cells[0] = c.cell;
+        EXPECT_EQ(render(&view, screen.cells), c.frame) << c.what;
+    }
+    // The bell: bel, else flash, else nothing.
+    TerminalView view;
+    view_start(&view, 0, 80, 0);
+    char bell[VIEW_CAPABILITY_MAX];
+    EXPECT_EQ(std::string(bell, view_bell(&view, bell)), "\a");
+    strcpy(view.style.capability[CAP_FLASH], "\033[?5h\033[?5l");
+    view.style.capability[CAP_BEL][0] = 0;
+    EXPECT_EQ(std::string(bell, view_bell(&view, bell)), "\033[?5h\033[?5l");
+    view.style.capability[CAP_FLASH][0] = 0;
+    EXPECT_EQ(view_bell(&view, bell), 0u);
+}
+
 TEST(TerminalPlacement, TheScreenIsCentredOrLosesItsFirstRowAt24)
 {
     struct {
@@ -1186,7 +1300,20 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         "k-nocup|no cursor addressing,\n"
         "\tcolors#8, clear=\\E[H\\E[J,\n"
         "k-halfacs|a line-drawing set but no way into it,\n"
-        "\tcup=\\E[%i%p1%d;%p2%dH, acsc=aaqq, smacs=^N,\n");
+        "\tcup=\\E[%i%p1%d;%p2%dH, acsc=aaqq, smacs=^N,\n"
+        "k-hc|a printer,\n\thc, cup=\\E[%i%p1%d;%p2%dH,\n"
+        "k-gn|no terminal in particular,\n\tgn, cup=\\E[%i%p1%d;%p2%dH, clear=\\E[H\\E[J,\n"
+        "k-direct|colours as RGB values,\n"
+        "\tRGB, colors#0x1000000, cup=\\E[%i%p1%d;%p2%dH,\n"
+        "\tsetaf=\\E[38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm,\n"
+        "\tsetab=\\E[48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm,\n"
+        "k-cookie|attributes that take a cell,\n"
+        "\txmc#1, colors#8, cup=\\E[%i%p1%d;%p2%dH, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm,\n"
+        "\tbold=\\E[1m, sgr0=\\E[m,\n"
+        "k-cup511|cursor addressing as long as it may be,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH" + std::string(511 - 16, 'x') + ",\n"
+        "k-cup512|cursor addressing a byte too long,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH" + std::string(512 - 16, 'x') + ",\n");
     struct {
         const char *term;
         int kind, colours, bold, repeats, alternate_screen, bce;
@@ -1198,6 +1325,12 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         {"k-nocup", TERMINAL_CANNOT_ADDRESS, 8, 0, 0, 1, 1, "", 0},
         {"k-nosetaf", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-halfacs", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
+        {"k-hc", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
+        {"k-gn", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
+        {"k-direct", TERMINAL_DESCRIBED, 0x1000000, 0, 0, 0, 0, "", 0},
+        {"k-cookie", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
+        {"k-cup511", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
+        {"k-cup512", TERMINAL_ADDRESS_TOO_LONG, 0, 0, 0, 0, 0, "", 0},
         {"no-such-terminal-here", TERMINAL_UNKNOWN, 16, 0, 0, 1, 1, "", 0},
         {"dumb", TERMINAL_DUMB, 16, 0, 0, 1, 1, "", 0},
         {"", TERMINAL_EMPTY, 16, 0, 0, 1, 1, "", 0},
@@ -1208,7 +1341,9 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         TerminalDescription d;
         EXPECT_EQ(describe_terminal(c.term, &d), c.kind) << name;
         EXPECT_EQ(d.kind, c.kind) << name;
-        if (c.kind == TERMINAL_CANNOT_ADDRESS)
+        EXPECT_EQ(terminal_refusal(c.kind) == 0, c.kind <= TERMINAL_UNKNOWN) << name;
+        if (c.kind > TERMINAL_UNKNOWN && c.kind != TERMINAL_NOT_SET && c.kind != TERMINAL_EMPTY &&
+            c.kind != TERMINAL_DUMB)
             continue;
         EXPECT_EQ(d.colours, c.colours) << name;
         EXPECT_EQ(d.bright_as_bold, c.bold) << name;
@@ -1218,8 +1353,24 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         EXPECT_STREQ(d.enter_alternate, c.enter) << name;
         EXPECT_STREQ(d.enable_alternate, c.enter[0] ? "\033)0" : "") << name;
         EXPECT_EQ(d.line_drawing[(unsigned char)'a'], c.shade) << name;
-        EXPECT_EQ(terminal_refusal(c.kind) == 0, c.kind <= TERMINAL_UNKNOWN) << name;
+        EXPECT_EQ(d.direct_colour, strcmp(name, "k-direct") == 0 ? 0x080808 : 0) << name;
     }
+    // A cursor addressing string of exactly the longest length is taken
+    // whole and sent as the library makes it.
+    TerminalDescription longest;
+    ASSERT_EQ(describe_terminal("k-cup511", &longest), TERMINAL_DESCRIBED);
+    EXPECT_EQ(strlen(longest.capability[CAP_CUP]), (size_t)VIEW_CAPABILITY_MAX - 1);
+    char made[VIEW_CAPABILITY_MAX];
+    EXPECT_EQ(view_format(longest.capability[CAP_CUP], 4, 9, made, sizeof made), 7u + 495u);
+    EXPECT_EQ(std::string(made, 6), "\033[5;10");
+    // Magic cookies: no attributes in the style, no colours.
+    TerminalDescription cookie;
+    ASSERT_EQ(describe_terminal("k-cookie", &cookie), TERMINAL_DESCRIBED);
+    EXPECT_EQ(cookie.colours, 0);
+    ViewStyle style;
+    style_of_terminal(&cookie, 1, &style);
+    EXPECT_STREQ(style.capability[CAP_BOLD], "");
+    EXPECT_STREQ(style.capability[CAP_SGR0], "");
 }
 
 TEST(Terminfo, TheInstalledDatabaseDescribesTheCommonTerminals)
