@@ -999,6 +999,10 @@ TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)
          "korven: the terminal is \"dumb\": it cannot place the cursor (TERM=dumb)"},
         {"env TERMINFO=terminfo TERM=k-nocup",
          "korven: the terminal's description has no cursor addressing (cup) (TERM=k-nocup)"},
+        {"env TERM=lpr", "korven: the terminal's description is of a printer or of no terminal "
+                         "in particular (hc or gn), not of a screen (TERM=lpr)"},
+        {"env TERM=unknown", "korven: the terminal's description is of a printer or of no "
+                             "terminal in particular (hc or gn), not of a screen (TERM=unknown)"},
     };
     for (const auto &c : cases) {
         Tmux terminal;
