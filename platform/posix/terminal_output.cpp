@@ -281,7 +281,7 @@ static int can_show(const TerminalView *view, int capability)
 {
     if (!has(view, CAP_SGR0) && !has(view, CAP_SGR))
         return 0;
-    int bit = capability == CAP_BOLD ? VIDEO_BOLD
+    int bit = capability == CAP_BOLD  ? VIDEO_BOLD
               : capability == CAP_REV ? VIDEO_REVERSE
                                       : VIDEO_BLINK;
     return has(view, capability) || (has(view, CAP_SGR) && (view->style.sgr_attributes & bit));
@@ -307,8 +307,7 @@ static Look look_of(const TerminalView *view, int attribute)
     Look look;
     look.bold = (view->monochrome || view->style.bright_as_bold) && (attribute & BRIGHT_BIT) &&
                 can_show(view, CAP_BOLD) && !(ncv & VIDEO_BOLD);
-    look.reverse =
-        view->monochrome && (attribute & BACKGROUND_BITS) && can_show(view, CAP_REV);
+    look.reverse = view->monochrome && (attribute & BACKGROUND_BITS) && can_show(view, CAP_REV);
     look.blink = (attribute & BLINK_BIT) && can_show(view, CAP_BLINK) && !(ncv & VIDEO_BLINK);
     return look;
 }
@@ -371,8 +370,8 @@ static size_t attribute_change(TerminalView *view, int from, int to, char *out)
     int singles = (!want.bold || has(view, CAP_BOLD)) && (!want.reverse || has(view, CAP_REV)) &&
                   (!want.blink || has(view, CAP_BLINK));
     int by_sgr = view->style.sgr_attributes;
-    int off = from == VIEW_UNKNOWN || (was.bold && !want.bold) ||
-              (was.reverse && !want.reverse) || (was.blink && !want.blink);
+    int off = from == VIEW_UNKNOWN || (was.bold && !want.bold) || (was.reverse && !want.reverse) ||
+              (was.blink && !want.blink);
     int colours_known = from >= 0;
     if (has(view, CAP_SGR) && (!singles || (off && !has(view, CAP_SGR0)))) {
         // Everything at once, as far as sgr can; the rest with its own
@@ -380,9 +379,8 @@ static size_t attribute_change(TerminalView *view, int from, int to, char *out)
         was.bold = want.bold && (by_sgr & VIDEO_BOLD);
         was.reverse = want.reverse && (by_sgr & VIDEO_REVERSE);
         was.blink = want.blink && (by_sgr & VIDEO_BLINK);
-        size_t n = view_format_attributes(view->style.capability[CAP_SGR], was.reverse,
-                                          was.blink, was.bold, view->alternate_on, p,
-                                          VIEW_CAPABILITY_MAX);
+        size_t n = view_format_attributes(view->style.capability[CAP_SGR], was.reverse, was.blink,
+                                          was.bold, view->alternate_on, p, VIEW_CAPABILITY_MAX);
         p += n;
         colours_known = 0;
     } else if (off) {
@@ -422,8 +420,7 @@ static size_t glyph_length(const TerminalView *view, int cell)
 {
     char glyph[VIEW_STRING_MAX * 2 + 4];
     int alternate_on = view->alternate_on;
-    size_t length =
-        (size_t)(put_glyph(&view->style, &alternate_on, cell & 0xFF, 0, glyph) - glyph);
+    size_t length = (size_t)(put_glyph(&view->style, &alternate_on, cell & 0xFF, 0, glyph) - glyph);
     return alternate_on == view->alternate_on ? length : 1000;
 }
 
@@ -528,9 +525,9 @@ static size_t axis_move(const TerminalView *view, const Axis *axis, int from, in
     if (has(view, by_count))
         keep_shorter(best, &best_length, candidate,
                      put_capability(view, by_count, count, 0, candidate));
-    keep_shorter(best, &best_length, candidate,
-                 put_times(view, forward ? axis->forward_one : axis->back_one, count, LIMIT,
-                           candidate));
+    keep_shorter(
+        best, &best_length, candidate,
+        put_times(view, forward ? axis->forward_one : axis->back_one, count, LIMIT, candidate));
     if (best_length != NO_MOVE)
         memcpy(out, best, best_length);
     return best_length;
@@ -822,9 +819,9 @@ static int repeat_run(TerminalView *view, const uint16_t *cells, int first, char
     size_t glyph_size =
         (size_t)(put_glyph(&view->style, &alternate_on, written & 0xFF, 0, glyph) - glyph);
     char whole[VIEW_CAPABILITY_MAX];
-    size_t n = glyph_size == 1 ? put_capability(view, CAP_REP, (unsigned char)glyph[0],
-                                                last - first + 1, whole)
-                               : 0;
+    size_t n = glyph_size == 1
+                   ? put_capability(view, CAP_REP, (unsigned char)glyph[0], last - first + 1, whole)
+                   : 0;
     if (n < 2 || whole[0] != glyph[0])
         return first;
     size_t repeat_length = n - 1;
@@ -964,8 +961,8 @@ size_t view_print(const TerminalView *shown_view, const uint16_t *cells, char *o
     view->alternate_on = 0;
     char *p = out;
     // A row as wide as a terminal that wraps at once has wrapped already.
-    int wrapped = view->style.auto_margins && !view->style.eats_newline &&
-                  view->width <= VIDEO_COLUMNS;
+    int wrapped =
+        view->style.auto_margins && !view->style.eats_newline && view->width <= VIDEO_COLUMNS;
     int full = 0;
     for (int row = view->first_row; row < VIDEO_ROWS && !full; row++) {
         view->attribute = VIEW_UNKNOWN;

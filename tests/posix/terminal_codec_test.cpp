@@ -815,8 +815,7 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
         {"six letters", blank, with_run(blank, 2, 1, 6, x), 0, 0, 0, "\n\033[97mx\033[5b", 0},
         {"a run to the last column, then the next row: the cursor waits to wrap, and a line "
          "feed takes it to the next row whichever way it wraps",
-         blank,
-         with_run(with_run(blank, 1, 1, 80, shade), 2, 1, 1, x), 0, 0, 0,
+         blank, with_run(with_run(blank, 1, 1, 80, shade), 2, 1, 1, x), 0, 0, 0,
          "\033[31m=\033[79b\n\r\033[97mx", 0},
         {"a run to the last column, the cursor shown after it", blank, shaded_row, 1, 0, 79,
          "\033[31m=\033[79b\033[;80H\033[?25h", 0},
@@ -828,8 +827,7 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
          with_run(with_run(blank, 1, 1, 8, shade), 1, 9, 8, '=' | 0x01 << 8), 0, 0, 0,
          "\033[31m=\033[7b\033[34m=\033[7b", 0},
         {"a run of shades: written out, as only ASCII is repeated", blank,
-         with_run(blank, 1, 1, 6, frame), 0, 0, 0,
-         "\033[31m\u2592\u2592\u2592\u2592\u2592\u2592",
+         with_run(blank, 1, 1, 6, frame), 0, 0, 0, "\033[31m\u2592\u2592\u2592\u2592\u2592\u2592",
          "\033[31m\u2592\u2592\u2592\u2592\u2592\u2592"},
         {"blanks in a new background", blank, with_run(blank, 25, 1, 80, blue), 0, 0, 0,
          "\033[25H\033[44m \033[79b", 0},
@@ -1048,7 +1046,8 @@ TEST(TerminalStyle, EightColoursShowBrightAsBoldAndNoBceWritesTheBlanks)
     screen.put(1, 2, "M", 0x0E);
     screen.put(1, 3, "e", 0x06);
     std::string frame = render(&view, screen.cells);
-    const std::string start = "\033[?25l\033[m\033[1m\033[37m\033[40mK\033[33mM\033[m\033[33m\033[40me";
+    const std::string start =
+        "\033[?25l\033[m\033[1m\033[37m\033[40mK\033[33mM\033[m\033[33m\033[40me";
     EXPECT_EQ(frame.substr(0, start.size()), start);
     EXPECT_EQ(frame.find("\033[9"), std::string::npos);
     size_t blanks = 0;
@@ -1121,15 +1120,16 @@ TEST(TerminalStyle, TheEntrysFlagsAndStringsDecideTheBytes)
          0, 80, 25, 25, 80, 'x' | 0x07 << 8, "\033[25;79Hx\b\033[1@ "},
         {"wrapping at once, nothing to insert with: the last cell left as it is",
          [](ViewStyle *s) { s->eats_newline = 0; }, 0, 80, 25, 25, 80, 'x' | 0x07 << 8, ""},
-        {"wrapping at once, margins that go off", [](ViewStyle *s) {
+        {"wrapping at once, margins that go off",
+         [](ViewStyle *s) {
              s->eats_newline = 0;
              strcpy(s->capability[CAP_RMAM], "\033[?7l");
              strcpy(s->capability[CAP_SMAM], "\033[?7h");
          },
          0, 80, 25, 25, 80, 'x' | 0x07 << 8, "\033[25;80H\033[?7lx\033[?7h"},
         {"a larger terminal: the margins keep the terminal's own colours, so the screen's "
-         "blanks are written", [](ViewStyle *) {},
-         0, 82, 25, 1, 1, ' ' | 0x07 << 8, 0},
+         "blanks are written",
+         [](ViewStyle *) {}, 0, 82, 25, 1, 1, ' ' | 0x07 << 8, 0},
     };
     for (const Case &c : cases) {
         ViewStyle style;
@@ -1311,9 +1311,12 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         "\txmc#1, colors#8, cup=\\E[%i%p1%d;%p2%dH, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm,\n"
         "\tbold=\\E[1m, sgr0=\\E[m,\n"
         "k-cup511|cursor addressing as long as it may be,\n"
-        "\tcup=\\E[%i%p1%d;%p2%dH" + std::string(511 - 16, 'x') + ",\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH" +
+        std::string(511 - 16, 'x') +
+        ",\n"
         "k-cup512|cursor addressing a byte too long,\n"
-        "\tcup=\\E[%i%p1%d;%p2%dH" + std::string(512 - 16, 'x') + ",\n");
+        "\tcup=\\E[%i%p1%d;%p2%dH" +
+        std::string(512 - 16, 'x') + ",\n");
     struct {
         const char *term;
         int kind, colours, bold, repeats, alternate_screen, bce;

@@ -76,8 +76,8 @@ std::string attributes_string(int reverse, int blink, int bold, int alternate)
     std::string text = raw("sgr");
     if (text.empty())
         return "";
-    return without_padding(tiparm(text.c_str(), 0L, 0L, (long)reverse, (long)blink, 0L,
-                                  (long)bold, 0L, 0L, (long)alternate));
+    return without_padding(tiparm(text.c_str(), 0L, 0L, (long)reverse, (long)blink, 0L, (long)bold,
+                                  0L, 0L, (long)alternate));
 }
 
 bool flag(const char *name)
@@ -584,8 +584,8 @@ Shows what_the_entry_shows(int colours)
     std::string reset = raw("sgr0");
     s.bold = !s.cookies && off && (sgr[0] || (!bold.empty() && bold != rev && bold != reset));
     s.reverse = !s.cookies && off && (sgr[1] || (!rev.empty() && rev != reset));
-    s.blink = !s.cookies && off && (sgr[2] || (!blink.empty() && blink != bold && blink != rev &&
-                                                 blink != reset));
+    s.blink = !s.cookies && off &&
+              (sgr[2] || (!blink.empty() && blink != bold && blink != rev && blink != reset));
     int ncv = number("ncv") > 0 ? number("ncv") : 0;
     s.bold_in_colour = s.bold && !(ncv & 32);
     s.blink_in_colour = s.blink && !(ncv & 8);
@@ -599,10 +599,10 @@ Shows what_the_entry_shows(int colours)
 // pages of the adapter list, the main menu, a document's pages, the speed
 // list, the sample outputs and one of them, and QUIT; then a screen with
 // every character of the PC.
-const char *const TYPICAL_RUN[] = {"Enter", "PgDn", "PgDn", "PgUp", "PgUp", "Down", "Enter",
-                                   "Enter", "PgDn", "PgDn", "Up",   "End",  "Esc",  "Enter",
-                                   "Esc",   "Down", "Enter", "Enter", "Esc", "Esc",  "Enter",
-                                   "Esc",   "Enter"};
+const char *const TYPICAL_RUN[] = {"Enter", "PgDn",  "PgDn",  "PgUp", "PgUp",  "Down",
+                                   "Enter", "Enter", "PgDn",  "PgDn", "Up",    "End",
+                                   "Esc",   "Enter", "Esc",   "Down", "Enter", "Enter",
+                                   "Esc",   "Esc",   "Enter", "Esc",  "Enter"};
 
 struct Screen {
     uint16_t cells[VIDEO_CELLS];
@@ -623,7 +623,8 @@ std::vector<Screen> typical_screens(int mode)
         SimResult result = sim_run(options);
         Screen screen;
         memcpy(screen.cells, result.video, sizeof screen.cells);
-        screen.cursor_on = result.cursor_start <= result.cursor_end && !(result.cursor_start & 0x20);
+        screen.cursor_on =
+            result.cursor_start <= result.cursor_end && !(result.cursor_start & 0x20);
         screen.cursor_row = result.cursor_row;
         screen.cursor_column = result.cursor_column;
         screens.push_back(screen);
@@ -655,8 +656,8 @@ std::string difference(const Model &model, const Shows &shows, const TerminalVie
             bool blank = unicode == 0x20;
             // Where, and what the model shows there (made only for a failure).
             auto at = [&]() {
-                return "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) +
-                       " (" + std::to_string(cell.glyph) + " " + std::to_string(cell.fg) + "/" +
+                return "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + " (" +
+                       std::to_string(cell.glyph) + " " + std::to_string(cell.fg) + "/" +
                        std::to_string(cell.bg) + (cell.bold ? " bold" : "") +
                        (cell.reverse ? " reverse" : "") + (cell.blink ? " blink" : "") + "): ";
             };
@@ -824,8 +825,8 @@ Outcome check_entry(const std::string &term, const std::vector<Screen> &colour,
             problem = "the erase: " + model.error + "\n" + testing::PrintToString(erased);
         for (size_t n = 0; n < screens.size() && problem.empty(); n++) {
             const Screen &s = screens[n];
-            std::string frame(out, view_render(&view, s.cells, s.cursor_on, s.cursor_row,
-                                               s.cursor_column, out));
+            std::string frame(
+                out, view_render(&view, s.cells, s.cursor_on, s.cursor_row, s.cursor_column, out));
             if (!model.read(frame))
                 problem = model.error;
             else if (model.alternate)
