@@ -215,10 +215,20 @@ static int direct_colour_bits(int colours, const char *setaf)
     if (bits > 0 && bits <= 8)
         return bits << 16 | bits << 8 | bits;
     const char *text = given_string("RGB");
-    int red = 0, green = 0, blue = 0;
-    if (text && sscanf(text, "%d/%d/%d", &red, &green, &blue) == 3 && red > 0 && red <= 8 &&
-        green > 0 && green <= 8 && blue > 0 && blue <= 8)
-        return red << 16 | green << 8 | blue;
+    if (text) {
+        // red/green/blue, each from 1 to 8
+        int channels = 0;
+        char *end = 0;
+        for (const char *p = text; channels < 3; p = end + 1) {
+            long value = strtol(p, &end, 10);
+            if (end == p || value < 1 || value > 8 || (channels < 2 ? *end != '/' : *end != 0))
+                break;
+            bits = (channels ? bits << 8 : 0) | (int)value;
+            channels++;
+        }
+        if (channels == 3)
+            return bits;
+    }
     if (colours >= 0x1000000 && setaf_takes_rgb(setaf))
         return 0x080808;
     return 0;
