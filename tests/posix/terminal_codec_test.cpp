@@ -1303,6 +1303,7 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         "\tcup=\\E[%i%p1%d;%p2%dH, acsc=aaqq, smacs=^N,\n"
         "k-hc|a printer,\n\thc, cup=\\E[%i%p1%d;%p2%dH,\n"
         "k-gn|no terminal in particular,\n\tgn, cup=\\E[%i%p1%d;%p2%dH, clear=\\E[H\\E[J,\n"
+        "k-gn0|no terminal in particular, which the library reports as no entry,\n\tgn, am,\n"
         "k-direct|colours as RGB values,\n"
         "\tRGB, colors#0x1000000, cup=\\E[%i%p1%d;%p2%dH,\n"
         "\tsetaf=\\E[38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm,\n"
@@ -1330,6 +1331,7 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         {"k-halfacs", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-hc", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
         {"k-gn", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
+        {"k-gn0", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
         {"k-direct", TERMINAL_DESCRIBED, 0x1000000, 0, 0, 0, 0, "", 0},
         {"k-cookie", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-cup511", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
