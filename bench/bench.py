@@ -2,24 +2,30 @@
 # SPDX-License-Identifier: MIT
 """Runs korven, dialog --menu, whiptail --menu and less side by side, each on
 an 80x25 pseudo-terminal of its own (TERM given by --term, xterm-256color by
-default; UTF-8), and prints what each writes for the same
-steps, how fast it starts, how much memory it takes, what it does while idle
-and how long it takes to act on Esc.  For korven it also prints the lower
+default; UTF-8), and prints what each writes for the same steps, how fast
+it starts, how much memory it takes, what it does while idle and how long
+it takes to act on Esc.  Each program gets the keys a terminal of that kind
+sends, from its entry (kcud1, kcuu1, knp, kpp: the arrows in their
+application form once a program asks for it, CSI ? 1 h); a step whose key
+the entry has not (a VT100's PgDn) is not taken.  The first screen's bytes
+are shown as the set-up (modes, alternate screen, cursor: what comes before
+the entry's clear) and the drawing.  For korven it also prints the lower
 bound of every step, twice: the fewest bytes that show the change as the
 changed cells' glyphs with the shortest cursor moves and colour changes
-between them (from the cursor and colours the first change needs), and the same where a run of like cells on a row may be sent as
-one glyph and a repeat of it (CSI count b, which korven uses for ASCII
-glyphs where the terminal's terminfo entry lists "rep", as xterm-256color's
-does); worked out from the emulated PC's screens (korven-sim) for the
-terminal's description (eight colours: bright as bold; no bce: the blanks
-written).  Then korven alone for each common kind of terminal, at 80x25,
-at 80x24 and in the C locale (7-bit output: line drawing through the
-terminal's alternate set, ASCII stand-ins): the bytes of the first screen
-and of one Down against their bounds.  Neither counts the terminal
-set-up korven sends with its first screen.  Keys are sent as a terminal
-sends them: the arrows in their SS3 form once a program asks for application
-cursor keys.  The time from an Esc to its effect is taken to korven's next
-frame, and to the moment dialog and whiptail leave their screen.
+between them that the entry's strings allow (the first change placed
+absolutely, in the colours it needs), and the same where a run of like
+cells on a row may be sent as one glyph and the entry's rep of it, where
+the entry has rep; worked out from the emulated PC's screens (korven-sim)
+with the entry's strings as the terminfo library makes them (eight colours:
+bright as bold; no bce: the blanks written; 2^24 with RGB: the PC's RGB
+values; in UTF-8 the shade and the single lines through the line-drawing
+set where that is shorter and U8 does not rule it out).  Then korven alone
+for each common kind of terminal, at 80x25, at 80x24 and in the C locale
+(7-bit output: line drawing through the terminal's alternate set, ASCII
+stand-ins): the bytes of the first screen (its drawing against the bound)
+and of one Down against their bounds.  The time from an Esc to its effect
+is taken to korven's next frame, and to the moment dialog and whiptail
+leave their screen.
 
     python3 bench/bench.py [--term TERM] [BUILD_DIR]      (default: build)
 
@@ -331,12 +337,12 @@ def describe(term):
         if not (caps_of("setaf") and caps_of("setab")) and not (caps_of("setf") and caps_of("setb")):
             caps["colors"] = 0
     return {"known": bool(out), "cap": caps_of, "colours": caps.get("colors", 0) if out else 8,
-            "bold": bool(out) and caps.get("colors", 0) < 16,
+            "bold": bool(out) and caps.get("colors", 0) < 16 and caps.get("RGB") is not True,
             "rep": "rep" in caps and caps["rep"].endswith("b") and "\033[" in caps["rep"],
             "bce": "bce" in caps or not out,
             "smacs": strip(caps.get("smacs")), "rmacs": strip(caps.get("rmacs")),
             "acsc": caps.get("acsc", "") if caps.get("smacs") and caps.get("rmacs") else "",
-            "u8": caps.get("U8") == 1}
+            "u8": caps.get("U8") == 1, "direct": caps.get("RGB") is True}
 
 
 # The screens' glyphs that the VT100 line-drawing set stands for in a 7-bit
@@ -344,6 +350,10 @@ def describe(term):
 LINE_DRAWING = dict(zip("░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌",
                         "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl"))
 
+
+# The PC's 16 colours as RGB values, for a terminal that takes those.
+PC_RGB = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+          0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 
 # The glyphs the VT100 line-drawing set has as the PC has them.
 EXACT_LINE_DRAWING = set("▒│┤┐└┴┬├─┼┘┌")
@@ -412,7 +422,7 @@ def described_sgr_cost(old, new, blank):
     if not mono:
         mask = 7 if STYLE.d["bold"] else 15
         def colour(background, c):
-            a = (c & 8) | ansi(c & 7)
+            a = PC_RGB[c] if STYLE.d["direct"] else (c & 8) | ansi(c & 7)
             n = cap_len("setab" if background else "setaf", a)
             return n if n is not None else (cap_len("setb" if background else "setf", c) or 0)
         if not known or (old & mask) != (new & mask):
@@ -589,7 +599,10 @@ def lower_bound(before, after, repeat=False, rows=25):
         row = after[r * 80:(r + 1) * 80]
         blank = new[0] == " "
         if first:
-            pos, attr, first = (r, c), new[1], False
+            # The cursor is where the step before left it, which the bound
+            # does not follow: the first change is placed absolutely, in
+            # the colours it needs.
+            pos, attr, first = None, new[1], False
         wanted = STYLE.alternate(new[0])
         if wanted and not alternate and STYLE.utf8:
             # Into the set only where the glyphs to come pay for it.

@@ -850,10 +850,12 @@ static int repeat_run(TerminalView *view, const uint16_t *cells, int first, char
     return last;
 }
 
-// Writes one cell at the cursor's new place, in its attribute.
-static char *put_cell(TerminalView *view, int index, int wanted, int enter, char *p)
+// Writes one cell at the cursor's new place, in its attribute (a blank,
+// with `keep`, in the foreground the terminal has).
+static char *put_cell(TerminalView *view, int index, int wanted, int enter, char *p,
+                      int keep = 1)
 {
-    int attribute = written_attribute(view, wanted);
+    int attribute = keep ? written_attribute(view, wanted) : wanted >> 8;
     p += attribute_change(view, view->attribute, attribute, p);
     view->attribute = attribute;
     p = put_glyph(&view->style, &view->alternate_on, wanted & 0xFF, enter, p);
@@ -932,7 +934,18 @@ size_t view_render(TerminalView *view, const uint16_t *cells, int cursor_on, int
         }
         int enter = enter_pays(view, cells, i);
         p = move_to(view, row, column, p);
-        p = put_cell(view, i, wanted, enter, p);
+        // A blank just before a cell of the same background to be written
+        // takes that cell's attribute: the change is made once.
+        int keep = 1;
+        if (is_blank(wanted) && i + 1 < VIDEO_CELLS && (i + 1) % VIDEO_COLUMNS != 0) {
+            int next = wanted_cell(cells[i + 1], view->monochrome);
+            if (!same_look(view->shown[i + 1], next) && !is_blank(next) &&
+                ((next >> 8) & BACKGROUND_BITS) == ((wanted >> 8) & BACKGROUND_BITS)) {
+                wanted = (wanted & 0xFF) | (next & ~0xFF);
+                keep = 0;
+            }
+        }
+        p = put_cell(view, i, wanted, enter, p, keep);
         after_glyph(view, row, column);
         if (view->repeat)
             i = repeat_run(view, cells, i, &p);
