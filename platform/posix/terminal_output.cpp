@@ -852,8 +852,7 @@ static int repeat_run(TerminalView *view, const uint16_t *cells, int first, char
 
 // Writes one cell at the cursor's new place, in its attribute (a blank,
 // with `keep`, in the foreground the terminal has).
-static char *put_cell(TerminalView *view, int index, int wanted, int enter, char *p,
-                      int keep = 1)
+static char *put_cell(TerminalView *view, int index, int wanted, int enter, char *p, int keep = 1)
 {
     int attribute = keep ? written_attribute(view, wanted) : wanted >> 8;
     p += attribute_change(view, view->attribute, attribute, p);
