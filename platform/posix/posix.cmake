@@ -64,3 +64,13 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT KORVEN_POSIX_2008)
 else()
   set(KORVEN_LINUX_ONLY_CALLS)
 endif()
+
+# Where the terminfo library looks for entries by default, as its infocmp
+# says: an entry it refuses to load is still known to be there.
+execute_process(COMMAND infocmp -D OUTPUT_VARIABLE KORVEN_TERMINFO_DIRS
+  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE KORVEN_INFOCMP_RESULT)
+if(KORVEN_INFOCMP_RESULT EQUAL 0 AND KORVEN_TERMINFO_DIRS)
+  string(REPLACE "\n" ":" KORVEN_TERMINFO_DIRS "${KORVEN_TERMINFO_DIRS}")
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/terminfo.cpp PROPERTIES
+    COMPILE_DEFINITIONS "KORVEN_TERMINFO_DIRS=\"${KORVEN_TERMINFO_DIRS}\"")
+endif()

@@ -152,7 +152,7 @@ void write_enter_sequences(void)
         set_up |= SET_PASTE;
     }
     // The line-drawing set made ready, where it is used and needs it.
-    if (view.style.glyphs == GLYPHS_7BIT && view.style.enter_alternate[0])
+    if (view.style.enter_alternate[0])
         write_all(description.enable_alternate, strlen(description.enable_alternate));
 }
 
@@ -329,12 +329,12 @@ void flush_frame(void)
         p += view_render(&view, cells, cursor_on, pc.cursor_row, pc.cursor_column, p);
     }
     for (int i = 0; pc.bells != bells_sent && i < 8; i++) {
-        *p++ = '\a';
+        p += view_bell(&view, p);
         bells_sent++;
     }
     bells_sent = pc.bells;
     for (int i = 0; own_bells > 0 && i < 8; i++, own_bells--)
-        *p++ = '\a';
+        p += view_bell(&view, p);
     own_bells = 0;
     if (p != frame) {
         set_up |= SET_DRAWN;

@@ -40,3 +40,12 @@ target_compile_definitions(korven_description_tests PRIVATE
   KORVEN_BINARY="$<TARGET_FILE:korven>")
 add_dependencies(korven_description_tests korven)
 gtest_discover_tests(korven_description_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+
+# Every entry of the terminfo database against the writer, without a
+# terminal: a model of each entry's strings and flags reads the typical run.
+add_executable(korven_terminfo_tests ${CMAKE_SOURCE_DIR}/tests/posix/terminfo_database_test.cpp
+  ${KORVEN_POSIX_CODEC})
+target_link_libraries(korven_terminfo_tests PRIVATE korven_simulator korven_tinfo
+  korven_test_main)
+target_compile_definitions(korven_terminfo_tests PRIVATE KORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+gtest_discover_tests(korven_terminfo_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -102,7 +102,10 @@ enum Kind {
     REPEAT,  // a = more copies of the last glyph
     SCREEN_ON,
     SCREEN_OFF,
-    PRIVATE_MODE  // the mouse and paste modes
+    PRIVATE_MODE,  // the mouse and paste modes
+    INSERT,  // a blank inserted at the cursor (ich 1, or ich1 outside insert mode)
+    INSERT_MODE_ON,
+    INSERT_MODE_OFF
 };
 
 struct Token {
@@ -124,7 +127,7 @@ struct Model {
     Cell cells[25][80];
     int row = 0, column = 0;
     Cell pen;  // the current attributes
-    bool alternate = false, cursor_hidden = false, screen_on = false;
+    bool alternate = false, cursor_hidden = false, screen_on = false, insert_mode = false;
     int last_glyph = ' ';
     std::string error;
 
@@ -162,6 +165,17 @@ struct Model {
         add(capability("cuu1"), {MOVE_BY, -1, 0});
         add(capability("cr"), {CARRIAGE_RETURN, 0, 0});
         static const int pc_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        // A direct-colour entry takes the PC's RGB values.
+        static const long pc_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+        if (tigetflag((char *)"RGB") > 0)
+            for (int pc = 0; pc < 16; pc++) {
+                int ansi = (pc & 8) | pc_to_ansi[pc & 7];
+                add(capability("setaf", pc_rgb[pc]), {FOREGROUND, ansi, 0});
+                if (pc < 8)
+                    add(capability("setab", pc_rgb[pc]), {BACKGROUND, ansi, 0});
+            }
         for (int n = 0; n < 16; n++) {
             add(capability("setaf", n), {FOREGROUND, n, 0});
             add(capability("setf", n), {FOREGROUND, (n & 8) | pc_to_ansi[n & 7], 0});
@@ -186,6 +200,10 @@ struct Model {
         add(capability("cnorm"), {CURSOR_SHOW, 0, 0});
         add(capability("clear"), {CLEAR, 0, 0});
         add(capability("ed"), {ERASE_BELOW, 0, 0});
+        add(capability("ich", 1), {INSERT, 0, 0});
+        add(capability("ich1"), {INSERT, 0, 0});
+        add(capability("smir"), {INSERT_MODE_ON, 0, 0});
+        add(capability("rmir"), {INSERT_MODE_OFF, 0, 0});
         add(capability("smcup"), {SCREEN_ON, 0, 0});
         add(capability("rmcup"), {SCREEN_OFF, 0, 0});
         for (int n = 2; n <= 80; n++) {
@@ -217,12 +235,21 @@ struct Model {
                 cells[r][c] = blank;
     }
 
+    void insert_blank()
+    {
+        for (int c = 79; c > column; c--)
+            cells[row][c] = cells[row][c - 1];
+        cells[row][column] = Cell();
+    }
+
     void put(int glyph)
     {
         if (column >= 80) {  // a glyph after the last column wraps
             column = 0;
             row = row < 24 ? row + 1 : 24;
         }
+        if (insert_mode)
+            insert_blank();
         Cell cell = pen;
         cell.glyph = glyph;
         cells[row][column++] = cell;
@@ -301,6 +328,16 @@ struct Model {
         case SCREEN_OFF:
             screen_on = false;
             break;
+        case INSERT:
+            if (!insert_mode)
+                insert_blank();
+            break;
+        case INSERT_MODE_ON:
+            insert_mode = true;
+            break;
+        case INSERT_MODE_OFF:
+            insert_mode = false;
+            break;
         default:
             break;
         }
@@ -370,20 +407,40 @@ struct Model {
                 bool blank = unicode == 0x20;
                 std::string where =
                     "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) + ": ";
-                if (utf8 && !blank && cell.glyph != unicode)
-                    return where + "glyph " + std::to_string(cell.glyph) + " for " +
+                // The last cell of a terminal that wraps at once and has no
+                // way to write it without scrolling is left as it is.
+                if (r == 24 && c == 79 && tigetflag((char *)"am") > 0 &&
+                    tigetflag((char *)"xenl") <= 0 && capability("ich", 1).empty() &&
+                    capability("ich1").empty() && capability("smir").empty() &&
+                    capability("rmam").empty())
+                    continue;
+                // In UTF-8 the shade and the single lines may come through
+                // the line-drawing set: its glyphs are those of the VT100.
+                int glyph = cell.glyph;
+                static const std::map<int, int> vt100 = {
+                    {'a', 0x2592}, {'j', 0x2518}, {'k', 0x2510}, {'l', 0x250C},
+                    {'m', 0x2514}, {'n', 0x253C}, {'q', 0x2500}, {'t', 0x251C},
+                    {'u', 0x2524}, {'v', 0x2534}, {'w', 0x252C}, {'x', 0x2502}};
+                if (utf8 && (glyph & 0x10000) && vt100.count(glyph & 0xFF))
+                    glyph = vt100.at(glyph & 0xFF);
+                if (utf8 && !blank && glyph != unicode)
+                    return where + "glyph " + std::to_string(glyph) + " for " +
                            std::to_string(unicode);
                 if (!utf8 && ((unicode > 0x20 && unicode < 0x7F) || blank) &&
                     cell.glyph != (blank ? ' ' : unicode))
                     return where + "glyph " + std::to_string(cell.glyph) + " for " +
                            std::to_string(unicode);
-                bool any = !attributes_string(0, 0, 0, 0).empty();
+                // What sgr shows of an attribute: a string of its own.
+                std::string none = attributes_string(0, 0, 0, 0);
+                bool any = !none.empty();
+                bool sgr_reverse = any && attributes_string(1, 0, 0, 0) != none;
+                bool sgr_bold = any && attributes_string(0, 0, 1, 0) != none;
                 if (monochrome) {
                     // Each attribute where the entry can show it.
-                    if ((any || !capability("rev").empty()) &&
+                    if ((sgr_reverse || !capability("rev").empty()) &&
                         cell.reverse != ((attribute & 0x70) != 0))
                         return where + "reverse";
-                    if ((any || !capability("bold").empty()) && !blank &&
+                    if ((sgr_bold || !capability("bold").empty()) && !blank &&
                         cell.bold != ((attribute & 8) != 0))
                         return where + "bold";
                 } else if (colours > 0) {
@@ -510,6 +567,12 @@ const Description descriptions[] = {
     {"st-256color", "C.UTF-8", 16, true},
     {"putty-256color", "C.UTF-8", 16, true},
     {"konsole-256color", "C.UTF-8", 16, true},
+    // Colours as RGB values; terminals that wrap at once at the last column.
+    {"xterm-direct", "C.UTF-8", 16, true},
+    {"cygwin", "C.UTF-8", 8, false},
+    {"pcansi", "C", 8, false},
+    {"wy50", "C", 0, false},
+    {"sun", "C.UTF-8", 0, false},
 };
 
 bool load(const char *term)

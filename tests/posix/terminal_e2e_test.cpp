@@ -1146,9 +1146,9 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
         SimResult expected = simulate(diskette.path, "", mode);
         std::string difference;
         terminal.wait_for([&] {
-            std::string shown = terminal.capture();
-            if (k.seven_bit)
-                shown = seven_bit_capture(shown);
+            // The shade comes through the line-drawing set in UTF-8 too,
+            // where the entry has it.
+            std::string shown = seven_bit_capture(terminal.capture());
             difference = screen_difference(shown, expected.video, k.colour);
             return difference.empty();
         });
@@ -1292,6 +1292,10 @@ TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)
          "korven: the terminal is \"dumb\": it cannot place the cursor (TERM=dumb)"},
         {"env TERMINFO=terminfo TERM=k-nocup",
          "korven: the terminal's description has no cursor addressing (cup) (TERM=k-nocup)"},
+        {"env TERM=lpr", "korven: the terminal's description is of a printer or of no terminal "
+                         "in particular (hc or gn), not of a screen (TERM=lpr)"},
+        {"env TERM=unknown", "korven: the terminal's description is of a printer or of no "
+                             "terminal in particular (hc or gn), not of a screen (TERM=unknown)"},
     };
     for (const auto &c : cases) {
         Tmux terminal;
