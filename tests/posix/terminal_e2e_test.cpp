@@ -65,15 +65,34 @@ int pc_colour(int ansi)
     return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2);
 }
 
-// The rows of `capture-pane -e -p`, as cells.
+// The glyph a character of the line-drawing set shows: the shade and the
+// single lines, the ones korven draws through it; 0 for the others.
+const char *line_drawing_glyph(char c)
+{
+    static const char letters[] = "aqxlkmjtuvwn";
+    static const char *const glyphs[] = {"\u2592", "\u2500", "\u2502", "\u250c",
+                                         "\u2510", "\u2514", "\u2518", "\u251c",
+                                         "\u2524", "\u2534", "\u252c", "\u253c"};
+    for (size_t i = 0; letters[i]; i++)
+        if (letters[i] == c)
+            return glyphs[i];
+    return 0;
+}
+
+// The rows of `capture-pane -e -p`, as cells.  tmux marks a run in the
+// line-drawing set with SO and SI; its characters show as their glyphs.
 std::vector<std::vector<Cell>> parse_capture(const std::string &text)
 {
     std::vector<std::vector<Cell>> rows(1);
     Cell pen;
+    bool line_drawing = false;
     size_t i = 0;
     while (i < text.size()) {
         unsigned char b = (unsigned char)text[i];
-        if (b == '\n') {
+        if (b == '\016' || b == '\017') {
+            line_drawing = b == '\016';
+            i++;
+        } else if (b == '\n') {
             rows.emplace_back();
             i++;
         } else if (b == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
@@ -136,6 +155,9 @@ std::vector<std::vector<Cell>> parse_capture(const std::string &text)
             if (c.bold && c.fg >= 0 && c.fg < 8)
                 c.fg |= 8;
             c.glyph = text.substr(i, (size_t)length);
+            const char *drawn = line_drawing ? line_drawing_glyph(text[i]) : 0;
+            if (drawn)
+                c.glyph = drawn;
             rows.back().push_back(c);
             i += (size_t)length;
         }
