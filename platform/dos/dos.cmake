@@ -74,6 +74,7 @@ set(DOS_RUNTIME_SOURCES
   ${DOS_DIR}/start.S
   ${DOS_DIR}/crt.cpp
   ${DOS_DIR}/libc.cpp
+  ${DOS_DIR}/format.cpp
   ${DOS_DIR}/rtlib.cpp)
 set(DOS_RUNTIME_OBJECTS)
 dos_compile(DOS_RUNTIME_OBJECTS ${DOS_RUNTIME_SOURCES})

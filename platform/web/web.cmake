@@ -23,10 +23,11 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/web_diskette.cpp ${KORVE
           -DBUNDLE=${KORVEN_WEB_STAGE}/korven.txt -P ${CMAKE_CURRENT_LIST_DIR}/diskette_data.cmake
   DEPENDS ${korven_diskette_paths} ${CMAKE_CURRENT_LIST_DIR}/diskette_data.cmake)
 
-# The C library's formatters are the MS-DOS runtime's (web_format.cpp), its
-# allocator a few blocks of the module's own (web_memory.cpp).
+# The C library's formatters are the MS-DOS runtime's (platform/dos/
+# format.cpp and rtlib.cpp), its allocator a few blocks of the module's own
+# (web_memory.cpp).
 add_executable(korven_web ${CMAKE_CURRENT_LIST_DIR}/web.cpp ${CMAKE_CURRENT_LIST_DIR}/web_files.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/web_format.cpp ${CMAKE_SOURCE_DIR}/platform/dos/rtlib.cpp
+  ${CMAKE_SOURCE_DIR}/platform/dos/format.cpp ${CMAKE_SOURCE_DIR}/platform/dos/rtlib.cpp
   ${CMAKE_CURRENT_LIST_DIR}/web_memory.cpp
   ${CMAKE_BINARY_DIR}/generated/web_diskette.cpp
   $<TARGET_OBJECTS:korven_program> $<TARGET_OBJECTS:korven_pc> $<TARGET_OBJECTS:korven_render>)

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The formatters of the page's module: the MS-DOS runtime's small one,
-// which writes the program's few conversions (%s, %c, %d with a width and
-// a precision), in place of the C library's, whose floating point and wide
-// characters the program never formats.
+// The C library's two formatters under their standard names, written by
+// the runtime's small formatter (rtlib.cpp: the program's few conversions,
+// as c_library_subset.txt lists them).  The MS-DOS program and the page's
+// module both take them from here.
 #include <stdarg.h>
 #include <stddef.h>
+#include <stdio.h>
 
 #include "platform/dos/rtlib.h"
 
@@ -23,5 +24,4 @@ int snprintf(char *out, size_t size, const char *format, ...)
     va_end(args);
     return n;
 }
-
-}  // extern "C"
+}
