@@ -22,25 +22,13 @@
 #include <vector>
 
 #include "harness/sim.h"
+#include "tests/posix/diskette_copy.h"
 #include "tests/posix/terminfo_model.h"
-#include "tests/support/temporary.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {
 
 const char *const korven = KORVEN_BINARY;
-
-// A copy of the diskette in a directory of its own.
-struct Diskette {
-    std::string path;
-    Diskette()
-    {
-        path = make_temporary_directory("korven-terms");
-        EXPECT_FALSE(path.empty()) << "no temporary directory for the diskette";
-        program_output({"sh", "-c", "cp -p \"$0\"/* \"$1\"", KORVEN_SOURCE_DIR "/diskette", path});
-    }
-    ~Diskette() { program_output({"rm", "-rf", path}); }
-};
 
 // korven on a pseudo-terminal of 80 x 25.
 struct Pty {
@@ -260,7 +248,7 @@ void check_typical_run(const Description &d)
 {
     ASSERT_TRUE(load_entry(d.term)) << "no terminfo entry";
     Model model = session_model(d);
-    Diskette diskette;
+    DisketteCopy diskette;
     Pty pty;
     ASSERT_TRUE(pty.start(diskette.path, d.term, d.locale));
     std::string script;
@@ -300,7 +288,7 @@ TEST(TerminalDescriptions, EachTerminalGetsOnlyItsOwnSequencesAndShowsThePcsScre
 // job, by SIGTTOU) and ended there writes nothing to the terminal.
 TEST(TerminalDescriptions, AProgramEndedBeforeItsSetUpWritesNothing)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     struct winsize size = {25, 80, 0, 0};
     int master = -1;
     pid_t leader = forkpty(&master, 0, 0, &size);
@@ -360,7 +348,7 @@ TEST(TerminalDescriptions, ASignalAndTheHandOverSendExactlyTheResets)
         ASSERT_TRUE(load_entry(d.term));
         {
             Model model = session_model(d);
-            Diskette diskette;
+            DisketteCopy diskette;
             Pty pty;
             ASSERT_TRUE(pty.start(diskette.path, d.term, d.locale, {"M"}));
             pty.read_quiet(0.4);
@@ -376,7 +364,7 @@ TEST(TerminalDescriptions, ASignalAndTheHandOverSendExactlyTheResets)
         }
         {
             Model model = session_model(d);
-            Diskette diskette;
+            DisketteCopy diskette;
             Pty pty;
             ASSERT_TRUE(pty.start(diskette.path, d.term, d.locale, {"M"}));
             pty.read_quiet(0.4);
@@ -420,7 +408,7 @@ TEST(TerminalDescriptions, InTheCLocaleAnEightBitByteRingsOnceAndC1IsRead)
     const Description d = {"xterm-256color", "C", 16, true};
     ASSERT_TRUE(load_entry(d.term));
     Model model = session_model(d);
-    Diskette diskette;
+    DisketteCopy diskette;
     Pty pty;
     ASSERT_TRUE(pty.start(diskette.path, "xterm-256color", "C", {"M"}));
     pty.read_quiet(0.4);

@@ -28,6 +28,7 @@
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminfo.h"
 #include "tests/posix/terminfo_model.h"
+#include "tests/support/file_contents.h"
 
 namespace {
 
@@ -315,14 +316,7 @@ TEST(TerminfoDatabase, EveryEntryShowsTheTypicalRunByItsOwnStringsOrIsRefused)
     // The refused entries, as docs/terminal.md lists them.
     std::string listed = refused_text(refused);
     std::string path = KORVEN_SOURCE_DIR "/docs/terminal.md";
-    std::string doc;
-    if (FILE *f = fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            doc.append(buffer, n);
-        fclose(f);
-    }
+    std::string doc = file_contents(path);
     size_t start = doc.find(REFUSED_START), end = doc.find(REFUSED_END);
     ASSERT_NE(start, std::string::npos) << "docs/terminal.md has no list of refused entries";
     ASSERT_NE(end, std::string::npos);
