@@ -35,7 +35,8 @@ void make_file(const std::string &path, mode_t mode)
 // A directory with bin/korven (a program), not-here/korven (a file that
 // may not be run), and links/korven, a symbolic link to the program.
 struct Layout {
-    std::string root = make_temporary_directory("korven-program-file");
+    TemporaryDirectory directory{"korven-program-file"};
+    std::string root = directory.path();
     std::string program;
     Layout()
     {
@@ -46,11 +47,7 @@ struct Layout {
         EXPECT_EQ(symlink("../bin/korven", (root + "/links/korven").c_str()), 0);
         program = real_path(root + "/bin/korven");
     }
-    ~Layout()
-    {
-        std::string command = "rm -rf '" + root + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
+    ~Layout() { EXPECT_TRUE(directory.remove()); }
 };
 
 TEST(ProgramFile, FoundFromArgv0AsTheShellFoundIt)

@@ -28,12 +28,18 @@ target_compile_definitions(korven_terminal_tests PRIVATE
 add_dependencies(korven_terminal_tests korven)
 gtest_discover_tests(korven_terminal_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 
+# The model of a terminal by terminfo(5) both tests below read korven's
+# output with: a lexer of the loaded entry's strings and a screen that
+# follows its flags.
+add_library(korven_terminfo_model STATIC ${CMAKE_SOURCE_DIR}/tests/posix/terminfo_model.cpp)
+target_link_libraries(korven_terminfo_model PUBLIC korven_simulator korven_tinfo)
+
 # Each terminal description: the built korven on a pseudo-terminal, its
-# output read by a lexer made of the description's own strings.
+# output read by the model of the description's own strings and flags.
 add_executable(korven_description_tests
   ${CMAKE_SOURCE_DIR}/tests/posix/terminal_descriptions_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/tmux_pane.cpp)
-target_link_libraries(korven_description_tests PRIVATE korven_simulator korven_tinfo util
+target_link_libraries(korven_description_tests PRIVATE korven_terminfo_model util
   korven_test_main)
 target_compile_definitions(korven_description_tests PRIVATE
   KORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -45,7 +51,6 @@ gtest_discover_tests(korven_description_tests DISCOVERY_TIMEOUT 60 PROPERTIES TI
 # terminal: a model of each entry's strings and flags reads the typical run.
 add_executable(korven_terminfo_tests ${CMAKE_SOURCE_DIR}/tests/posix/terminfo_database_test.cpp
   ${KORVEN_POSIX_CODEC})
-target_link_libraries(korven_terminfo_tests PRIVATE korven_simulator korven_tinfo
-  korven_test_main)
+target_link_libraries(korven_terminfo_tests PRIVATE korven_terminfo_model korven_test_main)
 target_compile_definitions(korven_terminfo_tests PRIVATE KORVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 gtest_discover_tests(korven_terminfo_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

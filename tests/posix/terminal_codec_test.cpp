@@ -15,6 +15,7 @@
 #include "platform/posix/terminal_input.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminfo.h"
+#include "tests/posix/compiled_entries.h"
 #include "tests/support/temporary.h"
 
 namespace {
@@ -1264,27 +1265,18 @@ TEST(Terminfo, LeavesOutPaddingAndReadsTheLineDrawingPairs)
     EXPECT_EQ(drawing[(unsigned char)'a'], 0);
 }
 
-// A private terminfo directory compiled from source entries by tic.
+// A private terminfo directory compiled from source entries by tic, which
+// TERMINFO names for the object's life.
 struct PrivateTerminfo {
-    std::string path;
+    TemporaryDirectory directory{"korven-terminfo"};
     explicit PrivateTerminfo(const std::string &source)
     {
-        path = make_temporary_directory("korven-terminfo");
-        EXPECT_FALSE(path.empty()) << "no temporary directory for the terminfo entries";
-        std::string file = path + "/entries.src";
-        FILE *f = fopen(file.c_str(), "w");
-        fputs(source.c_str(), f);
-        fclose(f);
-        std::string command = "tic -x -o " + path + " " + file + " 2>/dev/null";
-        EXPECT_EQ(system(command.c_str()), 0) << "tic could not compile the entries";
-        setenv("TERMINFO", path.c_str(), 1);
+        EXPECT_FALSE(directory.path().empty()) << "no temporary directory for the terminfo entries";
+        EXPECT_TRUE(compile_entries(source, directory.path()))
+            << "tic could not compile the entries";
+        setenv("TERMINFO", directory.path().c_str(), 1);
     }
-    ~PrivateTerminfo()
-    {
-        unsetenv("TERMINFO");
-        std::string command = "rm -rf " + path;
-        (void)!system(command.c_str());
-    }
+    ~PrivateTerminfo() { unsetenv("TERMINFO"); }
 };
 
 TEST(Terminfo, DescribesATerminalFromItsEntry)

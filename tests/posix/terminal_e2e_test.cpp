@@ -24,7 +24,8 @@
 #include "harness/sim.h"
 #include "platform/pc/cp437.h"
 #include "shell/shell.h"
-#include "tests/support/temporary.h"
+#include "tests/posix/compiled_entries.h"
+#include "tests/posix/diskette_copy.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {
@@ -39,18 +40,6 @@ void write_file(const std::string &path, const std::string &bytes, int mode = 06
     fclose(f);
     chmod(path.c_str(), (mode_t)mode);
 }
-
-// A copy of the diskette in a directory of its own.
-struct Diskette {
-    std::string path;
-    Diskette()
-    {
-        path = make_temporary_directory("korven-e2e");
-        program_output({"sh", "-c", "cp -p \"$0\"/* \"$1\"", KORVEN_SOURCE_DIR "/diskette", path});
-    }
-    ~Diskette() { program_output({"rm", "-rf", path}); }
-    std::string file(const std::string &name) const { return path + "/" + name; }
-};
 
 // One cell of the terminal as tmux shows it.
 struct Cell {
@@ -351,7 +340,7 @@ struct Road {
 template <size_t N> void play_roads(const Road (&roads)[N])
 {
     for (const Road &road : roads) {
-        Diskette diskette;
+        DisketteCopy diskette;
         Tmux terminal;
         ASSERT_TRUE(terminal.start(diskette.path, korven_command())) << road.what;
         EXPECT_EQ(play(terminal, diskette.path, road.actions), "") << road.what;
@@ -362,7 +351,7 @@ template <size_t N> void play_roads(const Road (&roads)[N])
 
 TEST(TerminalEndToEnd, FirstScreenShowsTheFrameInItsColours)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, {}), "");
@@ -467,7 +456,7 @@ TEST(TerminalEndToEnd, AClickActsOnTheCellUnderItAndNotBeyondThePointersRange)
     play_roads(roads);
     // A press and its release in reads of their own, the program waiting
     // for the release in between.
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
@@ -494,7 +483,7 @@ TEST(TerminalEndToEnd, StringsAndPastesFromTheTerminalAreNotTyped)
     play_roads(roads);
     // A paste meant for the shell, in the main menu: not one of its line
     // ends chooses a row.
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
@@ -515,7 +504,7 @@ TEST(TerminalEndToEnd, StringsAndPastesFromTheTerminalAreNotTyped)
 
 TEST(TerminalEndToEnd, CtrlLDrawsTheWholeScreenAgain)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, joined(to_main_menu(), {key("Down", "Down")})), "");
@@ -543,7 +532,7 @@ TEST(TerminalEndToEnd, CtrlLDrawsTheWholeScreenAgain)
 
 TEST(TerminalEndToEnd, CtrlLSetsTheKeptModesAgain)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
@@ -571,7 +560,7 @@ TEST(TerminalEndToEnd, CtrlLSetsTheKeptModesAgain)
 
 TEST(TerminalEndToEnd, CtrlZAndFgLeaveAndRestoreTheScreen)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, "PS1='$ ' exec bash --norc --noprofile -i"));
     ASSERT_TRUE(terminal.wait_text("$"));
@@ -691,7 +680,7 @@ TEST(TerminalEndToEnd, CtrlLAndCtrlZKeepTheAlternateScreenAndTitleStackBalanced)
     const std::string push = "\033[22;0;0t", pop = "\033[23;0;0t";
     ASSERT_NE(smcup.find(push), std::string::npos) << "the entry's smcup saves no title";
     ASSERT_NE(rmcup.find(pop), std::string::npos);
-    Diskette diskette;
+    DisketteCopy diskette;
     RecordedShell shell;
     ASSERT_TRUE(shell.start(diskette.path, term));
     ASSERT_TRUE(shell.read_until("$ ", 0)) << shell.out;
@@ -742,7 +731,7 @@ TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
         {"after ESCDELAY", "300", "Esc"},
     };
     for (const Case &c : cases) {
-        Diskette diskette;
+        DisketteCopy diskette;
         Tmux terminal;
         ASSERT_TRUE(terminal.start(diskette.path,
                                    std::string("ESCDELAY=") + c.escdelay + " exec " + korven));
@@ -798,7 +787,7 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
          "MZ\x90\x00\x03 not for this system\n", 0755, 8, false, "ulimit -n 6; "},
     };
     for (const Case &c : cases) {
-        Diskette diskette;
+        DisketteCopy diskette;
         std::string program = diskette.file("PLAYBACK.EXE");
         if (c.contents && strncmp(c.contents, "->", 2) != 0) {
             write_file(program, c.contents, c.mode);
@@ -864,7 +853,7 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
 // of its own to run a script).
 TEST(TerminalEndToEnd, AHandOverWithNoDescriptorToSpareStillRuns)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     unlink(diskette.file("PLAYBACK.EXE").c_str());
     ASSERT_EQ(symlink("/bin/echo", diskette.file("PLAYBACK.EXE").c_str()), 0);
     Tmux terminal;
@@ -879,7 +868,7 @@ TEST(TerminalEndToEnd, AHandOverWithNoDescriptorToSpareStillRuns)
 
 TEST(TerminalEndToEnd, TheTypicalRoadHandsTheProcessToTheDemonstration)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     std::string pid = terminal.format("#{pane_pid}");
@@ -913,7 +902,7 @@ TEST(TerminalEndToEnd, TheTypicalRoadHandsTheProcessToTheDemonstration)
 
 TEST(TerminalEndToEnd, LowerCaseNamesOnDiskAreFound)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     program_output({"mv", diskette.file("DEMO.DOC"), diskette.file("demo.doc")});
     program_output({"mv", diskette.file("INTERACT.EXE"), diskette.file("Interact.exe")});
     Tmux terminal;
@@ -930,7 +919,7 @@ TEST(TerminalEndToEnd, LowerCaseNamesOnDiskAreFound)
 
 TEST(TerminalEndToEnd, ADocumentsControlBytesShowAsGlyphs)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     std::string text = "AB\033[2JCD\n";
     for (int b = 1; b < 32; b++)
         if (b != 10 && b != 12 && b != 13 && b != 26)
@@ -952,7 +941,7 @@ TEST(TerminalEndToEnd, ADocumentsControlBytesShowAsGlyphs)
 
 TEST(TerminalEndToEnd, NoColorGivesTheMonochromeScreen)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, "NO_COLOR=1 exec " + std::string(korven)));
     ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter"), key("Down", "Down")}, 2), "");
@@ -989,7 +978,7 @@ TEST(TerminalEndToEnd, TooSmallATerminalSaysSoHoldsBackInputAndTheScreenComesBac
         const char *size;
     } sizes[] = {
         {60, 20, "60 x 20"}, {30, 10, "30 x 10"}, {80, 23, "80 x 23"}, {79, 40, "79 x 40"}};
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter"), key("Down", "Down")}), "");
@@ -1040,7 +1029,7 @@ TEST(TerminalEndToEnd, TheScreenIsPlacedForTheWindowAndTheMouseMappedToIt)
         {100, 27, 40, 11, "30,10"},
     };
     for (const auto &w : windows) {
-        Diskette diskette;
+        DisketteCopy diskette;
         Tmux terminal;
         ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
         ASSERT_EQ(play(terminal, diskette.path, {}), "");
@@ -1092,7 +1081,7 @@ TEST(TerminalEndToEnd, TheTerminalShowsItsOwnPointerNeverTheDrivers)
 {
     // On the PC the driver's pointer shows as a cell of inverted colours;
     // the terminal shows video memory only.
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     const int editor = menu_line(MAIN_INTERACTIVE);
@@ -1159,7 +1148,7 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
     };
     for (const TerminalKind &k : kinds) {
         std::string what = std::string(k.term) + " in " + k.locale;
-        Diskette diskette;
+        DisketteCopy diskette;
         Tmux terminal;
         std::string command = std::string("TERM=") + k.term + " LC_ALL=" + k.locale + " " + korven +
                               "; echo \"status $?\"; sleep 60";
@@ -1235,7 +1224,7 @@ TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
     // shows through between the text.
     if (program_output({"sh", "-c", "command -v screen"}).empty())
         GTEST_SKIP() << "GNU screen is not installed (.ci/packages lists it)";
-    Diskette diskette;
+    DisketteCopy diskette;
     // Screen keeps its sessions in a directory of the test's own, and ends
     // (with korven) when its terminal hangs up rather than detaching, so a
     // failed test leaves no session running either.
@@ -1269,12 +1258,10 @@ TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
 // QUIT turns bracketed paste off again.
 TEST(TerminalEndToEnd, AnEntryWithPasteAndNoMouseGetsBracketedPasteAlone)
 {
-    Diskette diskette;
-    program_output({"sh", "-c",
-                    "printf 'k-paste|pastes but no mouse,\\n\\tBE=\\\\E[?2004h, BD=\\\\E[?2004l, "
-                    "PS=\\\\E[200~, PE=\\\\E[201~, use=vt100,\\n' > \"$0\"/e.src"
-                    " && tic -x -o \"$0\"/terminfo \"$0\"/e.src",
-                    diskette.path});
+    DisketteCopy diskette;
+    ASSERT_TRUE(compile_entries("k-paste|pastes but no mouse,\n\tBE=\\E[?2004h, BD=\\E[?2004l, "
+                                "PS=\\E[200~, PE=\\E[201~, use=vt100,\n",
+                                diskette.file("terminfo")));
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, "TERMINFO=terminfo TERM=k-paste LC_ALL=C.UTF-8 " +
                                                   std::string(korven) +
@@ -1299,12 +1286,9 @@ TEST(TerminalEndToEnd, AnEntryWithPasteAndNoMouseGetsBracketedPasteAlone)
 
 TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)
 {
-    Diskette diskette;
-    program_output({"sh", "-c",
-                    "printf 'k-nocup|no cursor addressing,\\n\\tclear=\\\\E[H\\\\E[J, "
-                    "colors#8,\\n' > \"$0\"/e.src"
-                    " && tic -o \"$0\"/terminfo \"$0\"/e.src",
-                    diskette.path});
+    DisketteCopy diskette;
+    ASSERT_TRUE(compile_entries("k-nocup|no cursor addressing,\n\tclear=\\E[H\\E[J, colors#8,\n",
+                                diskette.file("terminfo")));
     struct {
         const char *environment, *message;
     } cases[] = {
@@ -1398,7 +1382,7 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
         ways.push_back({"SIGPWR", [](Tmux &, pid_t p) { kill(p, SIGPWR); }, "status 158"});
 #endif
     for (const WayOut &way : ways) {
-        Diskette diskette;
+        DisketteCopy diskette;
         Tmux terminal;
         std::string command = "trap : INT QUIT; stty -g > modes.before; " + std::string(korven) +
                               "; echo \"status $?\"; stty -g > modes.after; sleep 60";
@@ -1452,7 +1436,7 @@ TEST(TerminalEndToEnd, SignalsTheParentLeftIgnoredStayIgnored)
          {sent(SIGHUP)}},
     };
     for (const Form &form : forms) {
-        Diskette diskette;
+        DisketteCopy diskette;
         Tmux terminal;
         ASSERT_TRUE(terminal.start(diskette.path,
                                    "PS1='$ ' LC_ALL=C.UTF-8 exec bash --norc --noprofile -i"));
