@@ -148,7 +148,7 @@ const Description descriptions[] = {
 Model session_model(const Description &d)
 {
     Model model;
-    model.build(80, 25, strcmp(d.locale, "C") != 0, entry_flag("RGB"));
+    model.build(80, 25, strcmp(d.locale, "C") != 0, entry_is_direct_colour());
     model.add_session_strings();
     if (d.private_modes)
         for (const char *mode : {"\033[?1003h", "\033[?1006h", "\033[?2004h", "\033[?1003l",

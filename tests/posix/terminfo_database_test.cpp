@@ -192,7 +192,8 @@ Outcome check_entry(const std::string &term, const std::vector<Screen> &colour,
         view_set_style(&view, &style);
         view_place(&view, c.width, c.height);
         Model model;
-        model.build(c.width, c.height, c.utf8, description.direct_colour != 0);
+        // The entry, not korven, says whether its colours are RGB values.
+        model.build(c.width, c.height, c.utf8, entry_is_direct_colour());
         std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) +
                            (c.utf8 ? " in UTF-8" : " in 7-bit");
         std::string problem;

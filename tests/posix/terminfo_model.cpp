@@ -101,6 +101,21 @@ int entry_number(const char *name)
     return value < 0 ? -1 : value;
 }
 
+bool entry_is_direct_colour(void)
+{
+    // RGB may be a flag, a number of bits or a string of them.
+    if (entry_flag("RGB") || entry_number("RGB") > 0 || !entry_string("RGB").empty())
+        return true;
+    if (entry_number("colors") < 0x1000000)
+        return false;
+    // setaf takes an RGB value when the three channels of one (0x12, 0x34,
+    // 0x56: 18, 52, 86) come out in order.
+    std::string made = capability("setaf", 0x123456L);
+    size_t red = made.find("18");
+    size_t green = red == std::string::npos ? red : made.find("52", red + 2);
+    return green != std::string::npos && made.find("86", green + 2) != std::string::npos;
+}
+
 bool load_entry(const char *term)
 {
     int error = 0;

@@ -37,6 +37,10 @@ bool entry_flag(const char *name);
 // A number of the loaded entry; -1 when absent.
 int entry_number(const char *name);
 
+// Whether the loaded entry takes colours as RGB values: the RGB capability,
+// or 2^24 colours whose setaf takes an RGB value.
+bool entry_is_direct_colour(void);
+
 // Loads the installed entry for `term` in the terminfo library; false when
 // there is none it takes.
 bool load_entry(const char *term);
