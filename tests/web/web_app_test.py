@@ -75,6 +75,17 @@ def diskette_documents():
     return re.search(r"set\(KORVEN_DISKETTE_DOCUMENTS\s+([^)]*)\)", text).group(1).split()
 
 
+class SlowModuleHandler(static_server.Handler):
+    """The static server, slow to send the module's files (every korven.*
+    file): the page is there at once, the module a second and a half
+    later."""
+
+    def send_head(self):
+        if os.path.basename(self.path.split("?")[0]).startswith("korven."):
+            time.sleep(1.5)
+        return super().send_head()
+
+
 class DocumentsHandler(static_server.Handler):
     """The static server, answering for the documents' file as `answer`
     says: "file" (the file), "missing" (404), "page" (the page itself, as a
@@ -937,6 +948,39 @@ class AppTest(unittest.TestCase):
         self.assert_screen(expected([], ["M"]), "the start")
         self.drop(folder, 300, 300)
         self.assertIn("Demo.Doc (", self.listed())
+        self.keys(["Enter"])
+        self.assert_screen(expected(["Enter"], ["M"], directory=folder), "the dropped DEMO.DOC")
+        self.driver.find_element(By.ID, "korven-built-in").click()
+        self.wait_for(lambda: not self.driver.find_element(By.ID, "korven-built-in")
+                      .is_displayed() and self.screen(), "the built-in diskette")
+
+    def test_files_dropped_while_the_page_loads_are_the_diskette(self):
+        # The page's scripts come with the page: files dropped on the screen
+        # as soon as the page's text is there, while the module's code is
+        # still on its way, are taken, and the program starts on them.
+        server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(SlowModuleHandler, directory=WEB_DIR))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        text = "DROPPED WHILE LOADING\r\n"
+        folder = self.folder("EARLY", {"DEMO.DOC": text})
+        stop = self.on_every_load(
+            "document.addEventListener('DOMContentLoaded', function () {"
+            " if (sessionStorage.getItem('droppedEarly')) return;"
+            " sessionStorage.setItem('droppedEarly', !(window.korvenScreen && korvenScreen()));"
+            " var files = new DataTransfer();"
+            " files.items.add(new File([%s], 'DEMO.DOC'));"
+            " document.getElementById('korven-app').dispatchEvent(new DragEvent('drop',"
+            "  {dataTransfer: files, bubbles: true, cancelable: true})); });" % json.dumps(text))
+        self.driver.get(self.url(server, "?arg=M"))
+        said = self.wait_for(lambda: self.screen() and self.in_view("korven-notice-text"),
+                             "the dropped files said above the screen")
+        stop()
+        self.assertEqual(self.driver.execute_script(
+            "return sessionStorage.getItem('droppedEarly');"), "true",
+            "dropped before the first screen")
+        self.assertIn("The program runs on your diskette: DEMO.DOC (", said)
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"], directory=folder), "the dropped DEMO.DOC")
         self.driver.find_element(By.ID, "korven-built-in").click()
