@@ -317,9 +317,10 @@ class AppTest(unittest.TestCase):
             "source": "window.korvenSeen = []; var korvenNoting = setInterval(function () {"
                       " var box = document.getElementById('korven-status');"
                       " if (!box) return;"
+                      " var r = box.getBoundingClientRect();"
                       " korvenSeen.push([box.hidden, document.getElementById("
                       "'korven-status-text').textContent, !!(window.korvenScreen &&"
-                      " window.korvenScreen())]);"
+                      " window.korvenScreen()), [r.left, r.top, r.width, r.height]]);"
                       " if (korvenSeen[korvenSeen.length - 1][2]) clearInterval(korvenNoting);"
                       "}, 5);"})
         self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
@@ -327,10 +328,14 @@ class AppTest(unittest.TestCase):
         self.driver.get(self.url(server))
         self.assert_screen(expected([]), "the loading")
         seen = self.driver.execute_script("return korvenSeen")
-        loading = [text for hidden, text, drawn in seen if not hidden and not drawn]
+        loading = [text for hidden, text, drawn, _ in seen if not hidden and not drawn]
         self.assertTrue(any(re.match(r"Loading\u2026 [1-9][0-9]? %", t) for t in loading), seen)
         self.assertEqual(len(loading), len([s for s in seen if not s[2]]),
                          "the loading state is shown until the first screen")
+        # Its box stays where it is, of its size, while the share grows (the
+        # text under it does not move).
+        self.assertEqual(len({tuple(box) for hidden, _, drawn, box in seen
+                              if not hidden and not drawn}), 1, seen)
         self.assertIsNone(self.status(), "the loading state ends with the first screen")
 
     def test_the_first_screen_waits_for_the_code_alone(self):
