@@ -65,16 +65,6 @@ string(SUBSTRING "${build}" 0 12 build)
 set(wasm_name "korven.${build}.wasm")
 set(documents_name "korven.${build}.txt")
 
-# An earlier build's files, its module's script among them when it had one
-# of its own, go.
-file(GLOB old "${OUT}/korven.js" "${OUT}/korven.wasm" "${OUT}/korven.*.js" "${OUT}/korven.*.wasm" "${OUT}/korven.*.txt" "${OUT}/*.gz" "${OUT}/*.br")
-if(old)
-  file(REMOVE ${old})
-endif()
-file(COPY_FILE "${STAGE}/korven.wasm" "${OUT}/${wasm_name}")
-file(COPY_FILE "${STAGE}/korven.txt" "${OUT}/${documents_name}")
-file(SIZE "${STAGE}/korven.wasm" wasm_size)
-
 string(REPLACE "," "\",\"" diskette_json "${FILES}")
 # The start-up script (the command line from the address, then the loader)
 # minified too, and the page without its indentation and its style sheet's
@@ -98,6 +88,17 @@ foreach(inline loader module_script)
     endif()
   endforeach()
 endforeach()
+
+# An earlier build's files, its module's script among them when it had one
+# of its own, go.
+file(GLOB old "${OUT}/korven.js" "${OUT}/korven.wasm" "${OUT}/korven.*.js" "${OUT}/korven.*.wasm" "${OUT}/korven.*.txt" "${OUT}/*.gz" "${OUT}/*.br")
+if(old)
+  file(REMOVE ${old})
+endif()
+file(COPY_FILE "${STAGE}/korven.wasm" "${OUT}/${wasm_name}")
+file(COPY_FILE "${STAGE}/korven.txt" "${OUT}/${documents_name}")
+file(SIZE "${STAGE}/korven.wasm" wasm_size)
+
 file(READ "${SOURCE}/index.html" page)
 string(REGEX REPLACE "\n[ \t]+" "\n" page "${page}")
 string(REGEX REPLACE "/\\*[^*]*\\*/\n?" "" page "${page}")
