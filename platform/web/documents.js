@@ -8,8 +8,8 @@
 // there waits for them; one opened after a fetch that failed (no
 // connection, a server without the file, or one that answers with
 // something else) has them fetched again and, failing again, cannot be
-// opened, as on a diskette without it.  Bundled into korven.js ahead of
-// the module's code.
+// opened, as on a diskette without it.  Bundled into the module's script
+// ahead of the module's code.
 /* exported korvenDocuments */
 var korvenDocuments = (function () {
     // A fetch that brings nothing in this time has failed.

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The page's start: written into index.html by the build, after the
-// build's names (korvenBuild) and the command line (query.js).  It shows
-// "Loading..." with the download's progress until the program's first
-// screen, fetches and compiles the module while it downloads, and turns
-// every way the start can fail (a page opened as a file, a download that
-// fails or is blocked, a missing file, a server that sends something else
-// in its place, a fault of the running program) into a plain sentence with
-// "Try again".  Once the first screen is there, it registers the service
-// worker that keeps the page for offline use.
+// build's names (korvenBuild) and the command line (query.js), and before
+// the module's script, which the build writes into the page after it.  It
+// shows "Loading..." with the download's progress until the program's
+// first screen, fetches and compiles the module's code while it downloads,
+// and turns every way the start can fail (a page opened as a file, a
+// download that fails or is blocked, a missing file, a server that sends
+// something else in its place, a fault of the running program) into a
+// plain sentence with "Try again".  Once the first screen is there, it
+// registers the service worker that keeps the page for offline use.
 (function () {
     var box = document.getElementById("korven-status");
     var text = document.getElementById("korven-status-text");
@@ -16,6 +17,13 @@
     var over = false;
     // Stops the module's download once the start has failed.
     var stopping = typeof AbortController === "function" ? new AbortController() : null;
+    // The module's script runs after this one, whatever this one found: a
+    // start that cannot go on never gives it its code, so that it waits,
+    // doing nothing, behind the sentence.
+    var Module = (window.Module = window.Module || {});
+    Module.instantiateWasm = function () {
+        return {};
+    };
 
     function say(sentence, canRetry) {
         text.textContent = sentence;
@@ -161,7 +169,6 @@
         );
     }
 
-    var Module = (window.Module = window.Module || {});
     Module.instantiateWasm = function (imports, done) {
         download
             .then(function (response) {
@@ -208,18 +215,4 @@
         }
         window.requestAnimationFrame(watch);
     })();
-
-    var script = document.createElement("script");
-    script.src = korvenBuild.js;
-    // A script that ran but was not the module's (a page sent in its place).
-    script.onload = function () {
-        if (typeof window.korvenPage !== "object") failedDownload(new Error("wrong"));
-    };
-    script.onerror = function () {
-        // Tell a missing file from a broken connection.
-        fetch(korvenBuild.js, { method: "HEAD", cache: "no-store" }).then(function (response) {
-            failedDownload(new Error(response.status === 404 ? "missing" : "broken"));
-        }, failedDownload);
-    };
-    document.body.appendChild(script);
 })();

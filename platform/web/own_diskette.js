@@ -5,7 +5,7 @@
 // PLAYBACK.EXE, INTERACT.EXE, in any case, as MS-DOS does not tell case
 // apart) are kept for this tab's session and the page starts afresh on them;
 // the program then finds them as the terminal build finds a diskette's.
-// Bundled into korven.js ahead of the module's code.
+// Bundled into the module's script ahead of the module's code.
 var KORVEN_OWN_KEY = "korven-own-diskette";
 // What the page took from the user's diskette, and where it was said:
 // {text, where: "view" or "section", fresh: not yet said above the screen}.

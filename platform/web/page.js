@@ -3,8 +3,10 @@
 // the on-screen keys become the emulated PC's keyboard and mouse; the
 // module's pictures go onto the canvas, fitted to the page, and what changes
 // on the screen is said to screen readers; a hand-over or the end of the
-// program is shown with a "Run again" button.  Bundled into korven.js ahead
-// of the module's code (the command line comes from query.js, in the page).
+// program is shown with a "Run again" button.  Bundled into the module's
+// script ahead of the module's code; the build writes that script into
+// index.html after the start-up script (query.js, the command line, and
+// loader.js).
 
 // The BIOS key words of the keys the program acts on that are not
 // characters, by the browser's name of the key, after "Ctrl+", "Alt+" and

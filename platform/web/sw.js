@@ -4,10 +4,11 @@
 // network after the first visit.  The page itself is asked of the network
 // first, so a new build is taken as soon as it is served; its files have
 // names of their own, fetched and kept apart from the old ones, so a page
-// never runs one build's korven.js with another's korven.wasm.  Once a new
-// build's files are kept, the old build's are dropped.  The module's files
-// and the documents are kept only as they are (of their size): a server
-// that answers a file it lacks with another page never has that kept.
+// (which holds its build's module's script) never runs with another
+// build's korven.wasm.  Once a new build's files are kept, the old build's
+// are dropped.  The module's code and the documents are kept only as they
+// are (of their size): a server that answers a file it lacks with another
+// page never has that kept.
 var BUILD = "@KORVEN_BUILD@";
 var FILES = [/* @KORVEN_FILES@ */];
 var SIZES = {/* @KORVEN_SIZES@ */};

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # The program in a web browser: the emulated PC compiled to WebAssembly with
 # Emscripten, the diskette's files in the module's file system, and a page.
-# The build makes the static folder web/: index.html, the module's
-# korven.HASH.js and korven.HASH.wasm, the service worker sw.js, the
-# manifest and its icons, and compressed copies of each beside it.
+# The build makes the static folder web/: index.html with the module's
+# script in it, the module's code korven.HASH.wasm, the documents
+# korven.HASH.txt, the service worker sw.js, the manifest and its icons,
+# and compressed copies of each beside it.
 set(KORVEN_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 set(KORVEN_WEB_STAGE ${CMAKE_BINARY_DIR}/stage)
 # The diskette's files, from its one list.

@@ -4,7 +4,8 @@ one folder, .wasm as application/wasm, and the precompressed copy beside a
 file (NAME.br, else NAME.gz) sent when the browser accepts that encoding, as
 servers that serve precompressed files do.  Given a fallback page, it answers
 every path it has no file for with that page (200, text/html), as a host of
-single-page applications does."""
+single-page applications does; given headers, it sends them with every
+answer (a host's Content-Security-Policy, say)."""
 
 import functools
 import http.server
@@ -18,6 +19,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                              ".webmanifest": "application/manifest+json"})
     precompressed = True
     fallback = None
+    answer_headers = {}
 
     def log_message(self, *args):
         pass
@@ -51,14 +53,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         if not self._headers_buffer or b"Cache-Control" not in b"".join(self._headers_buffer):
             self.send_header("Cache-Control", "no-cache")
+        for name, value in self.answer_headers.items():
+            self.send_header(name, value)
         super().end_headers()
 
 
-def serve(directory, precompressed=True, port=0, fallback=None):
+def serve(directory, precompressed=True, port=0, fallback=None, headers=None):
     """A server of the folder on a free port of 127.0.0.1, in a thread;
-    `fallback` names the page sent for every path without a file."""
+    `fallback` names the page sent for every path without a file, `headers`
+    are sent with every answer."""
     handler = type("Handler", (Handler,), {"precompressed": precompressed,
-                                           "fallback": fallback})
+                                           "fallback": fallback,
+                                           "answer_headers": dict(headers or {})})
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port),
                                              functools.partial(handler, directory=directory))
     threading.Thread(target=server.serve_forever, daemon=True).start()

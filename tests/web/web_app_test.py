@@ -51,10 +51,16 @@ def expected(tokens, args=(), directory=DISKETTE):
 
 
 def build_names(directory):
-    """The build's id and the names of its module's two files."""
+    """The build's id and the name of its module's code."""
     page = open(os.path.join(directory, "index.html"), encoding="utf-8").read()
-    found = re.search(r'var korvenBuild = \{id: "(\w+)", js: "([^"]+)", wasm: "([^"]+)"', page)
+    found = re.search(r'var korvenBuild = \{id: "(\w+)", wasm: "([^"]+)"', page)
     return found.groups()
+
+
+def module_script(directory):
+    """The module's script, as the build wrote it into the page."""
+    page = open(os.path.join(directory, "index.html"), encoding="utf-8").read()
+    return re.search(r'<script id="korven-module">\n(.*?)</script>', page, re.S).group(1)
 
 
 def documents_name(directory):
@@ -67,6 +73,17 @@ def diskette_documents():
     """The documents as diskette/diskette.cmake lists them, in its order."""
     text = open(os.path.join(DISKETTE, "diskette.cmake"), encoding="utf-8").read()
     return re.search(r"set\(KORVEN_DISKETTE_DOCUMENTS\s+([^)]*)\)", text).group(1).split()
+
+
+class SlowModuleHandler(static_server.Handler):
+    """The static server, slow to send the module's files (every korven.*
+    file): the page is there at once, the module a second and a half
+    later."""
+
+    def send_head(self):
+        if os.path.basename(self.path.split("?")[0]).startswith("korven."):
+            time.sleep(1.5)
+        return super().send_head()
 
 
 class DocumentsHandler(static_server.Handler):
@@ -117,8 +134,8 @@ class AppTest(unittest.TestCase):
         self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
-    def serve(self, directory=WEB_DIR, precompressed=True, port=0, fallback=None):
-        server = static_server.serve(directory, precompressed, port, fallback)
+    def serve(self, directory=WEB_DIR, precompressed=True, port=0, fallback=None, headers=None):
+        server = static_server.serve(directory, precompressed, port, fallback, headers)
         self.addCleanup(server.server_close)
         self.addCleanup(server.shutdown)
         return server
@@ -233,11 +250,20 @@ class AppTest(unittest.TestCase):
     # Loading and failure.
 
     def test_a_page_opened_as_a_file_says_how_to_serve_it(self):
+        self.driver.get_log("browser")   # what earlier pages said
         self.driver.get("file://" + os.path.abspath(os.path.join(WEB_DIR, "index.html")))
         status = self.wait_for(self.status, "the sentence")
         self.assertIn("opened as a file", status[0])
         self.assertIn("python3 -m http.server", status[0])
         self.assertFalse(status[1], "no Try again: trying again cannot help")
+        # The module's script, which runs after the start-up script, is
+        # given no code: it does not try to run the program behind the
+        # sentence (and fail at it).
+        time.sleep(1)
+        said = [e["message"] for e in self.driver.get_log("browser")]
+        self.assertEqual([m for m in said if re.search(r"abort|RuntimeError|Uncaught", m)], [],
+                         said)
+        self.assertEqual(self.status(), status)
 
     def test_a_blocked_module_is_said_and_try_again_loads_it(self):
         server = self.serve()
@@ -252,8 +278,10 @@ class AppTest(unittest.TestCase):
 
     def test_a_missing_file_is_said(self):
         directory = self.copy_of_page()
-        js, wasm = build_names(directory)[1:]
-        for name in (js, wasm):
+        # The one file of the module's the page asks for; its script is in
+        # the page.
+        wasm = build_names(directory)[1]
+        for name in (wasm,):
             with self.subTest(missing=name):
                 kept = os.path.join(self.root, "kept")
                 for suffix in ("", ".gz", ".br"):
@@ -289,9 +317,10 @@ class AppTest(unittest.TestCase):
             "source": "window.korvenSeen = []; var korvenNoting = setInterval(function () {"
                       " var box = document.getElementById('korven-status');"
                       " if (!box) return;"
+                      " var r = box.getBoundingClientRect();"
                       " korvenSeen.push([box.hidden, document.getElementById("
                       "'korven-status-text').textContent, !!(window.korvenScreen &&"
-                      " window.korvenScreen())]);"
+                      " window.korvenScreen()), [r.left, r.top, r.width, r.height]]);"
                       " if (korvenSeen[korvenSeen.length - 1][2]) clearInterval(korvenNoting);"
                       "}, 5);"})
         self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
@@ -299,11 +328,42 @@ class AppTest(unittest.TestCase):
         self.driver.get(self.url(server))
         self.assert_screen(expected([]), "the loading")
         seen = self.driver.execute_script("return korvenSeen")
-        loading = [text for hidden, text, drawn in seen if not hidden and not drawn]
+        loading = [text for hidden, text, drawn, _ in seen if not hidden and not drawn]
         self.assertTrue(any(re.match(r"Loading\u2026 [1-9][0-9]? %", t) for t in loading), seen)
         self.assertEqual(len(loading), len([s for s in seen if not s[2]]),
                          "the loading state is shown until the first screen")
+        # Its box stays where it is, of its size, while the share grows (the
+        # text under it does not move).
+        self.assertEqual(len({tuple(box) for hidden, _, drawn, box in seen
+                              if not hidden and not drawn}), 1, seen)
         self.assertIsNone(self.status(), "the loading state ends with the first screen")
+
+    def test_the_first_screen_waits_for_the_code_alone(self):
+        # The module's script comes in the page: before its first screen the
+        # page asks for nothing but the module's code (the browser's own
+        # fetches of the manifest and its icons aside), and the page's head
+        # asks for it at once, before the rest of the page has come over a
+        # slow link.
+        server = self.serve()
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 150, "downloadThroughput": 200000,
+            "uploadThroughput": 200000})
+        self.driver.get(self.url(server))
+        self.assert_screen(expected([]), "the first screen")
+        shown, page, asked = self.driver.execute_script(
+            "var shown = performance.getEntriesByName('korven-first-screen')[0].startTime;"
+            "return [shown, performance.getEntriesByType('navigation')[0].responseEnd,"
+            " performance.getEntriesByType('resource').filter(function (e) {"
+            "  return e.startTime < shown; }).map(function (e) {"
+            "  return [e.name.replace(/^.*\\//, ''), e.startTime]; })];")
+        asked = [(name, at) for name, at in asked
+                 if not re.fullmatch(r"icon-[\w-]+\.png|korven\.webmanifest", name)]
+        self.assertEqual([name for name, _ in asked],
+                         [self.driver.execute_script("return korvenBuild.wasm;")], asked)
+        self.assertLess(asked[0][1], page, "asked for while the page still comes")
+        self.assertTrue(self.driver.execute_script(
+            "return !!document.getElementById('korven-module') && typeof korvenPage"
+            " === 'object';"))
 
     # Bounded input.
 
@@ -341,11 +401,10 @@ class AppTest(unittest.TestCase):
         # removed the old hashed files): the plain sentence within 10 s, no
         # progress, and Try again.
         directory = self.copy_of_page()
-        js, wasm = build_names(directory)[1:]
-        # The last case: the code replaced by another module (an empty one),
-        # which compiles.
-        for missing, other in (([js], None), ([wasm], None), ([js, wasm], None),
-                               ([wasm], b"\0asm\1\0\0\0")):
+        wasm = build_names(directory)[1]
+        # The second case: the code replaced by another module (an empty
+        # one), which compiles.
+        for missing, other in (([wasm], None), ([wasm], b"\0asm\1\0\0\0")):
             with self.subTest(missing=missing, other=other):
                 kept = self.copy_of_page()
                 for name in missing:
@@ -415,50 +474,65 @@ class AppTest(unittest.TestCase):
         " list.getEntries().forEach(function (e) { if (!e.hadRecentInput) shifted += e.value; });"
         "}).observe({type: 'layout-shift', buffered: true});")
 
+    # A host's policy that lets no script of the page's run (the browser's
+    # own tools still run theirs).
+    NO_SCRIPTS = {"Content-Security-Policy": "script-src 'none'"}
+
     def test_no_layout_shift_on_any_load(self):
         # Cumulative Layout Shift from the browser's own measure, from the
         # page's start to its first screen (or its failure) and a moment
-        # after: on a fast and a slow link, with the module's script
-        # blocked, on a phone, and with a notice above the screen.
+        # after: on a fast and a slow link, with the page's scripts blocked
+        # or its module's code blocked, on a phone, and with a notice above
+        # the screen.
         self.on_every_load(self.LAYOUT_SHIFT)
         cases = [("fast", None, None, "", False),
                  ("slow link", (150, 200000), None, "", False),
-                 ("script blocked", None, "*korven.*.js", "", False),
+                 ("scripts blocked", (150, 200000), "scripts", "", False),
                  ("code blocked", (150, 200000), "*korven.*.wasm", "", False),
                  ("phone, a notice", (150, 200000), None, "?arg=M&speed=3", True)]
         for what, link, blocked, query, phone in cases:
             with self.subTest(load=what):
-                server = self.serve(precompressed=False)
+                scripts = blocked == "scripts"
+                server = self.serve(precompressed=False,
+                                    headers=self.NO_SCRIPTS if scripts else None)
                 if phone:
                     self.emulate(390, 844, 3, True)
                 self.driver.execute_cdp_cmd("Network.setBlockedURLs",
-                                            {"urls": [blocked] if blocked else []})
+                                            {"urls": [blocked] if blocked and not scripts
+                                             else []})
                 latency, throughput = link or (0, -1)
                 self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
                     "offline": False, "latency": latency, "downloadThroughput": throughput,
                     "uploadThroughput": throughput})
                 self.driver.get(self.url(server, query))
-                self.wait_for(lambda: self.screen() or (self.status() or [0, 0])[1],
-                              "the first screen or the failure")
+                if scripts:
+                    self.wait_for(lambda: self.driver.execute_script(
+                        "return document.readyState === 'complete'"
+                        " && typeof korvenBuild === 'undefined';"), "the page without scripts")
+                else:
+                    self.wait_for(lambda: self.screen() or (self.status() or [0, 0])[1],
+                                  "the first screen or the failure")
                 time.sleep(0.5)
                 self.assertLess(self.driver.execute_script("return shifted;"), 0.01)
                 self.setUp()
 
     def test_no_sideways_scroll_without_the_script(self):
         # The page is never wider than the window, before or without its
-        # script: the module's script blocked, or JavaScript turned off.
-        server = self.serve()
-        for blocked, disabled in ((True, False), (False, True)):
+        # program: the module's code blocked (the failure said), the page's
+        # scripts blocked by the host's policy, or JavaScript turned off.
+        servers = {False: self.serve(), True: self.serve(headers=self.NO_SCRIPTS)}
+        for how in ("code blocked", "scripts blocked", "JavaScript off"):
+            server = servers[how == "scripts blocked"]
             for width, height, ratio, phone in ((320, 480, 1, False), (390, 844, 3, True),
                                                 (844, 390, 3, True), (1024, 640, 1, False)):
-                with self.subTest(disabled=disabled, viewport="%dx%d" % (width, height)):
+                with self.subTest(how=how, viewport="%dx%d" % (width, height)):
                     self.emulate(width, height, ratio, phone)
                     self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled",
-                                                {"value": disabled})
+                                                {"value": how == "JavaScript off"})
                     self.driver.execute_cdp_cmd("Network.setBlockedURLs", {
-                        "urls": ["*korven.*.js"] if blocked else []})
+                        "urls": ["*korven.*.wasm"] if how == "code blocked" else []})
                     self.driver.get(self.url(server))
-                    if blocked:
+                    if how == "code blocked":
                         self.assert_failure("could not be downloaded")
                     sizes = self.driver.execute_script(
                         "var root = document.documentElement;"
@@ -584,16 +658,18 @@ class AppTest(unittest.TestCase):
     # The build's files.
 
     def test_the_hashed_names_are_the_files(self):
-        build, js, wasm = build_names(WEB_DIR)
+        # The build's id is the hash of the module's script (in the page),
+        # its code and the documents, and names the two files.
+        build, wasm = build_names(WEB_DIR)
         documents = documents_name(WEB_DIR)
-        three = "".join(hashlib.sha256(open(os.path.join(WEB_DIR, n), "rb").read()).hexdigest()
-                        for n in (js, wasm, documents))
+        three = "".join(hashlib.sha256(data).hexdigest() for data in [
+            module_script(WEB_DIR).encode("utf-8")] + [
+                open(os.path.join(WEB_DIR, n), "rb").read() for n in (wasm, documents)])
         self.assertEqual(build, hashlib.sha256(three.encode()).hexdigest()[:12])
-        self.assertEqual((js, wasm, documents), ("korven.%s.js" % build, "korven.%s.wasm" % build,
-                                                 "korven.%s.txt" % build))
+        self.assertEqual((wasm, documents), ("korven.%s.wasm" % build, "korven.%s.txt" % build))
         names = os.listdir(WEB_DIR)
         self.assertEqual(sorted(n for n in names if re.fullmatch(r"korven\..*\.(js|wasm|txt)", n)),
-                         sorted([js, wasm, documents]), "one build's files only")
+                         sorted([wasm, documents]), "one build's files only, no script of its own")
         self.assertNotIn("korven.js", names)
         # The documents come whole in their file, and not in the module.
         texts = [open(os.path.join(DISKETTE, n), "rb").read() for n in diskette_documents()]
@@ -602,11 +678,11 @@ class AppTest(unittest.TestCase):
         for text in texts:
             self.assertNotIn(text[:48], module)
         worker = open(os.path.join(WEB_DIR, "sw.js"), encoding="utf-8").read()
-        for name in (js, wasm, documents):
+        for name in (wasm, documents):
             self.assertIn('"%s"' % name, worker)
         self.assertIn('"korven-" + BUILD', worker)
         self.assertIn('BUILD = "%s"' % build, worker)
-        for name in ("index.html", js, wasm, documents, "sw.js"):
+        for name in ("index.html", wasm, documents, "sw.js"):
             with self.subTest(name=name):
                 raw = open(os.path.join(WEB_DIR, name), "rb").read()
                 self.assertEqual(gzip.decompress(open(os.path.join(WEB_DIR, name + ".gz"),
@@ -794,8 +870,8 @@ class AppTest(unittest.TestCase):
         # A new build served: the next visit runs it whole.
         stage = os.path.join(self.root, "stage")
         os.makedirs(stage, exist_ok=True)
-        with open(os.path.join(stage, "korven.js"), "w") as f:
-            f.write(open(os.path.join(directory, "korven.%s.js" % old)).read() + "\n// rebuilt\n")
+        with open(os.path.join(stage, "korven.js"), "w", encoding="utf-8") as f:
+            f.write(module_script(directory) + "\n// rebuilt\n")
         shutil.copy(os.path.join(directory, "korven.%s.wasm" % old),
                     os.path.join(stage, "korven.wasm"))
         shutil.copy(os.path.join(directory, documents_name(directory)),
@@ -877,6 +953,39 @@ class AppTest(unittest.TestCase):
         self.assert_screen(expected([], ["M"]), "the start")
         self.drop(folder, 300, 300)
         self.assertIn("Demo.Doc (", self.listed())
+        self.keys(["Enter"])
+        self.assert_screen(expected(["Enter"], ["M"], directory=folder), "the dropped DEMO.DOC")
+        self.driver.find_element(By.ID, "korven-built-in").click()
+        self.wait_for(lambda: not self.driver.find_element(By.ID, "korven-built-in")
+                      .is_displayed() and self.screen(), "the built-in diskette")
+
+    def test_files_dropped_while_the_page_loads_are_the_diskette(self):
+        # The page's scripts come with the page: files dropped on the screen
+        # as soon as the page's text is there, while the module's code is
+        # still on its way, are taken, and the program starts on them.
+        server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(SlowModuleHandler, directory=WEB_DIR))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        text = "DROPPED WHILE LOADING\r\n"
+        folder = self.folder("EARLY", {"DEMO.DOC": text})
+        stop = self.on_every_load(
+            "document.addEventListener('DOMContentLoaded', function () {"
+            " if (sessionStorage.getItem('droppedEarly')) return;"
+            " sessionStorage.setItem('droppedEarly', !(window.korvenScreen && korvenScreen()));"
+            " var files = new DataTransfer();"
+            " files.items.add(new File([%s], 'DEMO.DOC'));"
+            " document.getElementById('korven-app').dispatchEvent(new DragEvent('drop',"
+            "  {dataTransfer: files, bubbles: true, cancelable: true})); });" % json.dumps(text))
+        self.driver.get(self.url(server, "?arg=M"))
+        said = self.wait_for(lambda: self.screen() and self.in_view("korven-notice-text"),
+                             "the dropped files said above the screen")
+        stop()
+        self.assertEqual(self.driver.execute_script(
+            "return sessionStorage.getItem('droppedEarly');"), "true",
+            "dropped before the first screen")
+        self.assertIn("The program runs on your diskette: DEMO.DOC (", said)
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"], directory=folder), "the dropped DEMO.DOC")
         self.driver.find_element(By.ID, "korven-built-in").click()
