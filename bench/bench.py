@@ -2,31 +2,37 @@
 # SPDX-License-Identifier: MIT
 """Runs korven, dialog --menu, whiptail --menu and less side by side, each on
 an 80x25 pseudo-terminal of its own (TERM given by --term, xterm-256color by
-default; UTF-8), and prints what each writes for the same
-steps, how fast it starts, how much memory it takes, what it does while idle
-and how long it takes to act on Esc.  For korven it also prints the lower
+default; UTF-8), and prints what each writes for the same steps, how fast
+it starts, how much memory it takes, what it does while idle and how long
+it takes to act on Esc.  Each program gets the keys a terminal of that kind
+sends, from its entry (kcud1, kcuu1, knp, kpp: the arrows in their
+application form once a program asks for it, CSI ? 1 h); a step whose key
+the entry has not (a VT100's PgDn) is not taken.  The first screen's bytes
+are shown as the set-up (modes, alternate screen, cursor: what comes before
+the entry's clear) and the drawing.  For korven it also prints the lower
 bound of every step, twice: the fewest bytes that show the change as the
 changed cells' glyphs with the shortest cursor moves and colour changes
-between them (from the cursor and colours the first change needs), and the same where a run of like cells on a row may be sent as
-one glyph and a repeat of it (CSI count b, which korven uses for ASCII
-glyphs where the terminal's terminfo entry lists "rep", as xterm-256color's
-does); worked out from the emulated PC's screens (korven-sim) for the
-terminal's description (eight colours: bright as bold; no bce: the blanks
-written).  Then korven alone for each common kind of terminal, at 80x25,
-at 80x24 and in the C locale (7-bit output: line drawing through the
-terminal's alternate set, ASCII stand-ins): the bytes of the first screen
-and of one Down against their bounds.  Neither counts the terminal
-set-up korven sends with its first screen.  Keys are sent as a terminal
-sends them: the arrows in their SS3 form once a program asks for application
-cursor keys.  The time from an Esc to its effect is taken to korven's next
-frame, and to the moment dialog and whiptail leave their screen.
+between them that the entry's strings allow (the first change placed
+absolutely, in the colours it needs), and the same where a run of like
+cells on a row may be sent as one glyph and the entry's rep of it, where
+the entry has rep; worked out from the emulated PC's screens (korven-sim)
+with the entry's strings as the terminfo library makes them (eight colours:
+bright as bold; no bce: the blanks written; 2^24 with RGB: the PC's RGB
+values; in UTF-8 the shade and the single lines through the line-drawing
+set where that is shorter and U8 does not rule it out).  Then korven alone
+for each common kind of terminal, at 80x25, at 80x24 and in the C locale
+(7-bit output: line drawing through the terminal's alternate set, ASCII
+stand-ins): the bytes of the first screen (its drawing against the bound)
+and of one Down against their bounds.  The time from an Esc to its effect
+is taken to korven's next frame, and to the moment dialog and whiptail
+leave their screen.
 
     python3 bench/bench.py [--term TERM] [BUILD_DIR]      (default: build)
 
 It first installs, with apt-get, the peers of bench/packages the machine
 lacks, and prints its progress on standard error.
 """
-import argparse, curses, fcntl, os, pty, re, select, signal, struct, subprocess, sys, termios, time
+import argparse, ctypes, ctypes.util, fcntl, os, pty, re, select, signal, struct, subprocess, sys, termios, time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PARSER = argparse.ArgumentParser(description="korven against dialog, whiptail and less")
@@ -39,11 +45,56 @@ DISKETTE = os.path.join(ROOT, "diskette")
 QUIET = 0.3      # seconds without output that end a step
 IDLE = 10.0      # seconds of idleness measured
 
-KEYS = {"Enter": b"\r", "Down": b"\033[B", "Up": b"\033[A", "PgDn": b"\033[6~",
-        "Esc": b"\033", "q": b"q", "Space": b" "}
-# The arrows as a terminal sends them once the program has asked for
-# application cursor keys (DECCKM, CSI ? 1 h), as curses programs do.
-APPLICATION_KEYS = {"Down": b"\033OB", "Up": b"\033OA"}
+# The terminfo library itself, through which korven reads its entries:
+# Python's curses module loads one entry a process, so the entry of each
+# TERM measured is loaded here.
+TINFO = ctypes.CDLL(ctypes.util.find_library("tinfo") or "libtinfo.so.6")
+TINFO.tigetstr.restype = ctypes.c_void_p
+TINFO.tigetstr.argtypes = [ctypes.c_char_p]
+TINFO.tiparm.restype = ctypes.c_char_p
+
+
+def load_entry(term):
+    error = ctypes.c_int(0)
+    return TINFO.setupterm(term.encode(), -1, ctypes.byref(error)) == 0
+
+
+def entry_string(name):
+    """A string of the loaded entry, or None."""
+    value = TINFO.tigetstr(name.encode())
+    if not value or value == ctypes.c_void_p(-1).value:
+        return None
+    return ctypes.string_at(value)
+
+
+def instantiate(text, *params):
+    return TINFO.tiparm(text, *[ctypes.c_long(p) for p in params]) or b""
+
+
+# The keys that are the same on every terminal; the others are the entry's.
+PLAIN_KEYS = {"Enter": b"\r", "Esc": b"\033", "q": b"q", "Space": b" "}
+ENTRY_KEYS = {"Down": "kcud1", "Up": "kcuu1", "PgDn": "knp", "PgUp": "kpp"}
+
+
+def entry_keys(term):
+    """The keys a terminal of this kind sends, as its entry says: the
+    arrows in the application form (DECCKM, CSI ? 1 h) where the entry
+    gives that form, and the normal form (CSI) otherwise; None for a key
+    the entry has not (a VT100 has no PgDn)."""
+    out = subprocess.run(["infocmp", "-1", "-x", term], capture_output=True, text=True).stdout
+    keys = {}
+    if not out:
+        return {"Down": (b"\033[B", b"\033OB"), "Up": (b"\033[A", b"\033OA"),
+                "PgDn": (b"\033[6~", b"\033[6~"), "PgUp": (b"\033[5~", b"\033[5~")}
+    load_entry(term)
+    for key, name in ENTRY_KEYS.items():
+        text = entry_string(name)
+        if not text:
+            keys[key] = None
+            continue
+        normal = b"\033[" + text[2:] if text.startswith(b"\033O") else text
+        keys[key] = (normal, text)
+    return keys
 PRIVATE_MODES = re.compile(rb"\033\[\?([0-9;]*)([hl])")
 LEAVE_ALTERNATE = b"\033[?1049l"
 
@@ -64,6 +115,7 @@ class Run:
             os.execvpe(argv[0], argv, e)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
         self.start = time.monotonic()
+        self.keys = entry_keys((env or {}).get("TERM", TERM))
         self.status = None
         self.application_keys = False
         self.ended = False
@@ -105,10 +157,13 @@ class Run:
             data += chunk
         return data, first, last
 
+    def has_key(self, key):
+        return key in PLAIN_KEYS or self.keys.get(key) is not None
+
     def send(self, key):
-        sequence = APPLICATION_KEYS.get(key) if self.application_keys else None
+        sequence = PLAIN_KEYS.get(key) or self.keys[key][1 if self.application_keys else 0]
         self.sent = time.monotonic()
-        os.write(self.fd, sequence or KEYS[key])
+        os.write(self.fd, sequence)
 
     def effect(self, done, deadline=5.0):
         """Reads until done(bytes so far) or the program's end; returns the
@@ -183,6 +238,8 @@ def measure(argv, cwd, steps, idle_after=None, esc_effect=None, env=None, rows=2
             figures["peak_mb"] = run.high_water()
         if run.ended:
             sys.exit("%s ended before %s" % (argv[0], key))
+        if key and not run.has_key(key):
+            continue  # the terminal has no such key: the step is not taken
         if key:
             run.send(key)
         early = b""
@@ -194,6 +251,7 @@ def measure(argv, cwd, steps, idle_after=None, esc_effect=None, env=None, rows=2
         if label:
             figures[label] = len(data)
         if key is None:
+            figures["setup"] = setup_bytes(data, shown["TERM"])
             figures["start_ms"] = ((last or run.start) - run.start) * 1000
             if idle_after is None and idle:
                 progress("  idle for %d s" % IDLE)
@@ -203,6 +261,22 @@ def measure(argv, cwd, steps, idle_after=None, esc_effect=None, env=None, rows=2
             figures["idle"] = run.idle()
     run.finish()
     return figures
+
+
+def setup_bytes(data, term):
+    """The bytes of a first screen that set the terminal up (its modes,
+    the alternate screen, the keypad, the cursor) before the drawing, which
+    starts with the entry's clear (or its home); None where neither is
+    sent."""
+    load_entry(term)
+    for name in ("clear", "home"):
+        text = entry_string(name)
+        if text:
+            text = re.sub(rb"\$<[^>]*>", b"", text)
+            at = data.find(text)
+            if at >= 0:
+                return at
+    return None
 
 
 def any_output(data):
@@ -250,23 +324,25 @@ def describe(term):
     if out:
         # The strings instantiated by the terminfo library, as korven sends
         # them (padding left out); None where the entry has none.
-        curses.setupterm(term, sys.stderr.fileno())
+        load_entry(term)
 
         def caps_of(name, *params):
-            text = curses.tigetstr(name)
+            load_entry(term)  # the entry of this style, whatever was loaded since
+            text = entry_string(name)
             if not text:
                 return None
             if b"%" in text:
-                text = curses.tparm(text, *params)
+                text = instantiate(text, *params)
             return re.sub(rb"\$<[^>]*>", b"", text)
         if not (caps_of("setaf") and caps_of("setab")) and not (caps_of("setf") and caps_of("setb")):
             caps["colors"] = 0
     return {"known": bool(out), "cap": caps_of, "colours": caps.get("colors", 0) if out else 8,
-            "bold": bool(out) and caps.get("colors", 0) < 16,
+            "bold": bool(out) and caps.get("colors", 0) < 16 and caps.get("RGB") is not True,
             "rep": "rep" in caps and caps["rep"].endswith("b") and "\033[" in caps["rep"],
             "bce": "bce" in caps or not out,
             "smacs": strip(caps.get("smacs")), "rmacs": strip(caps.get("rmacs")),
-            "acsc": caps.get("acsc", "") if caps.get("smacs") and caps.get("rmacs") else ""}
+            "acsc": caps.get("acsc", "") if caps.get("smacs") and caps.get("rmacs") else "",
+            "u8": caps.get("U8") == 1, "direct": caps.get("RGB") is True}
 
 
 # The screens' glyphs that the VT100 line-drawing set stands for in a 7-bit
@@ -275,15 +351,28 @@ LINE_DRAWING = dict(zip("░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴�
                         "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl"))
 
 
+# The PC's 16 colours as RGB values, for a terminal that takes those.
+PC_RGB = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+          0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+
+# The glyphs the VT100 line-drawing set has as the PC has them.
+EXACT_LINE_DRAWING = set("▒│┤┐└┴┬├─┼┘┌")
+
+
 class Style:
     """How korven writes for a terminal in a locale."""
     def __init__(self, term, utf8=True):
         self.d = describe(term)
         self.utf8 = utf8
         acsc = self.d["acsc"]
-        self.acs = set(acsc[0::2]) if not utf8 and self.d["smacs"] else set()
+        # In UTF-8 the set draws only the glyphs it has exactly (the shade
+        # and the single lines), and only where "U8" does not rule it out.
+        usable = self.d["smacs"] and (not utf8 or not self.d["u8"])
+        self.acs = set(acsc[0::2]) if usable else set()
 
     def alternate(self, glyph):
+        if self.utf8 and glyph not in EXACT_LINE_DRAWING:
+            return False
         return LINE_DRAWING.get(glyph) in self.acs
 
     def glyph_bytes(self, glyph):
@@ -333,7 +422,7 @@ def described_sgr_cost(old, new, blank):
     if not mono:
         mask = 7 if STYLE.d["bold"] else 15
         def colour(background, c):
-            a = (c & 8) | ansi(c & 7)
+            a = PC_RGB[c] if STYLE.d["direct"] else (c & 8) | ansi(c & 7)
             n = cap_len("setab" if background else "setaf", a)
             return n if n is not None else (cap_len("setb" if background else "setf", c) or 0)
         if not known or (old & mask) != (new & mask):
@@ -510,11 +599,30 @@ def lower_bound(before, after, repeat=False, rows=25):
         row = after[r * 80:(r + 1) * 80]
         blank = new[0] == " "
         if first:
-            pos, attr, first = (r, c), new[1], False
-        if STYLE.alternate(new[0]) != alternate:
-            alternate = not alternate
+            # The cursor is where the step before left it, which the bound
+            # does not follow: the first change is placed absolutely, in
+            # the colours it needs.
+            pos, attr, first = None, new[1], False
+        wanted = STYLE.alternate(new[0])
+        if wanted and not alternate and STYLE.utf8:
+            # Into the set only where the glyphs to come pay for it.
+            switches = len(STYLE.d["smacs"]) + len(STYLE.d["rmacs"])
+            utf8, count = 0, 0
+            for k in range(i, cells):
+                if looks_same(before[k], after[k]):
+                    continue
+                if not STYLE.alternate(after[k][0]):
+                    break
+                utf8 += len(after[k][0].encode("utf-8"))
+                count += 1
+                if count + switches < utf8:
+                    break
+            wanted = count + switches < utf8
+        if wanted != alternate:
+            alternate = wanted
             total += len(STYLE.d["smacs"] if alternate else STYLE.d["rmacs"])
-        total += move_cost(pos, r, c, row, attr) + sgr_cost(attr, new[1], blank) + glyph_bytes(new)
+        total += move_cost(pos, r, c, row, attr) + sgr_cost(attr, new[1], blank) + \
+            (1 if alternate else glyph_bytes(new))
         attr = new[1] if not blank or attr is None else (attr & ~0x70) | (new[1] & 0x70)
         last = i
         if repeat and STYLE.repeatable(new[0]):
@@ -561,7 +669,7 @@ def main():
     STYLE = Style(TERM)
     # korven: intro, adapter list, PgDn, main menu, Down, viewer page, Esc, QUIT.
     k_steps = [("first", None), (None, "Enter"), ("PgDn", "PgDn"), (None, "Enter"),
-               ("Down", "Down"), (None, "Up"), (None, "Enter"), ("page", "Enter"),
+               ("Down", "Down"), (None, "Up"), ("open", "Enter"), ("page", "Enter"),
                (None, "Esc"), ("esc", "Esc"), ("QUIT", "Enter")]
     sim_keys = ["", "Enter", "Enter PgDn", "Enter PgDn Enter", "Enter PgDn Enter Down",
                 "Enter PgDn Enter Down Up Enter", "Enter PgDn Enter Down Up Enter Enter"]
@@ -569,7 +677,9 @@ def main():
     steps = {"first": (None, screens[0]), "PgDn": (screens[1], screens[2]),
              "Down": (screens[3], screens[4]), "page": (screens[5], screens[6])}
     bounds = {key: lower_bound(*screens) for key, screens in steps.items()}
-    repeat_bounds = {key: lower_bound(*screens, repeat=True) for key, screens in steps.items()}
+    # With repeats only where the entry has them in the form korven sends.
+    repeat_bounds = {key: lower_bound(*screens, repeat=True) for key, screens in steps.items()} \
+        if STYLE.d["rep"] else {}
     repeats = STYLE.d["rep"]
     results = {"korven": measure([korven], DISKETTE, k_steps, esc_effect=any_output)}
     d11 = measure(menu_program("dialog", 11), ROOT, [("first", None), ("Down", "Down"), ("esc", "Esc")],
@@ -601,7 +711,7 @@ def main():
                                ("QUIT", "q")])
     # The same content on both: DEMO.DOC's first page, in korven's viewer
     # (opened from the main menu) and as less starts with it.
-    results["korven"]["doc_page"] = results["korven"].get("page")
+    results["korven"]["doc_page"] = results["korven"].get("open")
     results["less"]["doc_page"] = results["less"].get("first")
     names = ["korven", "dialog", "whiptail", "less"]
     k = results["korven"]
@@ -611,30 +721,40 @@ def main():
         if v is None:
             return "-"
         text = fmt % v
+        setup = results[name].get("setup")
+        if key == "first" and setup is not None:
+            text += " (%d + %d)" % (setup, v - setup)
         base = k.get(key)
         if name != "korven" and base:
             text += " (%.2fx)" % (v / base)
         return text
 
     def bound(table, key, figures=None):
-        b = table.get(key)
-        return "%d (%.2f)" % (b, (figures or k)[key] / b) if b else "-"
+        """The bound and korven's figure against it: for the first screen,
+        its drawing bytes (the bound counts no set-up)."""
+        figures = figures or k
+        b, v = table.get(key), figures.get(key)
+        if not b or v is None:
+            return "-"
+        if key == "first" and figures.get("setup") is not None:
+            v -= figures["setup"]
+        return "%d (%.2f)" % (b, v / b)
 
     print("TERM=%s (%s), 80 x 25, UTF-8" % (TERM, "repeats" if repeats else "no repeats"))
     print()
     print("| figure | korven | bound, glyphs (korven / bound) | bound, with repeats (korven / bound) "
           "| dialog | whiptail | less |")
     print("| --- | --- | --- | --- | --- | --- | --- |")
-    for key, what in [("first", "bytes, first full screen (korven: the intro; dialog, whiptail: "
-                                "a menu of 11; less: DEMO.DOC's first page)"),
+    for key, what in [("first", "bytes, first full screen, (set-up + drawing) (korven: the intro; "
+                                "dialog, whiptail: a menu of 11; less: DEMO.DOC's first page)"),
                       ("Down", "bytes, one Down (korven: the main menu; dialog, whiptail: their "
                                "menu; less: one line on)"),
                       ("PgDn", "bytes, one PgDn (korven: the adapter list's page 2; dialog, whiptail: "
                                "a menu of 32; less: a page on)"),
                       ("page", "bytes, one document page (korven: the viewer opened; less: Space, "
                                "the next page)"),
-                      ("doc_page", "bytes, the same page: DEMO.DOC's first at 80 x 25 (korven's "
-                                   "viewer opened; less started)"),
+                      ("doc_page", "bytes, the same page: DEMO.DOC's first at 80 x 25 (korven: "
+                                   "the viewer opened from the main menu; less started)"),
                       ("QUIT", "bytes, QUIT (korven: QUIT; dialog, whiptail: Esc; less: q)")]:
         print("| %s | %s | %s | %s | %s |" % (what, cell("korven", key), bound(bounds, key),
                                                bound(repeat_bounds, key),
@@ -661,10 +781,11 @@ def main():
     short_steps = [("first", None), (None, "Enter"), (None, "PgDn"), (None, "Enter"), ("Down", "Down"),
                    (None, "Esc"), (None, "Enter")]
     print()
-    print("| korven | case | bytes, first screen | bound (korven / bound) | bytes, one Down "
+    print("| korven | case | bytes, first screen (set-up + drawing) | bound (drawing / bound) | bytes, one Down "
           "| bound (korven / bound) |")
     print("| --- | --- | --- | --- | --- | --- |")
-    terms = [TERM] + [t for t in ("xterm-256color", "xterm", "tmux-256color", "screen", "linux", "vt100", "vt220")
+    terms = [TERM] + [t for t in ("xterm-256color", "xterm", "xterm-direct", "tmux-256color", "screen",
+                                  "linux", "vt100", "vt220", "ansi")
                      if t != TERM]
     for term in terms:
         for what, rows, locale in [("80 x 25, UTF-8", 25, "C.UTF-8"), ("80 x 24, UTF-8", 24, "C.UTF-8"),
@@ -673,9 +794,12 @@ def main():
             figures = measure([korven], DISKETTE, short_steps, env={"LC_ALL": locale, "TERM": term},
                               rows=rows, idle=False)
             table = {key: lower_bound(*steps[key], repeat=STYLE.d["rep"], rows=rows) for key in ("first", "Down")}
-            print("| TERM=%s | %s | %d | %s | %d | %s |" % (term, what, figures["first"],
+            first = "%d (%s + %d)" % (figures["first"], figures.get("setup"),
+                                       figures["first"] - (figures.get("setup") or 0))
+            print("| TERM=%s | %s | %s | %s | %s | %s |" % (term, what, first,
                                                          bound(table, "first", figures),
-                                                         figures["Down"], bound(table, "Down", figures)))
+                                                         figures.get("Down", "-"),
+                                                         bound(table, "Down", figures)))
 
 
 if __name__ == "__main__":

@@ -11,21 +11,35 @@ measured the same way, by one script put into both pages:
   holds the full first screen (the red frame band on top, the intro's white
   prompt on the last text row), on a fast local link and over a throttled
   link (1.6 Mbit/s, 150 ms), from a plain static server and from one that
-  sends the precompressed copies beside the files;
+  sends the precompressed copies beside the files, and over that link with
+  the CPU slowed 4x;
 - key: from a real Enter key event (Chromium's input) to the first
   animation frame whose canvas pixels differ;
 - idle: the CPU time of all of Chromium's processes (browser, renderer with
   its workers, GPU) in 10 s at the intro, from /proc.
 
-    cmake --build build && sh ./web.sh && /usr/bin/python3 bench/web_bench.py
+The page alone is also audited by Lighthouse 12.2.3 (the npm package,
+pinned in bench/lighthouse/), desktop and mobile, from the server that
+sends the precompressed copies: its performance, accessibility, best
+practices and SEO scores and its Cumulative Layout Shift; and its module
+is taken apart: the code, Asyncify's share of it (the module linked again
+without Asyncify), and the data.
 
-The emulator package is installed with npm from bench/emulators/ (its
-manifest and lock) into build-web/bench-emulators/, never into the tree.
-The diskette's files come from diskette/diskette.cmake, the one list.
+    cmake --build build && sh ./web.sh && /usr/bin/python3 bench/web_bench.py
+    /usr/bin/python3 bench/web_bench.py --page     # the page alone, no emulator
+    /usr/bin/python3 bench/web_bench.py --page --build-web DIR   # another build's page
+
+The npm packages are installed with npm from bench/emulators/ and
+bench/lighthouse/ (their manifests and locks) into build-web/, never into
+the tree.  The diskette's files come from diskette/diskette.cmake, the one
+list.
 """
+import argparse
 import gzip
+import json
 import os
 import re
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -39,10 +53,14 @@ import static_server  # noqa: E402
 
 PAGE = os.path.join(ROOT, "build-web", "web")
 WORK = os.path.join(ROOT, "build-web", "bench-emulators")
+LIGHTHOUSE = os.path.join(ROOT, "build-web", "bench-lighthouse")
+BUILD = os.path.join(ROOT, "build-web")
 PROGRAM = os.path.join(ROOT, "build", "dos", "KORVEN.COM")
 ENGINE = ["emulators.js", "wdosbox.js", "wdosbox.wasm", "wlibzip.js", "wlibzip.wasm"]
 RUNS = 5
 IDLE = 10.0
+# Lighthouse's runs of each form; the one of the median performance counts.
+AUDITS = 3
 THROTTLED = {"offline": False, "latency": 150, "downloadThroughput": 1600000 / 8,
              "uploadThroughput": 1600000 / 8}
 FAST = {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
@@ -285,19 +303,121 @@ def measure(driver, url, idle=False):
     return result
 
 
+def wasm_sections(path):
+    """The sizes of a WebAssembly module's code and data sections."""
+    data = open(path, "rb").read()
+    sizes, at = {}, 8
+
+    def number(at):
+        value = shift = 0
+        while True:
+            byte = data[at]
+            at += 1
+            value |= (byte & 0x7F) << shift
+            shift += 7
+            if byte < 0x80:
+                return value, at
+    while at < len(data):
+        kind = data[at]
+        size, at = number(at + 1)
+        sizes[{10: "code", 11: "data"}.get(kind, kind)] = size
+        at += size
+    return sizes
+
+
+def module_parts():
+    """The module's code and data, and Asyncify's share of the code: the
+    module linked again as the build links it, but without Asyncify."""
+    link = os.path.join(BUILD, "CMakeFiles", "korven_web.dir", "link.txt")
+    command = shlex.split(open(link).read())
+    out = os.path.join(BUILD, "bench-module")
+    os.makedirs(out, exist_ok=True)
+    command[command.index("-o") + 1] = os.path.join(out, "korven.js")
+    plain = [a for a in command if a != "-sASYNCIFY" and not a.startswith("-sASYNCIFY_")]
+    env = dict(os.environ, NODE_PATH="/usr/share/nodejs" + (
+        ":" + os.environ["NODE_PATH"] if os.environ.get("NODE_PATH") else ""))
+    subprocess.run(plain, cwd=BUILD, env=env, check=True)
+    built = [n for n in os.listdir(PAGE) if re.fullmatch(r"korven\.\w+\.wasm", n)][0]
+    shipped = wasm_sections(os.path.join(PAGE, built))
+    without = wasm_sections(os.path.join(out, "korven.wasm"))
+    return {"code": shipped["code"], "asyncify": shipped["code"] - without["code"],
+            "data": shipped.get("data", 0)}
+
+
+CATEGORIES = ["performance", "accessibility", "best-practices", "seo"]
+
+
+def lighthouse(url):
+    """Lighthouse's four scores and the Cumulative Layout Shift of the page,
+    desktop and mobile (its own throttling for each), each of the run of
+    the median performance among AUDITS, with the audits that did not
+    pass."""
+    os.makedirs(LIGHTHOUSE, exist_ok=True)
+    for name in ("package.json", "package-lock.json"):
+        shutil.copy(os.path.join(ROOT, "bench", "lighthouse", name), LIGHTHOUSE)
+    cli = os.path.join(LIGHTHOUSE, "node_modules", "lighthouse", "cli", "index.js")
+    if not os.path.exists(cli):
+        subprocess.run(["npm", "ci", "--no-audit", "--no-fund"], cwd=LIGHTHOUSE, check=True)
+    flags = ["--headless=new", "--no-first-run", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync"]
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")
+    env = dict(os.environ, CHROME_PATH=chromium.find("CHROMIUM", ["chromium", "chromium-browser"]))
+    report_path = os.path.join(LIGHTHOUSE, "report.json")
+    found = {}
+    for form in ("desktop", "mobile"):
+        runs = []
+        for _ in range(AUDITS):
+            command = ["node", cli, url, "--output=json", "--output-path=" + report_path,
+                       "--quiet", "--chrome-flags=" + " ".join(flags)]
+            if form == "desktop":
+                command.append("--preset=desktop")
+            subprocess.run(command, env=env, check=True)
+            report = json.load(open(report_path))
+            run = {c: report["categories"][c]["score"] for c in CATEGORIES}
+            run["cls"] = report["audits"]["cumulative-layout-shift"]["numericValue"]
+            run["failed"] = sorted(
+                name for name, audit in report["audits"].items()
+                if audit.get("score") is not None and audit["score"] < 0.9 and
+                audit.get("scoreDisplayMode") in ("binary", "numeric", "metricSavings"))
+            runs.append(run)
+        runs.sort(key=lambda r: r["performance"])
+        found[form] = runs[len(runs) // 2]
+    return found
+
+
+def thousands(value):
+    return "{:,}".format(int(round(value)))
+
+
 def main():
-    if not os.path.exists(os.path.join(PAGE, "index.html")) or not os.path.exists(PROGRAM):
+    global PAGE, BUILD
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--page", action="store_true",
+                        help="the page alone: no emulator rows (nor its npm package)")
+    parser.add_argument("--build-web", metavar="DIR", default=BUILD,
+                        help="the page's build tree, whose web/ folder is measured "
+                             "(default: build-web/)")
+    options = parser.parse_args()
+    BUILD = os.path.abspath(options.build_web)
+    PAGE = os.path.join(BUILD, "web")
+    if not os.path.exists(os.path.join(PAGE, "index.html")) or (
+            not options.page and not os.path.exists(PROGRAM)):
         sys.exit("build first: cmake --build build && sh ./web.sh")
-    site = prepare_emulator()
-    servers = {"plain": (static_server.serve(PAGE, False), static_server.serve(site, False)),
-               "precompressed": (static_server.serve(PAGE), static_server.serve(site))}
-    sides = [("page", 0, ""), ("emulator", 1, ""), ("emulator, worker", 1, "?worker")]
+    folders = [PAGE] if options.page else [PAGE, prepare_emulator()]
+    servers = {"precompressed": [static_server.serve(f) for f in folders],
+               "plain": [static_server.serve(f, False) for f in folders]}
+    sides = [("page", 0, "")]
+    if not options.page:
+        sides += [("emulator, main thread (its default)", 1, ""), ("emulator, worker", 1, "?worker")]
 
     def url(kind, index, query):
         return "http://127.0.0.1:%d/%s" % (servers[kind][index].server_address[1], query)
+    parts = module_parts()
     driver = browser()
     results = {side: [] for side, _, _ in sides}
-    throttled = {(side, kind): [] for side, _, _ in sides for kind in servers}
+    kinds = ("precompressed", "plain")
+    throttled = {(side, kind, cpu): [] for side, _, _ in sides for kind in kinds for cpu in (1, 4)}
     try:
         # The browser's own housekeeping: the same 10 s on an empty page,
         # once the new browser has settled.
@@ -308,28 +428,87 @@ def main():
             for side, index, query in sides:
                 results[side].append(measure(driver, url("plain", index, query), run == 0))
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", THROTTLED)
-        for run in range(3):
-            for side, index, query in sides:
-                for kind in servers:
-                    throttled[(side, kind)].append(measure(driver, url(kind, index, query))["first"])
+        for cpu in (1, 4):
+            driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": cpu})
+            for run in range(RUNS):
+                for side, index, query in sides:
+                    for kind in kinds:
+                        throttled[(side, kind, cpu)].append(
+                            measure(driver, url(kind, index, query))["first"])
+        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", FAST)
     finally:
         driver.quit()
+    audits = lighthouse(url("precompressed", 0, ""))
     files = {"page": folder_bytes(PAGE)}
-    files["emulator"] = files["emulator, worker"] = folder_bytes(site)
-    print("%-20s %14s %12s %10s %10s %14s %14s %10s" % (
-        "", "bytes raw", "gzip", "first ms", "key ms", "idle CPU ms", "throttled ms",
-        "(plain)"))
+    if not options.page:
+        files["emulator, main thread (its default)"] = files["emulator, worker"] = \
+            folder_bytes(folders[1])
+
+    def median(values):
+        return statistics.median(values)
+    rows = {}
     for side, _, _ in sides:
-        rows = results[side]
-        print("%-20s %14d %12d %10.1f %10.1f %14.0f %14.0f %10.0f" % (
-            side, files[side][0], files[side][1],
-            statistics.median(r["first"] for r in rows), statistics.median(r["key"] for r in rows),
-            rows[0]["idle"], statistics.median(throttled[(side, "precompressed")]),
-            statistics.median(throttled[(side, "plain")])))
-    print("median of %d runs (throttled: 3), idle CPU of one run of %d s; first and key "
-          "measured at animation frames, throttled = 1.6 Mbit/s, 150 ms, precompressed files "
-          "(plain server in brackets); an empty page's idle CPU: %.0f ms" % (RUNS, IDLE, blank))
+        runs = results[side]
+        rows[side] = [files[side][0], files[side][1], median(r["first"] for r in runs),
+                      median(r["key"] for r in runs), runs[0]["idle"]] + [
+                          median(throttled[(side, kind, cpu)]) for cpu in (1, 4) for kind in kinds]
+    print("| Row | bytes raw | gzip | ms to the first screen | ms from a key to its frame | "
+          "CPU ms while idle 10 s | ms to the first screen, throttled, precompressed | "
+          "the same, plain server | the same, the CPU slowed 4x, precompressed | "
+          "the same, the CPU slowed 4x, plain server |")
+    print("| --- |" + " --- |" * 9)
+    page = rows["page"]
+    for side, _, _ in sides:
+        cells = []
+        for column, value in enumerate(rows[side]):
+            text = "%.1f" % value if column == 3 else thousands(value)
+            if side != "page" and column in (0, 1, 2, 5, 6, 7, 8):
+                text += " (%.1fx)" % (value / page[column])
+            cells.append(text)
+        print("| %s | %s |" % (side, " | ".join(cells)))
+    print("\nmedians of %d runs; idle CPU of one run of %d s (an empty page: %s ms); first "
+          "screen and key at animation frames; throttled: 1.6 Mbit/s, 150 ms" % (
+              RUNS, IDLE, thousands(blank)))
+    print("\n| File of the page | raw | gzip | brotli |\n| --- | --- | --- | --- |")
+    for name in sorted(os.listdir(PAGE)):
+        if re.fullmatch(r"index\.html|korven\.\w+\.(js|wasm|txt)", name):
+            raw = os.path.getsize(os.path.join(PAGE, name))
+            packed = [os.path.getsize(os.path.join(PAGE, name + suffix))
+                      if os.path.exists(os.path.join(PAGE, name + suffix)) else 0
+                      for suffix in (".gz", ".br")]
+            print("| `%s` | %s | %s | %s |" % (re.sub(r"\.\w{12}\.", ".HASH.", name),
+                                              thousands(raw), thousands(packed[0]),
+                                              thousands(packed[1])))
+    print("\n| The module's code | of it Asyncify's | its data |\n| --- | --- | --- |")
+    print("| %s | %s (%.0f %%) | %s |" % (thousands(parts["code"]), thousands(parts["asyncify"]),
+                                          100.0 * parts["asyncify"] / parts["code"],
+                                          thousands(parts["data"])))
+    print("\n| Lighthouse 12.2.3 | performance | accessibility | best practices | SEO | CLS |")
+    print("| --- | --- | --- | --- | --- | --- |")
+    for form, run in audits.items():
+        print("| %s | %s | %.3f |" % (form, " | ".join("%.2f" % run[c] for c in CATEGORIES),
+                                      run["cls"]))
+    for form, run in audits.items():
+        if run["failed"]:
+            print("%s: below 0.9: %s" % (form, ", ".join(run["failed"])))
+    # The page's targets, each with its figure.
+    targets = [
+        ("first screen, throttled, plain server <= 750 ms", page[6], page[6] <= 750),
+        ("first screen, throttled, precompressed <= 450 ms", page[5], page[5] <= 450),
+        ("the same with the CPU slowed 4x <= 1,000 ms (precompressed, plain)",
+         max(page[7], page[8]), max(page[7], page[8]) <= 1000)]
+    for form, run in audits.items():
+        targets += [("Lighthouse %s performance >= 0.95" % form, run["performance"],
+                     run["performance"] >= 0.95),
+                    ("Lighthouse %s accessibility, best practices, SEO 1.0" % form,
+                     min(run[c] for c in CATEGORIES[1:]), min(run[c] for c in CATEGORIES[1:]) >= 1),
+                    ("Lighthouse %s Cumulative Layout Shift < 0.01" % form, run["cls"],
+                     run["cls"] < 0.01)]
+    print("\nTargets:")
+    for what, figure, met in targets:
+        print("  %-6s %s: %s" % ("met" if met else "MISSED", what,
+                                 ("%.3f" % figure) if figure < 10 else thousands(figure)))
 
 
 if __name__ == "__main__":

@@ -4,23 +4,12 @@
 #ifndef CONSOLE_CONSOLE_H
 #define CONSOLE_CONSOLE_H
 
+// The keys the program acts on (KEY_ENTER, KEY_UP, ...), from the one key
+// table.
+#include "platform/keys.h"
+
 // The control characters the console acts on when they are written.
 enum { CHAR_BELL = 7, CHAR_BACKSPACE = 8, CHAR_LINE_FEED = 10, CHAR_RETURN = 13 };
-
-// The keys the program acts on: character codes, and the extended codes that
-// console_read_key returns after a 0.
-enum {
-    KEY_LINE_FEED = 10,
-    KEY_ENTER = 13,
-    KEY_ESCAPE = 27,
-    KEY_HOME = 71,
-    KEY_UP = 72,
-    KEY_PAGE_UP = 73,
-    KEY_END = 79,
-    KEY_DOWN = 80,
-    KEY_PAGE_DOWN = 81,
-    KEY_ALT_F1 = 104
-};
 
 // Moves the write position to a cell (from 1); outside the screen: ignored.
 void console_move(int column, int row);

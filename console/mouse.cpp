@@ -2,7 +2,7 @@
 #include "console/mouse.h"
 
 #include "config/config.h"
-
+#include "console/layout.h"
 #include "platform/platform.h"
 
 // Whether a driver answered the reset, and where the pointer was last seen,
@@ -113,8 +113,12 @@ void start_mouse(void)
     if (mouse_ratio_y < 1)
         mouse_ratio_y = 1;
     mouse_set_ratio(mouse_ratio_x, mouse_ratio_y);
-    mouse_set_x_range(MOUSE_CELL_WIDTH, MOUSE_CELL_WIDTH * 78);
-    mouse_set_y_range(MOUSE_CELL_HEIGHT * 3, MOUSE_CELL_HEIGHT * 20);
+    // The pointer stays in the body: from the first pixel of its first cell
+    // to the first pixel of its last cell, across and down.
+    mouse_set_x_range((BODY_LEFT_COLUMN - 1) * MOUSE_CELL_WIDTH,
+                      (BODY_RIGHT_COLUMN - 1) * MOUSE_CELL_WIDTH);
+    mouse_set_y_range((BODY_TOP_ROW - 1) * MOUSE_CELL_HEIGHT,
+                      (BODY_BOTTOM_ROW - 1) * MOUSE_CELL_HEIGHT);
     mouse_show();
 }
 

@@ -3,6 +3,7 @@
 
 #include "config/config.h"
 #include "console/console.h"
+#include "console/layout.h"
 #include "console/mouse.h"
 #include "platform/platform.h"
 
@@ -26,13 +27,32 @@ struct FrameBand {
     int16_t right;
 };
 
-// The frame from row 1 to row 24.
-static const FrameBand frame_bands[7] = {
-    {1, 177, 177, 177}, {1, 177, 32, 177}, {1, 177, 177, 177}, {18, 177, 32, 177},
-    {1, 177, 177, 177}, {1, 177, 32, 177}, {1, 177, 177, 177},
+// The frame from its top row to its bottom row: the full row above the
+// title, the title's row, the full row under it, the body, the full row
+// above the status line, the status line's row and the frame's bottom row.
+enum { FRAME_BAND_COUNT = 7 };
+static constexpr FrameBand frame_bands[FRAME_BAND_COUNT] = {
+    {TITLE_ROW - FRAME_TOP_ROW, FRAME_CHARACTER, FRAME_CHARACTER, FRAME_CHARACTER},
+    {1, FRAME_CHARACTER, ' ', FRAME_CHARACTER},
+    {BODY_TOP_ROW - TITLE_ROW - 1, FRAME_CHARACTER, FRAME_CHARACTER, FRAME_CHARACTER},
+    {BODY_ROWS, FRAME_CHARACTER, ' ', FRAME_CHARACTER},
+    {STATUS_ROW - BODY_BOTTOM_ROW - 1, FRAME_CHARACTER, FRAME_CHARACTER, FRAME_CHARACTER},
+    {1, FRAME_CHARACTER, ' ', FRAME_CHARACTER},
+    {FRAME_BOTTOM_ROW - STATUS_ROW, FRAME_CHARACTER, FRAME_CHARACTER, FRAME_CHARACTER},
 };
 
-static char line_buffer[81];
+static constexpr int frame_rows(void)
+{
+    int rows = 0;
+    for (const FrameBand &band : frame_bands)
+        rows += band.count;
+    return rows;
+}
+static_assert(frame_rows() == FRAME_BOTTOM_ROW - FRAME_TOP_ROW + 1,
+              "the frame's bands fill its rows, one after the other");
+
+// One line of the screen and its NUL.
+static char line_buffer[SCREEN_COLUMNS + 1];
 
 // The colours of one kind of text: on a monochrome display a fixed
 // attribute, else a foreground and a background of the scheme.
@@ -91,10 +111,10 @@ static int get_video_mode(void)
 static void draw_band(int count, int left, int fill, int right)
 {
     line_buffer[0] = (char)left;
-    for (int i = 1; i < 79; i++)
+    for (int i = 1; i < SCREEN_COLUMNS - 1; i++)
         line_buffer[i] = (char)fill;
-    line_buffer[79] = (char)right;
-    line_buffer[80] = 0;
+    line_buffer[SCREEN_COLUMNS - 1] = (char)right;
+    line_buffer[SCREEN_COLUMNS] = 0;
     for (int i = 0; i < count; i++)
         console_write(line_buffer);
 }
@@ -115,12 +135,12 @@ void start_console(void)
         colour_scheme.monochrome = 0;
     }
     hide_cursor();
-    console_move(1, 1);
+    console_move(FRAME_LEFT_COLUMN, FRAME_TOP_ROW);
     // The frame's colours.
     set_colours(MONOCHROME_ROW_ATTRIBUTE, colour_scheme.bar_foreground,
                 colour_scheme.screen_background);
     console_clear();
-    for (int i = 0; i < 7; i++)
+    for (int i = 0; i < FRAME_BAND_COUNT; i++)
         draw_band(frame_bands[i].count, frame_bands[i].left, frame_bands[i].fill,
                   frame_bands[i].right);
     start_mouse();
@@ -142,40 +162,40 @@ void screen_reset(void)
 void show_title(const char *text)
 {
     set_text_colours();
-    console_move(3, 2);
-    console_printf("%-*s", 76, text);
+    console_move(TITLE_COLUMN, TITLE_ROW);
+    console_printf("%-*s", TITLE_WIDTH, text);
 }
 
 void show_status(const char *text)
 {
     set_text_colours();
-    console_move(3, 23);
-    console_printf("%-*.*s", 76, 76, text);
+    console_move(STATUS_COLUMN, STATUS_ROW);
+    console_printf("%-*.*s", STATUS_WIDTH, STATUS_WIDTH, text);
 }
 
 void show_prompt(const char *text)
 {
     set_text_colours();
-    console_move(2, 25);
-    console_printf("%-*s", 78, text);
+    console_move(PROMPT_COLUMN, PROMPT_ROW);
+    console_printf("%-*s", PROMPT_WIDTH, text);
 }
 
 void show_heading(const char *text, int column)
 {
     set_text_colours();
-    console_move(column, 5);
-    console_printf("%-*s", 70, text);
+    console_move(column, HEADING_ROW);
+    console_printf("%-*s", HEADING_WIDTH, text);
 }
 
 void clear_body(void)
 {
     console_set_background(colour_scheme.screen_background);
-    for (int i = 0; i < 78; i++)
+    for (int i = 0; i < BODY_WIDTH; i++)
         line_buffer[i] = ' ';
-    line_buffer[78] = 0;
+    line_buffer[BODY_WIDTH] = 0;
     hide_pointer();
-    for (int row = 4; row <= 21; row++) {
-        console_move(2, row);
+    for (int row = BODY_TOP_ROW; row <= BODY_BOTTOM_ROW; row++) {
+        console_move(BODY_LEFT_COLUMN, row);
         console_write(line_buffer);
     }
     show_pointer();
@@ -185,9 +205,9 @@ void show_lines(const char *const *lines)
 {
     set_text_colours();
     hide_pointer();
-    int row = 7;
+    int row = INTRO_ROW;
     for (int i = 0; lines[i]; i++) {
-        console_move(8, row);
+        console_move(INTRO_COLUMN, row);
         console_write(lines[i]);
         row++;
     }

@@ -46,11 +46,18 @@ static const char USAGE[] =
     exit(failed ? 1 : 0);
 }
 
-static const char VERSION[] = "korven-sim " KORVEN_VERSION "\n"
-                              "Copyright (C) 2026 The KORVEN III Demo developers\n"
-                              "License MIT: <https://opensource.org/licenses/MIT>.\n"
-                              "This is free software: you are free to change and redistribute it.\n"
-                              "There is NO WARRANTY, to the extent permitted by law.\n";
+// The pictures carry the glyphs of the console font the build read
+// (platform/pc/font.cmake), whose licence the program as a whole takes on.
+static const char VERSION[] =
+    "korven-sim " KORVEN_VERSION "\n"
+    "Copyright (C) 2026 The KORVEN III Demo developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "Its pictures are drawn with the glyphs of the 8x16 console font\n"
+    "default8x16 of Debian's console-data package, under the GNU GPL\n"
+    "version 2: <https://www.gnu.org/licenses/old-licenses/gpl-2.0.html>;\n"
+    "korven-sim as a whole is distributed under that licence.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // The reason a diskette directory cannot be entered, or 0 when it can.  The
 // current directory stays as it was.
@@ -97,7 +104,8 @@ static const char *unusable_directory(const std::string &dir)
                    "  --keys \"TOKENS\"    the user's actions, separated by blanks: Enter, Esc,\n"
                    "                     LF, Tab, BS, Space, CtrlC, Up, Down, Left, Right,\n"
                    "                     PgUp, PgDn, Home, End, Ins, Del, F1 to F10, AltF1,\n"
-                   "                     AltEnter, a printable character, 0xNN (00 to FF),\n"
+                   "                     AltF10, AltEnter, a printable character, 0xNN (00\n"
+                   "                     to FF),\n"
                    "                     mouse:COL,ROW (from 1: 1,1 to 80,25), click:left,\n"
                    "                     click:right, click:middle, click:both\n"
                    "  --png FILE         also write the final screen as a PNG picture\n"
@@ -119,125 +127,172 @@ static const char *unusable_directory(const std::string &dir)
                    "See korven-sim(1).\n");
 }
 
-int main(int argc, char **argv)
-{
+// What the command line asks for.
+struct CommandLine {
     SimOptions options;
     bool attributes = false;
     bool have_keys = false;
     bool have_dir = false;
     std::string png_file, png_prefix;
     int cell_width = 9;
+};
+
+// Takes one option, argv[*i], with its value (which moves *i on); a wrong
+// one ends korven-sim with its usage, --help and --version with their text.
+static void read_option(int argc, char **argv, int *i, CommandLine *line)
+{
+    SimOptions &options = line->options;
+    std::string a = argv[*i];
+    auto value = [&]() -> std::string {
+        if (*i + 1 >= argc)
+            usage("option '" + a + "' needs a value");
+        return argv[++*i];
+    };
+    if (a == "--help" || a == "-h")
+        help();
+    if (a == "--version" || a == "-V")
+        print_and_exit(VERSION);
+    if (a == "--dir") {
+        options.dir = value();
+        line->have_dir = true;
+    } else if (a == "--mode") {
+        std::string v = value();
+        char *end = 0;
+        long mode = strtol(v.c_str(), &end, 0);
+        if (v.empty() || *end || mode < 0 || mode > 255)
+            usage("--mode '" + v + "': not a video mode (0 to 255)");
+        options.mode = (int)mode;
+    } else if (a == "--env") {
+        std::string v = value();
+        if (v.find('=') == std::string::npos || v[0] == '=')
+            usage("--env '" + v + "': not NAME=VALUE");
+        options.env.push_back(v);
+    } else if (a == "--attrs") {
+        line->attributes = true;
+    } else if (a == "--no-mouse") {
+        options.mouse = false;
+    } else if (a == "--launchable") {
+        options.launchable.push_back(value());
+    } else if (a == "--failing") {
+        std::string v = value();
+        size_t equals = v.rfind('=');
+        char *end = 0;
+        long number = equals == std::string::npos ? 0 : strtol(v.c_str() + equals + 1, &end, 10);
+        if (equals == std::string::npos || equals == 0 || !end || *end || number <= 0 ||
+            number > 65535)
+            usage("--failing '" + v + "': not PATH=N with N from 1 to 65535");
+        options.failing.push_back({v.substr(0, equals), (int)number});
+    } else if (a == "--keys") {
+        options.keys = value();
+        line->have_keys = true;
+    } else if (a == "--png") {
+        line->png_file = value();
+        if (line->png_file.empty())
+            usage("--png '': no file named");
+    } else if (a == "--png-every") {
+        line->png_prefix = value();
+        if (line->png_prefix.empty())
+            usage("--png-every '': no prefix named");
+    } else if (a == "--cell-width") {
+        std::string v = value();
+        if (v != "8" && v != "9")
+            usage("--cell-width '" + v + "': not 8 or 9");
+        line->cell_width = v[0] - '0';
+    } else {
+        usage("unknown option '" + a + "'");
+    }
+}
+
+// The options, then after "--" the program's own arguments.
+static CommandLine read_command_line(int argc, char **argv)
+{
+    CommandLine line;
     int i = 1;
     for (; i < argc; i++) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc)
-                usage("option '" + a + "' needs a value");
-            return argv[++i];
-        };
-        if (a == "--help" || a == "-h")
-            help();
-        if (a == "--version" || a == "-V")
-            print_and_exit(VERSION);
-        if (a == "--dir") {
-            options.dir = value();
-            have_dir = true;
-        } else if (a == "--mode") {
-            std::string v = value();
-            char *end = 0;
-            long mode = strtol(v.c_str(), &end, 0);
-            if (v.empty() || *end || mode < 0 || mode > 255)
-                usage("--mode '" + v + "': not a video mode (0 to 255)");
-            options.mode = (int)mode;
-        } else if (a == "--env") {
-            std::string v = value();
-            if (v.find('=') == std::string::npos || v[0] == '=')
-                usage("--env '" + v + "': not NAME=VALUE");
-            options.env.push_back(v);
-        } else if (a == "--attrs") {
-            attributes = true;
-        } else if (a == "--no-mouse") {
-            options.mouse = false;
-        } else if (a == "--launchable") {
-            options.launchable.push_back(value());
-        } else if (a == "--failing") {
-            std::string v = value();
-            size_t equals = v.rfind('=');
-            char *end = 0;
-            long number =
-                equals == std::string::npos ? 0 : strtol(v.c_str() + equals + 1, &end, 10);
-            if (equals == std::string::npos || equals == 0 || !end || *end || number <= 0 ||
-                number > 65535)
-                usage("--failing '" + v + "': not PATH=N with N from 1 to 65535");
-            options.failing.push_back({v.substr(0, equals), (int)number});
-        } else if (a == "--keys") {
-            options.keys = value();
-            have_keys = true;
-        } else if (a == "--png") {
-            png_file = value();
-            if (png_file.empty())
-                usage("--png '': no file named");
-        } else if (a == "--png-every") {
-            png_prefix = value();
-            if (png_prefix.empty())
-                usage("--png-every '': no prefix named");
-        } else if (a == "--cell-width") {
-            std::string v = value();
-            if (v != "8" && v != "9")
-                usage("--cell-width '" + v + "': not 8 or 9");
-            cell_width = v[0] - '0';
-        } else if (a == "--") {
+        if (strcmp(argv[i], "--") == 0) {
             i++;
             break;
-        } else {
-            usage("unknown option '" + a + "'");
         }
+        read_option(argc, argv, &i, &line);
     }
-    if (!have_keys)
+    if (!line.have_keys)
         usage("no --keys given");
-    if (have_dir) {
-        if (const char *reason = unusable_directory(options.dir)) {
-            fprintf(stderr, "korven-sim: cannot use the diskette directory '%s': %s\n",
-                    options.dir.c_str(), reason);
-            return 2;
-        }
-    } else {
-        char installed[4096];
-        if (default_diskette(installed, sizeof installed))
-            options.dir = installed;
-    }
     for (; i < argc; i++)
-        options.args.push_back(argv[i]);
-    SimResult result = sim_run(options);
-    std::string report = sim_report(result, attributes);
+        line.options.args.push_back(argv[i]);
+    return line;
+}
+
+// The diskette directory: the one given, when it can be used, or the one
+// korven would choose (argv0 is korven-sim's argv[0]).  False, with the
+// reason on standard error, for a directory given that cannot be used.
+static bool choose_diskette(const char *argv0, CommandLine *line)
+{
+    if (line->have_dir) {
+        const char *reason = unusable_directory(line->options.dir);
+        if (reason)
+            fprintf(stderr, "korven-sim: cannot use the diskette directory '%s': %s\n",
+                    line->options.dir.c_str(), reason);
+        return !reason;
+    }
+    char installed[4096];
+    if (default_diskette(argv0, installed, sizeof installed))
+        line->options.dir = installed;
+    return true;
+}
+
+// The pictures asked for: one for each screen on the way, and the final
+// screen.  False, with the reason on standard error, when one cannot be
+// written.
+static bool write_pictures(const CommandLine &line, const SimResult &result)
+{
+    std::string error;
+    if (!line.png_prefix.empty() &&
+        !screenshot_sequence(line.options, line.png_prefix, line.cell_width, &error)) {
+        fprintf(stderr, "korven-sim: %s\n", error.c_str());
+        return false;
+    }
+    if (!line.png_file.empty() &&
+        !screenshot_write(line.png_file.c_str(), screenshot_screen(result, line.cell_width),
+                          &error)) {
+        fprintf(stderr, "korven-sim: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Names on standard error the tokens left when the program ended before
+// the user had done everything.
+static void name_unused_tokens(const SimOptions &options, int tokens_left)
+{
+    if (tokens_left <= 0)
+        return;
+    std::vector<std::string> tokens = sim_tokens(options.keys);
+    std::string unused;
+    for (size_t t = tokens.size() - (size_t)tokens_left; t < tokens.size(); t++)
+        unused += " " + tokens[t];
+    fprintf(stderr, "korven-sim: %d token%s not used:%s\n", tokens_left,
+            tokens_left == 1 ? "" : "s", unused.c_str());
+}
+
+int main(int argc, char **argv)
+{
+    CommandLine line = read_command_line(argc, argv);
+    if (!choose_diskette(argv[0], &line))
+        return 2;
+    SimResult result = sim_run(line.options);
+    std::string report = sim_report(result, line.attributes);
     bool failed = result.outcome == SIM_BAD_SCRIPT || result.outcome == SIM_HUNG ||
                   result.outcome == SIM_CRASHED;
-    // The pictures: one for each screen on the way, and the final screen.
-    std::string error;
-    if (!failed && !png_prefix.empty() &&
-        !screenshot_sequence(options, png_prefix, cell_width, &error)) {
-        fprintf(stderr, "korven-sim: %s\n", error.c_str());
+    if (!failed && !write_pictures(line, result))
         return 2;
-    }
-    if (!failed && !png_file.empty() &&
-        !screenshot_write(png_file.c_str(), screenshot_screen(result, cell_width), &error)) {
-        fprintf(stderr, "korven-sim: %s\n", error.c_str());
-        return 2;
-    }
+    // A run that failed is reported on standard error.
     FILE *out = failed ? stderr : stdout;
     if (fputs(report.c_str(), out) == EOF || fflush(out) != 0) {
         fprintf(stderr, "korven-sim: %s: %s\n", failed ? "standard error" : "standard output",
                 strerror(errno));
         return 1;
     }
-    if (!failed && result.tokens_left > 0) {
-        // The program ended before the user had done everything.
-        std::vector<std::string> tokens = sim_tokens(options.keys);
-        std::string unused;
-        for (size_t t = tokens.size() - (size_t)result.tokens_left; t < tokens.size(); t++)
-            unused += " " + tokens[t];
-        fprintf(stderr, "korven-sim: %d token%s not used:%s\n", result.tokens_left,
-                result.tokens_left == 1 ? "" : "s", unused.c_str());
-    }
+    if (!failed)
+        name_unused_tokens(line.options, result.tokens_left);
     return failed ? 1 : 0;
 }

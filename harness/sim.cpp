@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "console/layout.h"
 #include "harness/key_names.h"
 #include "harness/scripted_user.h"
 #include "platform/coverage.h"
@@ -75,12 +76,12 @@ bool parse_token(const std::string &t, UserAction *out, std::string *error)
     }
     int col = 0, row = 0;
     if (parse_cell(t, &col, &row)) {
-        if (col < 1 || col > 80) {
-            *error = "column out of range (1 to 80): " + t;
+        if (col < 1 || col > SCREEN_COLUMNS) {
+            *error = "column out of range (1 to " + std::to_string(SCREEN_COLUMNS) + "): " + t;
             return false;
         }
-        if (row < 1 || row > 25) {
-            *error = "row out of range (1 to 25): " + t;
+        if (row < 1 || row > SCREEN_ROWS) {
+            *error = "row out of range (1 to " + std::to_string(SCREEN_ROWS) + "): " + t;
             return false;
         }
         *out = {USER_MOVE, col, row};
@@ -404,18 +405,19 @@ std::string sim_report(const SimResult &result, bool attributes)
         return out;
     }
     char glyph[4];
-    for (int row = 0; row < 25; row++) {
-        for (int col = 0; col < 80; col++) {
-            int n = cp437_to_utf8((uint8_t)(result.visible[row * 80 + col] & 0xFF), glyph);
+    for (int row = 0; row < SCREEN_ROWS; row++) {
+        for (int col = 0; col < SCREEN_COLUMNS; col++) {
+            int n =
+                cp437_to_utf8((uint8_t)(result.visible[row * SCREEN_COLUMNS + col] & 0xFF), glyph);
             out.append(glyph, (size_t)n);
         }
         out += '\n';
     }
     if (attributes) {
         char hex[3];
-        for (int row = 0; row < 25; row++) {
-            for (int col = 0; col < 80; col++) {
-                snprintf(hex, sizeof hex, "%02X", result.visible[row * 80 + col] >> 8);
+        for (int row = 0; row < SCREEN_ROWS; row++) {
+            for (int col = 0; col < SCREEN_COLUMNS; col++) {
+                snprintf(hex, sizeof hex, "%02X", result.visible[row * SCREEN_COLUMNS + col] >> 8);
                 out += hex;
             }
             out += '\n';

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/layout.h"
 #include "platform/pc/machine.h"
 
 struct SimOptions {
@@ -34,8 +35,8 @@ enum SimOutcome { SIM_RUNNING, SIM_EXITED, SIM_REPLACED, SIM_HUNG, SIM_CRASHED, 
 struct SimMachine {
     SimOutcome outcome = SIM_BAD_SCRIPT;
     int exit_status = 0;
-    uint16_t video[2000] = {0};  // video memory
-    uint16_t visible[2000] = {0};  // as seen, with the mouse pointer
+    uint16_t video[VIDEO_CELLS] = {0};  // video memory
+    uint16_t visible[VIDEO_CELLS] = {0};  // as seen, with the mouse pointer
     int video_mode = 0;
     int cursor_start = 0, cursor_end = 0;
     int cursor_column = 0, cursor_row = 0;  // BIOS cursor, from 0
@@ -51,10 +52,14 @@ struct SimResult : SimMachine {
     std::vector<std::string> attempts;  // every path replace_process was given
     std::vector<int> attempt_errors;  // for each: the error it gave, 0 when it ran
 
-    // Text of row (1 to 25), columns from..to (1 to 80), as bytes.
-    std::string text(int row, int from = 1, int to = 80) const;
-    int attribute(int column, int row) const { return video[(row - 1) * 80 + column - 1] >> 8; }
-    int character(int column, int row) const { return video[(row - 1) * 80 + column - 1] & 0xFF; }
+    // Text of a row, columns from..to (from 1), as bytes.
+    std::string text(int row, int from = 1, int to = SCREEN_COLUMNS) const;
+    int attribute(int column, int row) const { return cell(column, row) >> 8; }
+    int character(int column, int row) const { return cell(column, row) & 0xFF; }
+    uint16_t cell(int column, int row) const
+    {
+        return video[(row - 1) * SCREEN_COLUMNS + column - 1];
+    }
 };
 
 // Runs the program with the options in a child process and returns what

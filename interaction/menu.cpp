@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "console/console.h"
+#include "console/layout.h"
 #include "console/mouse.h"
 #include "console/screen.h"
 
@@ -19,9 +20,6 @@ static const char menu_hint[] = "Highlight the desired item and press <ENTER>.";
 // How paint_menu_row paints a row: as a row or as the highlighted bar.
 enum { NORMAL_ATTRIBUTE = MONOCHROME_ROW_ATTRIBUTE, BAR_ATTRIBUTE = MONOCHROME_BAR_ATTRIBUTE };
 
-// The pointer on the first or the last line of the body turns the page.
-enum { POINTER_PAGE_UP_LINE = 4, POINTER_PAGE_DOWN_LINE = 21 };
-
 // The text of a row, or null for a blank row or a number that names no row.
 static const char *row_text(int row)
 {
@@ -32,7 +30,7 @@ static const char *row_text(int row)
 
 static int line_selectable(int line)
 {
-    if (line < 0 || line > 24)
+    if (line < 0 || line >= (int)sizeof menu_state.selectable)
         return 0;
     return menu_state.selectable[line];
 }
@@ -80,7 +78,7 @@ static void draw_menu_page(int page_count)
         m.bar_line++;
     }
     if (page_count != 0) {
-        char status[78];
+        char status[BODY_WIDTH];
         snprintf(status, sizeof status, "%s  Page  %d  of  %d...", menu_hint,
                  (m.page_first_row - 1) / m.page_size + 1, page_count);
         show_status(status);
@@ -218,7 +216,8 @@ static int start_menu(const MenuRow *rows, int n, const char *heading, int colum
     m.row_count = (int16_t)n;
     m.row_table = rows;
     m.list_column = (int16_t)column;
-    m.bar_width = (int16_t)(78 - 2 * column);
+    // The bar's text: the body's width less twice the list's column.
+    m.bar_width = (int16_t)(BODY_WIDTH - 2 * column);
     if (rows != m.last_rows_shown) {
         clear_body();
         m.last_rows_shown = rows;
@@ -226,14 +225,58 @@ static int start_menu(const MenuRow *rows, int n, const char *heading, int colum
     m.current_row = (int16_t)(initial > n ? n : (initial < 1 ? 1 : initial));
     if (heading) {
         show_heading(heading, column + 1);
-        m.first_line = 7;
-        m.page_size = 14;
+        m.first_line = MENU_FIRST_LINE;
+        m.page_size = MENU_PAGE_SIZE;
     } else {
-        m.first_line = 5;
-        m.page_size = 16;
+        m.first_line = MENU_BARE_FIRST_LINE;
+        m.page_size = MENU_BARE_PAGE_SIZE;
     }
-    m.text_width = (int16_t)(78 - column);
+    // A line " text " from the list's column to the body's right end.
+    m.text_width = (int16_t)(BODY_WIDTH - column);
     return n <= m.page_size ? 0 : (n + m.page_size - 1) / m.page_size;
+}
+
+// Acts on a key with a character: Enter and line feed choose, Esc backs
+// out, every other character sounds the bell.  Returns the menu's result,
+// or 0 while it goes on.
+static int16_t menu_character_key(int character)
+{
+    switch (character) {
+    case KEY_ENTER:
+    case KEY_LINE_FEED:
+        return choose_bar_row();
+    case KEY_ESCAPE:
+        return MENU_BACK_OUT;
+    default:
+        console_put_char(CHAR_BELL);
+        return 0;
+    }
+}
+
+// Acts on a key without a character, by its extended code: the moves, the
+// page turns and Alt+F1; every other such key does nothing.  Returns the
+// menu's result, or 0 while it goes on.
+static int16_t menu_extended_key(int code)
+{
+    switch (code) {
+    case KEY_UP:
+        menu_move_up();
+        break;
+    case KEY_DOWN:
+        menu_move_down();
+        break;
+    case KEY_PAGE_UP:
+        menu_page_up();
+        break;
+    case KEY_PAGE_DOWN:
+        menu_page_down();
+        break;
+    case KEY_ALT_F1:
+        return MENU_ALT_F1;
+    default:
+        break;
+    }
+    return 0;
 }
 
 // Acts on one key the user has typed.  Returns the menu's result, or 0 while
@@ -241,26 +284,9 @@ static int start_menu(const MenuRow *rows, int n, const char *heading, int colum
 static int16_t menu_key_step(void)
 {
     int key = console_read_key();
-    if (key == KEY_ENTER || key == KEY_LINE_FEED)
-        return choose_bar_row();
-    if (key == KEY_ESCAPE)
-        return MENU_BACK_OUT;
-    if (key == 0) {
-        int extended = console_read_key();
-        if (extended == KEY_UP)
-            menu_move_up();
-        else if (extended == KEY_DOWN)
-            menu_move_down();
-        else if (extended == KEY_PAGE_UP)
-            menu_page_up();
-        else if (extended == KEY_PAGE_DOWN)
-            menu_page_down();
-        else if (extended == KEY_ALT_F1)
-            return MENU_ALT_F1;
-        return 0;
-    }
-    console_put_char(CHAR_BELL);
-    return 0;
+    if (key == 0)
+        return menu_extended_key(console_read_key());
+    return menu_character_key(key);
 }
 
 // Acts on the mouse: a press of the left button chooses, of the right one
@@ -307,7 +333,7 @@ int16_t select_from_menu(const MenuRow *rows, int n, const char *heading, int co
 int select_ignoring_alt_f1(const MenuRow *rows, int n, const char *heading, int initial)
 {
     for (;;) {
-        int r = select_from_menu(rows, n, heading, 3, initial);
+        int r = select_from_menu(rows, n, heading, MENU_COLUMN, initial);
         if (r != MENU_ALT_F1)
             return r;
         // Back on the same page, the bar where it stood.

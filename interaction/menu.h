@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "console/layout.h"
+
 // One row of a list: a text (null for a blank separator row) and a code that
 // only the owner of the list reads.  Lists are numbered from 1; row 0 is never
 // shown.
@@ -25,7 +27,7 @@ struct MenuState {
     int16_t bar_line;
     int16_t page_first_row;
     int16_t needs_redraw;
-    uint8_t selectable[25];
+    uint8_t selectable[SCREEN_ROWS];
     const MenuRow *last_rows_shown;
 };
 

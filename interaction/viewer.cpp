@@ -4,15 +4,18 @@
 #include <stdio.h>
 
 #include "console/console.h"
+#include "console/layout.h"
 #include "console/mouse.h"
 #include "console/screen.h"
 #include "textstream/textstream.h"
 
 ViewerState viewer_state = ViewerState();
 
-static char viewer_line[80];
-static char viewer_legend[80];
-static char viewer_row[77];
+// One read of the document (at most 79 characters and the NUL), or a
+// message for the status line; the prompt line's legend; one row of a page.
+static char viewer_line[SCREEN_COLUMNS];
+static char viewer_legend[SCREEN_COLUMNS];
+static char viewer_row[VIEWER_WIDTH + 1];
 
 static const char *const more_footer =
     "Page  %3d                                                        ...more...";
@@ -46,22 +49,23 @@ static void draw_document_page(TextStream *stream)
     show_status("Wait...");
     hide_pointer();
     int count = 0;
-    int row = 5;
+    int row = VIEWER_FIRST_ROW;
     while (count < VIEWER_PAGE_ROWS && text_gets(viewer_line, (int)sizeof viewer_line, stream)) {
         count++;
-        console_move(3, row);
+        console_move(VIEWER_COLUMN, row);
         row++;
         const char *token = first_token(viewer_line);
         // Every byte of the document shows as its glyph: a bell or a
         // backspace in it neither rings nor moves the row over the frame.
-        snprintf(viewer_row, sizeof viewer_row, "%-76.76s", token ? token : " ");
+        snprintf(viewer_row, sizeof viewer_row, "%-*.*s", VIEWER_WIDTH, VIEWER_WIDTH,
+                 token ? token : " ");
         console_write_glyphs(viewer_row);
     }
     for (; count < VIEWER_PAGE_ROWS; count++) {
         v.at_end = 1;
-        console_move(3, row);
+        console_move(VIEWER_COLUMN, row);
         row++;
-        console_printf("%-76.76s", " ");
+        console_printf("%-*.*s", VIEWER_WIDTH, VIEWER_WIDTH, " ");
     }
     show_pointer();
     snprintf(viewer_line, sizeof viewer_line, v.at_end ? end_footer : more_footer,
@@ -119,33 +123,77 @@ static void furthest_page(TextStream *stream)
     }
 }
 
+// What a key asks of the viewer.  A key's character and its extended code
+// are read apart, so that a letter taken into one reading never binds the
+// Alt key whose extended code has its number.  The viewer's keys are still
+// one range of codes: the six capital letters whose codes are the paging
+// keys' extended codes page as those keys do, and an extended code with
+// the number of Esc, line feed or Enter (Alt+] has Esc's 27) acts as that
+// key.  The two readings are comparisons rather than
+// switches: over codes from 10 to 81 a switch would take a table of 72
+// bytes in the MS-DOS program.
+enum ViewerAction {
+    VIEWER_BELL,
+    VIEWER_LEAVE,
+    VIEWER_NEXT_PAGE,
+    VIEWER_PREVIOUS_PAGE,
+    VIEWER_FIRST_PAGE,
+    VIEWER_FURTHEST_PAGE
+};
+
+// The action of a key with a character.  The capital letters whose codes
+// are the extended codes of the paging keys page as those keys do: G as
+// Home, H as Up, I as PgUp, O as End, P as Down, Q as PgDn.
+static ViewerAction character_action(int character)
+{
+    if (character == KEY_ESCAPE || character == KEY_LINE_FEED)
+        return VIEWER_LEAVE;
+    if (character == KEY_ENTER || character == 'P' || character == 'Q')
+        return VIEWER_NEXT_PAGE;
+    if (character == 'H' || character == 'I')
+        return VIEWER_PREVIOUS_PAGE;
+    if (character == 'G')
+        return VIEWER_FIRST_PAGE;
+    if (character == 'O')
+        return VIEWER_FURTHEST_PAGE;
+    return VIEWER_BELL;
+}
+
+// The action of a key without a character, by its extended code: the
+// paging keys, and the codes of Esc, line feed and Enter as those keys.
+static ViewerAction extended_action(int code)
+{
+    if (code == KEY_ESCAPE || code == KEY_LINE_FEED)
+        return VIEWER_LEAVE;
+    if (code == KEY_ENTER || code == KEY_DOWN || code == KEY_PAGE_DOWN)
+        return VIEWER_NEXT_PAGE;
+    if (code == KEY_UP || code == KEY_PAGE_UP)
+        return VIEWER_PREVIOUS_PAGE;
+    if (code == KEY_HOME)
+        return VIEWER_FIRST_PAGE;
+    if (code == KEY_END)
+        return VIEWER_FURTHEST_PAGE;
+    return VIEWER_BELL;
+}
+
 static void act_on_key(TextStream *stream)
 {
-    ViewerState &v = viewer_state;
-    // An extended code and a character share one switch, so the capital
-    // letters whose codes equal the extended codes act as those keys: G as
-    // Home, H as Up, I as PgUp, O as End, P as Down, Q as PgDn.
-    int code = console_read_key();
-    if (code == 0)
-        code = console_read_key();
-    switch (code) {
-    case KEY_ESCAPE:
-    case KEY_LINE_FEED:
-        v.leave = 1;
+    int key = console_read_key();
+    ViewerAction action = key ? character_action(key) : extended_action(console_read_key());
+    switch (action) {
+    case VIEWER_LEAVE:
+        viewer_state.leave = 1;
         break;
-    case KEY_ENTER:
-    case KEY_DOWN:
-    case KEY_PAGE_DOWN:
+    case VIEWER_NEXT_PAGE:
         next_page(stream);
         break;
-    case KEY_UP:
-    case KEY_PAGE_UP:
+    case VIEWER_PREVIOUS_PAGE:
         previous_page(stream);
         break;
-    case KEY_HOME:
+    case VIEWER_FIRST_PAGE:
         first_page(stream);
         break;
-    case KEY_END:
+    case VIEWER_FURTHEST_PAGE:
         furthest_page(stream);
         break;
     default:

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The document viewer: a text file shown 16 lines a page in the body.
+// The document viewer: a text file shown a page of rows at a time in the
+// body.
 #ifndef INTERACTION_VIEWER_H
 #define INTERACTION_VIEWER_H
 
 #include <stdint.h>
 
-enum { VIEWER_MAX_PAGES = 200, VIEWER_PAGE_ROWS = 16 };
+#include "console/layout.h"
+
+// The pages a document can have: the table of their starts ends there.  A
+// page is VIEWER_PAGE_ROWS rows (console/layout.h).
+enum { VIEWER_MAX_PAGES = 200 };
 
 // The state of the call under way, visible to the tests that check its rules.
 struct ViewerState {

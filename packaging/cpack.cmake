@@ -1,15 +1,26 @@
 # SPDX-License-Identifier: MIT
 # Read by cpack before it makes the packages: every time stamp in them is
-# the date of the commit the tree was built from (SOURCE_DATE_EPOCH), so two
-# runs for the same commit give the same bytes.  A SOURCE_DATE_EPOCH already
-# set is kept.
+# the date of the sources (SOURCE_DATE_EPOCH) that the build took, the one
+# of the diskette image too (packaging/source_date.cmake), so that two
+# builds of the same sources give the same bytes.  A SOURCE_DATE_EPOCH
+# already set is kept; a tree never built works the date out here.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git -C "${CPACK_KORVEN_SOURCE_DIR}" log -1 --format=%ct
-    OUTPUT_VARIABLE korven_commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE korven_git_failed ERROR_QUIET)
-  if(korven_git_failed OR NOT korven_commit_time MATCHES "^[0-9]+$")
-    # Not a git checkout: the date of the changelog's latest entry's file.
-    file(TIMESTAMP "${CPACK_KORVEN_SOURCE_DIR}/packaging/changelog" korven_commit_time "%s" UTC)
+  if(EXISTS "${CPACK_KORVEN_SOURCE_DATE_FILE}")
+    file(STRINGS "${CPACK_KORVEN_SOURCE_DATE_FILE}" korven_source_date LIMIT_COUNT 1)
+  else()
+    set(SOURCE_DIR "${CPACK_KORVEN_SOURCE_DIR}")
+    include("${CPACK_KORVEN_SOURCE_DIR}/packaging/source_date.cmake")
+    set(korven_source_date "${KORVEN_SOURCE_DATE_EPOCH}")
   endif()
-  set(ENV{SOURCE_DATE_EPOCH} "${korven_commit_time}")
+  set(ENV{SOURCE_DATE_EPOCH} "${korven_source_date}")
 endif()
+
+# The directories cpack makes itself for the staging tree (usr, above all)
+# take the umask; before the packages are made, every directory of the
+# staging tree gets the mode it has on the target system.
+set(CPACK_PRE_BUILD_SCRIPTS "${CPACK_KORVEN_SOURCE_DIR}/packaging/staging_modes.cmake")
+# cpack writes the members of a package's ar archive (debian-binary,
+# control.tar.gz, data.tar.gz) with the modes its umask gave their files;
+# once the packages are made, each member's mode is 0644, as dpkg-deb
+# writes it.
+set(CPACK_POST_BUILD_SCRIPTS "${CPACK_KORVEN_SOURCE_DIR}/packaging/archive_modes.cmake")

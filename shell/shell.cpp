@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "console/console.h"
+#include "console/layout.h"
 #include "console/screen.h"
 #include "interaction/viewer.h"
 #include "platform/platform.h"
@@ -76,7 +77,11 @@ static_assert(main_menu_rows[MAIN_QUIT].text != 0, "the main menu ends in QUIT")
 static_assert(adapter_rows[ADAPTER_EXIT].text != 0, "the adapter list ends in EXIT");
 static_assert(sample_rows[SAMPLE_EXIT].text != 0, "the sample outputs end in EXIT");
 
-const char *const intro_lines[8] = {
+// The intro's block of lines, up to its null entry.
+enum { INTRO_LINE_COUNT = 7 };
+static_assert((int)INTRO_LINE_COUNT <= (int)INTRO_MAX_LINES,
+              "the intro's block ends inside the body");
+const char *const intro_lines[INTRO_LINE_COUNT + 1] = {
     "KORVEN III DEMONSTRATION PROGRAM",
     " ",
     "This program demonstrates the capabilities and ease of use of",
@@ -229,17 +234,15 @@ static void run_main_menu(void)
 {
     next_row = FIRST_MAIN_ROW;
     for (;;) {
-        int r = select_from_menu(main_menu_rows, MAIN_MENU_ROW_COUNT, "MAIN MENU", 3, next_row);
-        if (r == MENU_BACK_OUT) {
-            next_row = MAIN_QUIT;
-        } else if (r >= 1 && r <= MAIN_MENU_ROW_COUNT) {
+        int r = select_from_menu(main_menu_rows, MAIN_MENU_ROW_COUNT, "MAIN MENU", MENU_COLUMN,
+                                 next_row);
+        if (r >= 1 && r <= MAIN_MENU_ROW_COUNT) {
             run_main_menu_row(r);
             next_row = row_after(r);
         } else {
-            // Alt+F1 (MENU_ALT_F1, 100): next_row becomes 101, past the last
-            // row; select_from_menu shows an initial row past the end as the
-            // last row (its clamp in start_menu), so the bar lands on QUIT.
-            next_row = (int16_t)(r + 1);
+            // Esc (MENU_BACK_OUT) and Alt+F1 (MENU_ALT_F1) move the bar to
+            // QUIT.
+            next_row = MAIN_QUIT;
         }
     }
 }

@@ -32,8 +32,8 @@ gtest_discover_tests(korven_tests DISCOVERY_TIMEOUT 60)
 # A filter that selects nothing, such as one aimed at another test program,
 # fails and says so.
 add_test(NAME conventions.a_filter_that_selects_nothing_fails
-  COMMAND sh -c "! \"$0\" --gtest_filter=TerminalEndToEnd.* 2>&1 | grep -q 'no test matches the filter' && exit 1; \"$0\" --gtest_filter=TerminalEndToEnd.* >/dev/null 2>&1; test $? = 1"
-          $<TARGET_FILE:korven_tests>)
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/conventions/filter_selects_nothing.sh
+          $<TARGET_FILE:korven_tests> "TerminalEndToEnd.*")
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/fuzz.cmake OPTIONAL)
 
 # The calls between the program's files, read from the built objects: no

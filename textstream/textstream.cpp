@@ -5,7 +5,8 @@
 enum { STREAM_COUNT = 2, STREAM_BUFFER = 512, TEXT_END = 26 };
 
 struct TextStream {
-    int handle;  // -1 when the slot is free
+    int open;  // 1 while the slot reads a file, 0 when it is free
+    int handle;
     int32_t buffer_start;  // file offset of buffer[0]
     int length;  // bytes held in the buffer
     int next;  // index of the next byte in the buffer
@@ -14,10 +15,9 @@ struct TextStream {
     unsigned char buffer[STREAM_BUFFER];
 };
 
-static TextStream streams[STREAM_COUNT] = {
-    {-1, 0, 0, 0, 0, 0, {0}},
-    {-1, 0, 0, 0, 0, 0, {0}},
-};
+// Every slot starts free and zeroed, so the buffers take no room in the
+// program file.
+static TextStream streams[STREAM_COUNT];
 
 // The next byte of the text with carriage returns dropped, or -1 at its end.
 static int peek_char(TextStream *s)
@@ -62,11 +62,12 @@ static int take_char(TextStream *s)
 TextStream *text_open(const char *name)
 {
     for (int i = 0; i < STREAM_COUNT; i++) {
-        if (streams[i].handle < 0) {
+        if (!streams[i].open) {
             int handle = file_open_read(name);
             if (handle < 0)
                 return 0;
             TextStream *s = &streams[i];
+            s->open = 1;
             s->handle = handle;
             s->buffer_start = 0;
             s->length = 0;
@@ -170,9 +171,9 @@ int text_scan_integers(TextStream *stream, int16_t *values, int count)
 
 void text_close(TextStream *stream)
 {
-    if (stream && stream->handle >= 0) {
+    if (stream && stream->open) {
         file_close(stream->handle);
-        stream->handle = -1;
+        stream->open = 0;
     }
 }
 

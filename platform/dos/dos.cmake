@@ -24,8 +24,11 @@ execute_process(COMMAND ${DOS_CXX} -print-file-name=include
 find_program(DOS_LD NAMES ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 
+# For a small program: the first three arguments of a call in registers
+# (start.S follows it), no frame pointer (EBP is one more register), tables
+# aligned only as the processor needs them, not to 32 bytes.
 set(DOS_CXX_FLAGS
-  -m16 -march=i386 -std=gnu++17 -Os
+  -m16 -march=i386 -mregparm=3 -fomit-frame-pointer -malign-data=abi -std=gnu++17 -Os
   -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
   -fno-pic -fno-pie -fno-stack-protector -fno-threadsafe-statics
   -fno-tree-loop-distribute-patterns -fno-jump-tables
@@ -71,6 +74,7 @@ set(DOS_RUNTIME_SOURCES
   ${DOS_DIR}/start.S
   ${DOS_DIR}/crt.cpp
   ${DOS_DIR}/libc.cpp
+  ${DOS_DIR}/format.cpp
   ${DOS_DIR}/rtlib.cpp)
 set(DOS_RUNTIME_OBJECTS)
 dos_compile(DOS_RUNTIME_OBJECTS ${DOS_RUNTIME_SOURCES})
@@ -92,6 +96,12 @@ add_dependencies(korven_com korven_dos_runtime)
 add_custom_target(korven_com_size
   COMMAND ${CMAKE_COMMAND} -DFILE=${KORVEN_COM} -P ${DOS_DIR}/size.cmake VERBATIM)
 add_dependencies(korven_com_size korven_com)
+# Prints where its bytes go, per object, from the link map:
+#   cmake --build build --target korven_com_objects
+add_custom_target(korven_com_objects
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tools/dos/link_map.py --check ${KORVEN_COM}.map
+  VERBATIM)
+add_dependencies(korven_com_objects korven_com)
 
 # The stand-ins for the demonstration programs: one MS-DOS executable under
 # both names.
@@ -112,7 +122,11 @@ add_custom_target(korven_standins ALL DEPENDS ${PLAYBACK_EXE} ${INTERACT_EXE})
 add_dependencies(korven_standins korven_dos_runtime)
 
 # The 1.44 MB diskette image (Debian's mtools): KORVEN.COM, the seven
-# documents, the sample KORVEN.MGR and the stand-in demonstration programs.
+# documents, the sample KORVEN.MGR and the stand-in demonstration programs,
+# every file dated with the date of the sources (platform/dos/
+# diskette_image.cmake).  Without mtools the rest of the MS-DOS build is
+# made, the image and the test that runs it are left out, and building the
+# image alone says why.
 set(KORVEN_DISKETTE ${DOS_OUT}/KORVEN.IMG)
 set(DISKETTE_FILES)
 foreach(name IN LISTS KORVEN_DISKETTE_TEXTS)
@@ -120,19 +134,26 @@ foreach(name IN LISTS KORVEN_DISKETTE_TEXTS)
 endforeach()
 find_program(DOS_MFORMAT mformat)
 find_program(DOS_MCOPY mcopy)
-if(DOS_MFORMAT AND DOS_MCOPY)
+set(KORVEN_MTOOLS_MISSING
+  "KORVEN.IMG is not made: mformat and mcopy are missing (Debian package mtools)")
+if(DOS_MFORMAT AND DOS_MCOPY AND EXISTS "${DOS_MFORMAT}" AND EXISTS "${DOS_MCOPY}")
+  set(KORVEN_DISKETTE_IMAGE_ON 1)
   add_custom_command(OUTPUT ${KORVEN_DISKETTE}
-    COMMAND ${CMAKE_COMMAND} -E remove -f ${KORVEN_DISKETTE}
-    COMMAND ${DOS_MFORMAT} -i ${KORVEN_DISKETTE} -C -f 1440 -v KORVEN -N 4B330110 ::
-    COMMAND ${DOS_MCOPY} -i ${KORVEN_DISKETTE} -m ${KORVEN_COM} ${DISKETTE_FILES}
-            ${PLAYBACK_EXE} ${INTERACT_EXE} ::
+    COMMAND ${CMAKE_COMMAND} -DMFORMAT=${DOS_MFORMAT} -DMCOPY=${DOS_MCOPY}
+            -DIMAGE=${KORVEN_DISKETTE} -DDATE_FILE=${KORVEN_SOURCE_DATE_FILE}
+            -P ${DOS_DIR}/diskette_image.cmake
+            ${KORVEN_COM} ${DISKETTE_FILES} ${PLAYBACK_EXE} ${INTERACT_EXE}
     DEPENDS ${KORVEN_COM} ${PLAYBACK_EXE} ${INTERACT_EXE} ${DISKETTE_FILES}
+            ${KORVEN_SOURCE_DATE_FILE} ${DOS_DIR}/diskette_image.cmake
     COMMENT "Making the diskette image KORVEN.IMG"
     VERBATIM)
   add_custom_target(korven_diskette ALL DEPENDS ${KORVEN_DISKETTE})
-  add_dependencies(korven_diskette korven_com korven_standins)
+  add_dependencies(korven_diskette korven_com korven_standins korven_source_date)
 else()
+  set(KORVEN_DISKETTE_IMAGE_ON 0)
+  message(STATUS "${KORVEN_MTOOLS_MISSING}")
   add_custom_target(korven_diskette
-    COMMAND ${CMAKE_COMMAND} -E echo "The diskette image needs mformat and mcopy (Debian package mtools)."
-    COMMAND ${CMAKE_COMMAND} -E false)
+    COMMAND ${CMAKE_COMMAND} -E echo "${KORVEN_MTOOLS_MISSING}"
+    COMMAND ${CMAKE_COMMAND} -E false
+    VERBATIM)
 endif()

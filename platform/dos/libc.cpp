@@ -1,25 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The standard names of the C library subset, for the MS-DOS build.
+// The standard names of the C library subset's string and memory
+// functions, for the MS-DOS build (its formatters: format.cpp).
 #include <stdio.h>
 #include <string.h>
 
 #include "platform/dos/rtlib.h"
 
 extern "C" {
-
-int vsnprintf(char *out, size_t size, const char *format, va_list args)
-{
-    return rt_vsnprintf(out, size, format, args);
-}
-
-int snprintf(char *out, size_t size, const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    int n = rt_vsnprintf(out, size, format, args);
-    va_end(args);
-    return n;
-}
 
 size_t strlen(const char *s)
 {

@@ -3,190 +3,127 @@
 
 // ---- formatting -----------------------------------------------------------
 //
-// The conversions the program and its tools use: %s, %c, %d and %u (with l
-// for long), %%, with the flag '-', a width and a precision, each of them
-// also as '*'.  Anything else is shown as written.
+// The conversions the program and its tools use: %s with the flag '-', a
+// width and a precision; %d, %u (with l for long) and %c with the flag '-'
+// and a width; %%.  A width or precision may also be '*'.  Anything else is
+// shown as written.  Every conversion is one field: its characters and the
+// blanks that pad them to the width, before them or, with '-', after them.
 
 namespace {
-
-struct Output {
-    char *out;
-    size_t size;
-    size_t length;  // characters produced so far, written or not
-};
-
-void put(Output &o, char c)
-{
-    if (o.size > 0 && o.length < o.size - 1)
-        o.out[o.length] = c;
-    o.length++;
-}
-
-void put_repeated(Output &o, char c, int count)
-{
-    for (int i = 0; i < count; i++)
-        put(o, c);
-}
 
 // The largest width or precision taken; a larger one is cut to it.
 const int MAX_FIELD = 100000;
 
-// One conversion as the format gives it.
-struct Conversion {
-    int left;  // the '-' flag: padded on the right
-    int width;  // 0 when none
-    int precision;  // -1 when none
-    int is_long;  // the 'l' length
-    char kind;  // the conversion character; 0 when the format ended
-};
-
-// Reads a width or precision: digits, or '*' taking the next argument.
-const char *parse_field(const char *p, va_list *args, int *value, int *from_argument)
+// Reads a width or precision at *p: digits, or '*' taking the next argument.
+int read_field(const char **p, va_list *args)
 {
-    *from_argument = 0;
-    if (*p == '*') {
-        *value = va_arg(*args, int);
-        *from_argument = 1;
-        return p + 1;
+    if (**p == '*') {
+        ++*p;
+        return va_arg(*args, int);
     }
     int v = 0;
-    while (*p >= '0' && *p <= '9') {
+    for (; **p >= '0' && **p <= '9'; ++*p) {
         if (v < MAX_FIELD)
-            v = v * 10 + (*p - '0');
-        p++;
+            v = v * 10 + (**p - '0');
     }
-    *value = v;
-    return p;
-}
-
-// Reads one conversion after its '%'; returns where the format goes on,
-// just past the conversion character.
-const char *parse_conversion(const char *p, va_list *args, Conversion *c)
-{
-    *c = {0, 0, -1, 0, 0};
-    while (*p == '-') {
-        c->left = 1;
-        p++;
-    }
-    int value = 0, from_argument = 0;
-    p = parse_field(p, args, &value, &from_argument);
-    if (value < 0) {
-        // A negative width from an argument is the '-' flag and its size.
-        c->left = 1;
-        unsigned u = 0u - (unsigned)value;
-        value = u > (unsigned)MAX_FIELD ? MAX_FIELD : (int)u;
-    }
-    c->width = value;
-    if (*p == '.') {
-        p = parse_field(p + 1, args, &value, &from_argument);
-        c->precision = value < 0 ? -1 : value;
-    }
-    if (*p == 'l') {
-        c->is_long = 1;
-        p++;
-    }
-    c->kind = *p;
-    return *p ? p + 1 : p;
-}
-
-// Writes `body` (of `length` characters, after a sign when not 0 and
-// `zeros` zeros) padded with blanks to the width.
-void emit_padded(Output &o, const Conversion &c, char sign, int zeros, const char *body, int length)
-{
-    int total = (sign ? 1 : 0) + zeros + length;
-    int padding = c.width > total ? c.width - total : 0;
-    if (!c.left)
-        put_repeated(o, ' ', padding);
-    if (sign)
-        put(o, sign);
-    put_repeated(o, '0', zeros);
-    for (int i = 0; i < length; i++)
-        put(o, body[i]);
-    if (c.left)
-        put_repeated(o, ' ', padding);
-}
-
-// Writes a number in decimal, with its minus sign when negative.
-void emit_number(Output &o, const Conversion &c, unsigned long magnitude, int negative)
-{
-    char digits[24];
-    int length = 0;
-    if (!(magnitude == 0 && c.precision == 0)) {
-        do {
-            digits[sizeof digits - 1 - (size_t)length] = (char)('0' + magnitude % 10);
-            magnitude /= 10;
-            length++;
-        } while (magnitude != 0);
-    }
-    int zeros = c.precision > length ? c.precision - length : 0;
-    emit_padded(o, c, negative ? '-' : 0, zeros, digits + sizeof digits - length, length);
-}
-
-// Writes one conversion with its argument; false when it is none of the
-// conversions above.
-bool emit_conversion(Output &o, const Conversion &c, va_list *args)
-{
-    switch (c.kind) {
-    case 'd': {
-        long v = c.is_long ? va_arg(*args, long) : (long)va_arg(*args, int);
-        emit_number(o, c, v < 0 ? 0ul - (unsigned long)v : (unsigned long)v, v < 0);
-        return true;
-    }
-    case 'u': {
-        unsigned long v =
-            c.is_long ? va_arg(*args, unsigned long) : (unsigned long)va_arg(*args, unsigned);
-        emit_number(o, c, v, 0);
-        return true;
-    }
-    case 'c': {
-        char ch = (char)va_arg(*args, int);
-        emit_padded(o, c, 0, 0, &ch, 1);
-        return true;
-    }
-    case 's': {
-        const char *s = va_arg(*args, const char *);
-        if (!s)
-            s = "(null)";
-        int length = 0;
-        while (s[length] && (c.precision < 0 || length < c.precision))
-            length++;
-        emit_padded(o, c, 0, 0, s, length);
-        return true;
-    }
-    case '%':
-        put(o, '%');
-        return true;
-    default:
-        return false;
-    }
+    return v;
 }
 
 }  // namespace
 
 int rt_vsnprintf(char *out, size_t size, const char *format, va_list args)
 {
-    Output o = {out, size, 0};
+    size_t length = 0;  // characters produced so far, written or not
     va_list rest;
     va_copy(rest, args);
     const char *p = format;
     while (*p) {
-        if (*p != '%') {
-            put(o, *p++);
-            continue;
-        }
+        // A character of the text is a field of its own.
         const char *start = p;
-        Conversion c;
-        p = parse_conversion(p + 1, &rest, &c);
-        if (!emit_conversion(o, c, &rest)) {
-            // Not a conversion: shown as written.
-            for (const char *q = start; q < p; q++)
-                put(o, *q);
+        const char *body = p++;
+        int count = 1;
+        int width = 0;
+        int left = 0;
+        char digits[24];
+        if (*start == '%') {
+            while (*p == '-') {
+                left = 1;
+                p++;
+            }
+            width = read_field(&p, &rest);
+            if (width < 0) {
+                // A negative width from an argument is the '-' flag and its size.
+                left = 1;
+                width = 0u - (unsigned)width > (unsigned)MAX_FIELD ? MAX_FIELD : -width;
+            }
+            int precision = -1;
+            if (*p == '.') {
+                p++;
+                precision = read_field(&p, &rest);  // a negative one is none
+            }
+            int is_long = *p == 'l';
+            p += is_long;
+            char kind = *p;
+            if (kind)
+                p++;
+            if (kind == 's') {
+                body = va_arg(rest, const char *);
+                if (!body)
+                    body = "(null)";
+                count = 0;
+                while (body[count] && (precision < 0 || count < precision))
+                    count++;
+            } else if (kind == 'd' || kind == 'u' || kind == 'c') {
+                unsigned long magnitude;
+                int negative = 0;
+                if (kind == 'd') {
+                    long v = is_long ? va_arg(rest, long) : va_arg(rest, int);
+                    negative = v < 0;
+                    magnitude = negative ? 0ul - (unsigned long)v : (unsigned long)v;
+                } else {
+                    magnitude = is_long ? va_arg(rest, unsigned long) : va_arg(rest, unsigned);
+                }
+                char *d = digits + sizeof digits;
+                if (kind == 'c') {
+                    *--d = (char)magnitude;
+                } else {
+                    do {
+                        *--d = (char)('0' + magnitude % 10);
+                        magnitude /= 10;
+                    } while (magnitude != 0);
+                    if (negative)
+                        *--d = '-';
+                }
+                body = d;
+                count = (int)(digits + sizeof digits - d);
+                if (precision >= 0) {
+                    // With a precision it is none of the conversions above:
+                    // shown as written, its argument taken, so that the
+                    // conversions after it get theirs.
+                    body = start;
+                    count = (int)(p - start);
+                    width = 0;
+                }
+            } else {
+                // "%%" is one '%'; anything else is shown as written.
+                body = kind == '%' ? p - 1 : start;
+                count = kind == '%' ? 1 : (int)(p - start);
+                width = 0;
+            }
+        }
+        // The field, one character at a time.
+        int padding = width > count ? width - count : 0;
+        for (int i = 0; i < count + padding; i++) {
+            int at = left ? i : i - padding;
+            if (length + 1 < size)
+                out[length] = at >= 0 && at < count ? body[at] : ' ';
+            length++;
         }
     }
     va_end(rest);
     if (size > 0)
-        out[o.length < size ? o.length : size - 1] = 0;
-    return (int)o.length;
+        out[length < size ? length : size - 1] = 0;
+    return (int)length;
 }
 
 int rt_snprintf(char *out, size_t size, const char *format, ...)

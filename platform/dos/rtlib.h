@@ -11,9 +11,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// vsnprintf: the conversions the program and its tools use, d u c s %, with
-// the flag -, a width and a precision (digits or *), and the length l for d
-// and u; any other conversion is shown as written.
+// vsnprintf: the conversions the program and its tools use: s with the flag
+// -, a width and a precision; d and u (with the length l for long) and c
+// with the flag - and a width; %.  A width or precision is digits or *.  Any
+// other conversion, a number or character with a precision too, is shown as
+// written.
 // Writes at most size - 1 characters and a NUL (nothing when size is 0);
 // returns the length the whole text would have.
 int rt_vsnprintf(char *out, size_t size, const char *format, va_list args);

@@ -5,7 +5,10 @@
 // call, the program load (EXEC), the Ctrl+Break, Ctrl+C and critical-error
 // handlers and the end-of-process handler.  The compiled code is 32-bit
 // code with operand-size prefixes: it needs a 386, and the upper halves of
-// ESP must be zero.
+// ESP must be zero.  It passes the first three integer arguments of a call
+// in EAX, EDX and ECX (-mregparm=3), the rest, and every argument of a
+// function with a variable argument list, on the stack; the routines here
+// take theirs so.
 
     .code16
     .section .text.start, "ax"
@@ -93,7 +96,7 @@ no_memory_message:
 
     .text
 
-// void dos_interrupt(int number, DosRegs *regs)
+// void dos_interrupt(int number, DosRegs *regs): number in EAX, regs in EDX.
 // DosRegs: ax, bx, cx, dx, si, di, es, flags (16-bit each).  DS stays the
 // program's segment; ES is loaded from regs->es and stored back.
     .globl dos_interrupt
@@ -102,8 +105,7 @@ dos_interrupt:
     pushl   %ebx
     pushl   %esi
     pushl   %edi
-    movl    20(%esp), %eax
-    movl    24(%esp), %ebp
+    movl    %edx, %ebp
     movb    %al, interrupt_number
     jmp     1f                      // the changed instruction is fetched anew
 1:  movw    12(%ebp), %ax
@@ -140,18 +142,18 @@ interrupt_number:
     popl    %ebp
     retl
 
-// int dos_exec(const char *path, void *parameter_block)
-// Loads and runs a program (INT 21h AX=4B00h).  Returns 0 when it ran, or
-// the DOS error number.  Older DOS versions keep no register over the call,
-// so the stack and segments are put back from saved copies.
+// int dos_exec(const char *path, void *parameter_block): path in EAX, the
+// block in EDX.  Loads and runs a program (INT 21h AX=4B00h).  Returns 0
+// when it ran, or the DOS error number.  Older DOS versions keep no register
+// over the call, so the stack and segments are put back from saved copies.
     .globl dos_exec
 dos_exec:
     pushl   %ebp
     pushl   %ebx
     pushl   %esi
     pushl   %edi
-    movl    20(%esp), %edx
-    movl    24(%esp), %ebx
+    movl    %edx, %ebx
+    movl    %eax, %edx
     movl    %esp, %cs:saved_esp
     movw    $0x4b00, %ax
     int     $0x21

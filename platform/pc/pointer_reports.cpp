@@ -27,6 +27,9 @@ int answered_cell = -1;  // the pointer's cell in the program's last read
 int answers_left = 0;  // reads the last change of the buttons still needs
 int waits_since_poll = 0;  // waits for input since the program last read the mouse
 int ignored_buttons = 0;  // pressed outside the pointer's range: never given
+// The cell of the last report taken (-1 before any, and off the screen):
+// a wheel notch with the user's pointer still there moves nothing.
+int reported_cell = -1;
 
 int clamp(int value, int low, int high)
 {
@@ -75,6 +78,12 @@ int pointer_ready(int x, int y, int applied)
     return REPORT_DONE;
 }
 
+// The screen cell of a report, as an index; -1 off the screen.
+int report_cell(const PointerReport &report)
+{
+    return report.on_screen ? report.row * VIDEO_COLUMNS + report.column : -1;
+}
+
 // Hands a report to the driver; `applied` says whether this step handed
 // over anything before it.  Motion outside the pointer's range leaves the
 // pointer where it is, a press there is never given (nor the rest of that
@@ -84,10 +93,17 @@ int apply_report(const PointerReport &report, int applied)
     int x = pc.mouse.x, y = pc.mouse.y;
     int inside = report.on_screen && pointer_target(report.column, report.row, &x, &y);
     if (report.wheel) {
-        if (inside) {
+        // The program may have put its pointer elsewhere since (on the bar
+        // it moved by a key): only a user's pointer that moved takes it
+        // back, so that each notch goes on from where the last one left.
+        if (inside && report_cell(report) != reported_cell) {
             int ready = pointer_ready(x, y, applied);
             if (ready != REPORT_DONE)
                 return ready;
+        } else if (answered_cell != cell_of(pc.mouse.x, pc.mouse.y) && waits_since_poll < 2) {
+            // The program reads where the pointer last went before the key.
+            report_held = 1;
+            return REPORT_STOP;
         }
         return pc_push_key(report.key) ? REPORT_DONE : REPORT_STOP;
     }
@@ -136,6 +152,7 @@ int input_step(void)
                 break;
             if (step == REPORT_MOVED_FIRST)
                 return 1;
+            reported_cell = report_cell(item.report);
             if (step == REPORT_BUTTONS) {
                 host.take();
                 return 2;

@@ -45,7 +45,10 @@ struct PcInputHost {
 // change of the buttons only as the first thing of a step, and then alone,
 // so that the program sees every press and every release; motion outside
 // the pointer's range moves nothing, a press there is never given, a
-// release there lets go, a wheel notch there is its key.
+// release there lets go, a wheel notch there is its key.  A wheel notch
+// moves the pointer to the user's only when the user's pointer moved since
+// the last report: N notches in one place are N keys from wherever the
+// program has put its pointer meanwhile.
 void pc_attach_input(const PcInputHost &input);
 
 #endif

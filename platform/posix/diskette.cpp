@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include "platform/pc/disk.h"
+#include "platform/posix/linux_calls.h"
 
 namespace {
 
-// Where the installed diskette lies, from the executable's directory.
-const char INSTALLED_DISKETTE[] = "../share/korven/diskette";
+const char INSTALLED_DISKETTE[] = KORVEN_INSTALLED_DISKETTE;
 
 // The files the program opens in its directory: the documents and the
 // configuration file, from the diskette's list of files.
@@ -56,13 +56,11 @@ int current_directory_has_program_files(void)
     return 0;
 }
 
-int installed_diskette(char *out, size_t size)
+int installed_diskette(const char *argv0, char *out, size_t size)
 {
     char executable[4096];
-    ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
-    if (length <= 0)
+    if (!program_file(argv0, executable, sizeof executable))
         return 0;
-    executable[length] = 0;
     char *slash = strrchr(executable, '/');
     if (!slash)
         return 0;
@@ -71,14 +69,14 @@ int installed_diskette(char *out, size_t size)
     return written > 0 && (size_t)written < size;
 }
 
-int default_diskette(char *out, size_t size)
+int default_diskette(const char *argv0, char *out, size_t size)
 {
     if (current_directory_has_program_files())
         return 0;
     // Not installed, or the installed diskette is gone: the current
     // directory stays, and the program reports each missing document.
     struct stat st;
-    return installed_diskette(out, size) && stat(out, &st) == 0 && S_ISDIR(st.st_mode);
+    return installed_diskette(argv0, out, size) && stat(out, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int user_colours_file(const char *xdg_config_home, const char *home, const char *system_file,
@@ -98,8 +96,15 @@ int user_colours_file(const char *xdg_config_home, const char *home, const char 
 
 void use_user_colours(void)
 {
+    char system_file[4096] = KORVEN_SYSTEM_COLOURS;
+    const char *directory = getenv("KORVEN_SYSCONFDIR");
+    if (directory && *directory) {
+        int written = snprintf(system_file, sizeof system_file, "%s/%s", directory, COLOURS_FILE);
+        if (written < 0 || (size_t)written >= sizeof system_file)
+            system_file[0] = 0;
+    }
     char path[4096];
-    if (user_colours_file(getenv("XDG_CONFIG_HOME"), getenv("HOME"), KORVEN_SYSTEM_COLOURS, path,
+    if (user_colours_file(getenv("XDG_CONFIG_HOME"), getenv("HOME"), system_file, path,
                           sizeof path))
         pc_disk_stand_in(COLOURS_FILE, path);
 }

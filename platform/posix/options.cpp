@@ -129,7 +129,7 @@ int take_options(int argc, char **argv)
             bad_directory(diskette, ENOENT);
         if (chdir(diskette) != 0)
             bad_directory(diskette, errno);
-    } else if (default_diskette(installed, sizeof installed) && chdir(installed) == 0) {
+    } else if (default_diskette(argv[0], installed, sizeof installed) && chdir(installed) == 0) {
         // The installed diskette is the same for every user: each may put
         // colours of their own in its place, as may the system.
         use_user_colours();

@@ -21,6 +21,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/pointer_reports.h"
 #include "platform/platform.h"
+#include "platform/posix/linux_calls.h"
 #include "platform/posix/options.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/terminal_input.h"
@@ -187,19 +188,9 @@ int main(int argc, char **argv)
     int mode = choose_video_mode(description);
     // The glyphs follow the locale's character set: UTF-8, or 7-bit only.
     setlocale(LC_CTYPE, "");
+    int utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     ViewStyle style;
-    memset(&style, 0, sizeof style);
-    style.bright_as_bold = description.bright_as_bold;
-    style.erases_in_colour = description.erases_in_colour;
-    style.glyphs = strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GLYPHS_UTF8 : GLYPHS_7BIT;
-    style.described = description.kind == TERMINAL_DESCRIBED;
-    style.colours = description.colours;
-    memcpy(style.capability, description.capability, sizeof style.capability);
-    if (style.glyphs == GLYPHS_7BIT) {
-        memcpy(style.line_drawing, description.line_drawing, sizeof style.line_drawing);
-        memcpy(style.enter_alternate, description.enter_alternate, sizeof style.enter_alternate);
-        memcpy(style.leave_alternate, description.leave_alternate, sizeof style.leave_alternate);
-    }
+    style_of_terminal(&description, utf8, &style);
     pc_power_on(mode, 1);
     pc_attach_input({next_input, take_input, flush_frame, read_terminal});
     decoder_start(&decoder);
@@ -207,15 +198,18 @@ int main(int argc, char **argv)
     if (style.glyphs != GLYPHS_UTF8)
         decoder_use_locale(&decoder);
     escape_delay_ms = read_escape_delay();
-    if (pipe(signal_pipe) != 0) {
+    if (open_pipe_closed_on_exec(signal_pipe) != 0) {
         perror("korven");
         return 1;
     }
-    for (int fd : signal_pipe) {
+    for (int fd : signal_pipe)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
     install_signals();
+    // The description's size counts only where the terminal tells none.
+    if (description.default_columns > 0 && description.default_lines > 0) {
+        columns = description.default_columns;
+        rows = description.default_lines;
+    }
     read_size();
     view_start(&view, mode == 2, columns, description.repeats);
     view_set_style(&view, &style);

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "platform/keys.h"
 #include "platform/pc/cp437.h"
 
 enum {
@@ -21,48 +22,8 @@ enum {
 
 enum { SHIFT = 1, ALT = 2, CTRL = 4, META = 8 };
 
-// Keys without a character: the scan codes the BIOS gives them alone and
-// with Shift, Ctrl and Alt.
-enum {
-    KEY_UP,
-    KEY_DOWN,
-    KEY_RIGHT,
-    KEY_LEFT,
-    KEY_HOME,
-    KEY_END,
-    KEY_PGUP,
-    KEY_PGDN,
-    KEY_INS,
-    KEY_DEL,
-    KEY_F1,
-    KEY_F2,
-    KEY_F3,
-    KEY_F4,
-    KEY_F5,
-    KEY_F6,
-    KEY_F7,
-    KEY_F8,
-    KEY_F9,
-    KEY_F10,
-    KEY_F11,
-    KEY_F12,
-    KEY_NONE
-};
-
-struct ScanCodes {
-    uint8_t normal, shift, ctrl, alt;
-};
-
-static const ScanCodes scan_codes[KEY_NONE] = {
-    {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4D, 0x4D, 0x74, 0x9D},
-    {0x4B, 0x4B, 0x73, 0x9B}, {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},
-    {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
-    {0x53, 0x53, 0x93, 0xA3}, {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69},
-    {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C},
-    {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
-    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B},
-    {0x86, 0x88, 0x8A, 0x8C},
-};
+// No key of the special keys' table.
+enum { SPECIAL_NONE = SPECIAL_KEY_COUNT };
 
 // The key of CSI n ~ (and rxvt's CSI n ^, $, @), by n.
 static int tilde_key(int n)
@@ -70,36 +31,36 @@ static int tilde_key(int n)
     switch (n) {
     case 1:
     case 7:
-        return KEY_HOME;
+        return SPECIAL_HOME;
     case 2:
-        return KEY_INS;
+        return SPECIAL_INSERT;
     case 3:
-        return KEY_DEL;
+        return SPECIAL_DELETE;
     case 4:
     case 8:
-        return KEY_END;
+        return SPECIAL_END;
     case 5:
-        return KEY_PGUP;
+        return SPECIAL_PAGE_UP;
     case 6:
-        return KEY_PGDN;
+        return SPECIAL_PAGE_DOWN;
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-        return KEY_F1 + n - 11;
+        return SPECIAL_F1 + n - 11;
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-        return KEY_F6 + n - 17;
+        return SPECIAL_F6 + n - 17;
     case 23:
-        return KEY_F11;
+        return SPECIAL_F11;
     case 24:
-        return KEY_F12;
+        return SPECIAL_F12;
     default:
-        return KEY_NONE;
+        return SPECIAL_NONE;
     }
 }
 
@@ -108,27 +69,27 @@ static int final_key(char final)
 {
     switch (final) {
     case 'A':
-        return KEY_UP;
+        return SPECIAL_UP;
     case 'B':
-        return KEY_DOWN;
+        return SPECIAL_DOWN;
     case 'C':
-        return KEY_RIGHT;
+        return SPECIAL_RIGHT;
     case 'D':
-        return KEY_LEFT;
+        return SPECIAL_LEFT;
     case 'H':
-        return KEY_HOME;
+        return SPECIAL_HOME;
     case 'F':
-        return KEY_END;
+        return SPECIAL_END;
     case 'P':
-        return KEY_F1;
+        return SPECIAL_F1;
     case 'Q':
-        return KEY_F2;
+        return SPECIAL_F2;
     case 'R':
-        return KEY_F3;
+        return SPECIAL_F3;
     case 'S':
-        return KEY_F4;
+        return SPECIAL_F4;
     default:
-        return KEY_NONE;
+        return SPECIAL_NONE;
     }
 }
 
@@ -136,8 +97,8 @@ static int final_key(char final)
 // wins over Ctrl, Ctrl over Shift, as on the PC keyboard.
 static uint16_t special_word(int key, int modifiers)
 {
-    const ScanCodes &s = scan_codes[key];
-    int scan = s.normal;
+    const SpecialScans &s = SPECIAL_SCANS[key];
+    int scan = s.alone;
     if (modifiers & (ALT | META))
         scan = s.alt;
     else if (modifiers & CTRL)
@@ -161,10 +122,22 @@ static int alt_word(uint8_t c)
         uint16_t word;
     };
     static const Punctuation punctuation[] = {
-        {'-', 0x8200},  {'=', 0x8300},  {'[', 0x1A00},  {']', 0x1B00},
-        {';', 0x2700},  {'\'', 0x2800}, {'`', 0x2900},  {'\\', 0x2B00},
-        {',', 0x3300},  {'.', 0x3400},  {'/', 0x3500},  {' ', 0x3920},
-        {'\r', 0x1C00}, {'\t', 0xA500}, {0x7F, 0x0E00}, {'\b', 0x0E00},
+        {'-', 0x8200},
+        {'=', 0x8300},
+        {'[', 0x1A00},
+        {']', 0x1B00},
+        {';', 0x2700},
+        {'\'', 0x2800},
+        {'`', 0x2900},
+        {'\\', 0x2B00},
+        {',', 0x3300},
+        {'.', 0x3400},
+        {'/', 0x3500},
+        {' ', KEY_WORD_SPACE},
+        {'\r', KEY_WORD_ALT_ENTER},
+        {'\t', 0xA500},
+        {0x7F, KEY_WORD_ALT_BACKSPACE},
+        {'\b', KEY_WORD_ALT_BACKSPACE},
     };
     if (c >= 'A' && c <= 'Z')
         c = (uint8_t)(c - 'A' + 'a');
@@ -191,18 +164,18 @@ static uint16_t ascii_word(uint8_t c)
 {
     switch (c) {
     case 0x00:
-        return 0x0300;  // Ctrl+@
+        return KEY_WORD_CTRL_AT;
     case 0x08:
     case 0x7F:
-        return 0x0E08;  // Backspace
+        return KEY_WORD_BACKSPACE;
     case 0x09:
-        return 0x0F09;  // Tab
+        return KEY_WORD_TAB;
     case 0x0A:
-        return 0x1C0A;  // Ctrl+J, Ctrl+Enter
+        return KEY_WORD_LINE_FEED;
     case 0x0D:
-        return 0x1C0D;  // Enter
+        return KEY_WORD_ENTER;
     case 0x1B:
-        return 0x011B;  // Esc
+        return KEY_WORD_ESCAPE;
     default:
         return c;
     }
@@ -258,7 +231,7 @@ static int mouse_report(InputDecoder *d, char final, InputEvent *out)
         // A wheel turn: one arrow key per notch, where the pointer is.
         if (final != 'M' || (code & 3) > 1)
             return 0;
-        key_event(out, special_word((code & 3) == 0 ? KEY_UP : KEY_DOWN, 0));
+        key_event(out, special_word((code & 3) == 0 ? SPECIAL_UP : SPECIAL_DOWN, 0));
         out->kind = INPUT_WHEEL;
         out->column = v[1];
         out->row = v[2];
@@ -312,7 +285,7 @@ static int finish_csi(InputDecoder *d, char final, InputEvent *out)
         out->kind = INPUT_PASTE;
         return 1;
     }
-    int key = KEY_NONE, modifiers = 0;
+    int key = SPECIAL_NONE, modifiers = 0;
     switch (final) {
     case '~':
         key = tilde_key(v[0]);
@@ -340,7 +313,7 @@ static int finish_csi(InputDecoder *d, char final, InputEvent *out)
         }
         break;
     case 'Z':
-        return key_event(out, 0x0F00);  // Shift+Tab
+        return key_event(out, KEY_WORD_SHIFT_TAB);
     case '[':
         if (count == 0) {
             d->state = LINUX_FUNCTION;
@@ -353,7 +326,7 @@ static int finish_csi(InputDecoder *d, char final, InputEvent *out)
         modifiers = modifiers_of(count >= 2 ? v[1] : v[0], escapes);
         break;
     }
-    if (key == KEY_NONE)
+    if (key == SPECIAL_NONE)
         return 0;
     return key_event(out, special_word(key, modifiers));
 }
@@ -365,14 +338,14 @@ static int finish_ss3(InputDecoder *d, char final, InputEvent *out)
     parameters(d, v);
     int modifiers = modifiers_of(v[0], d->escapes);
     int key = final_key(final);
-    if (key == KEY_NONE && final >= 'a' && final <= 'd') {
+    if (key == SPECIAL_NONE && final >= 'a' && final <= 'd') {
         key = final_key((char)(final - 'a' + 'A'));  // rxvt: Ctrl and an arrow
         modifiers |= CTRL;
     }
-    if (key == KEY_NONE) {
+    if (key == SPECIAL_NONE) {
         // The keypad in application mode.
         if (final == 'M')
-            return key_event(out, 0x1C0D);
+            return key_event(out, KEY_WORD_ENTER);
         if (final >= 'j' && final <= 'y')
             return key_event(out, ascii_word((uint8_t)(final - 'p' + '0')));
         return 0;
@@ -458,7 +431,7 @@ static int escape_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
     int n = 0;
     if (byte == 0x1B) {
         if (d->escapes == 2)
-            n += key_event(out + n, 0x011B);
+            n += key_event(out + n, KEY_WORD_ESCAPE);
         d->escapes = 2;
         return n;
     }
@@ -471,7 +444,7 @@ static int escape_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
     if (begins_string(byte)) {
         // A string has no Alt form: an Esc before its own is the Esc key.
         if (d->escapes == 2)
-            n += key_event(out + n, 0x011B);
+            n += key_event(out + n, KEY_WORD_ESCAPE);
         d->escapes = 1;
         d->state = STRING;
         d->introducer = byte;
@@ -481,7 +454,7 @@ static int escape_byte(InputDecoder *d, uint8_t byte, InputEvent *out)
     // Esc and any other byte is Alt with that key, as the PC keyboard gives
     // it; a byte no key types with Alt is dropped with its Esc.
     if (d->escapes == 2)
-        n += key_event(out + n, 0x011B);
+        n += key_event(out + n, KEY_WORD_ESCAPE);
     d->state = GROUND;
     int alt = alt_word(byte);
     if (alt >= 0)
@@ -596,7 +569,8 @@ int decoder_byte(InputDecoder *d, uint8_t byte, InputEvent out[DECODER_MAX_EVENT
             return 0;
         }
         if (byte >= 'A' && byte <= 'E')
-            return key_event(out, special_word(KEY_F1 + byte - 'A', modifiers_of(0, d->escapes)));
+            return key_event(out,
+                             special_word(SPECIAL_F1 + byte - 'A', modifiers_of(0, d->escapes)));
         return 0;
     case UTF8:
         if ((byte & 0xC0) == 0x80) {
@@ -644,7 +618,7 @@ int decoder_timeout(InputDecoder *d, InputEvent out[DECODER_MAX_EVENTS])
     d->late = 0;
     if (state == ESCAPE) {
         for (int i = 0; i < d->escapes; i++)
-            n += key_event(out + n, 0x011B);
+            n += key_event(out + n, KEY_WORD_ESCAPE);
         d->state = LATE_REST;
     } else if ((state == CSI || state == SS3) && d->length == 0) {
         uint8_t byte = state == CSI ? '[' : 'O';
@@ -652,7 +626,7 @@ int decoder_timeout(InputDecoder *d, InputEvent out[DECODER_MAX_EVENTS])
             return key_event(out, ascii_word(byte));  // typed after the Esc
         // Esc and then [ or O: Alt with them.
         if (d->escapes == 2)
-            n += key_event(out + n, 0x011B);
+            n += key_event(out + n, KEY_WORD_ESCAPE);
         n += key_event(out + n, (uint16_t)alt_word(byte));
     } else if (state == STRING && d->string_length == 0) {
         // Esc and the byte that would begin a string: Alt with its key.

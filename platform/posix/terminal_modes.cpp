@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include "platform/pc/machine.h"
+#include "platform/posix/linux_calls.h"
 #include "platform/posix/terminal.h"
 
 namespace terminal_host {
@@ -126,12 +127,19 @@ void redraw_all(void)
 // Sets up (or asserts again) what the program keeps on the terminal: its
 // alternate screen where it has one, mouse reporting and bracketed paste
 // where it speaks them, the line-drawing set made ready.  Each step counts
-// as done once it is written.
+// as done once it is written.  The alternate screen is entered once a run:
+// asserted again, it is left and entered as a pair, so that what entering
+// pushes on the terminal (xterm's smcup saves the window title on a stack)
+// is popped as often as pushed, and a screen something else switched back
+// to the main one comes back.
 void write_enter_sequences(void)
 {
     if (description.alternate_screen) {
-        char text[VIEW_CAPABILITY_MAX];
-        size_t n = view_format(description.capability[CAP_SMCUP], 0, 0, text, sizeof text);
+        char text[VIEW_CAPABILITY_MAX * 2];
+        size_t n = 0;
+        if (set_up & SET_SCREEN)
+            n = view_format(description.capability[CAP_RMCUP], 0, 0, text, VIEW_CAPABILITY_MAX);
+        n += view_format(description.capability[CAP_SMCUP], 0, 0, text + n, VIEW_CAPABILITY_MAX);
         write_all(text, n);
         set_up |= SET_SCREEN;
     }
@@ -144,7 +152,7 @@ void write_enter_sequences(void)
         set_up |= SET_PASTE;
     }
     // The line-drawing set made ready, where it is used and needs it.
-    if (view.style.glyphs == GLYPHS_7BIT && view.style.enter_alternate[0])
+    if (view.style.enter_alternate[0])
         write_all(description.enable_alternate, strlen(description.enable_alternate));
 }
 
@@ -240,7 +248,7 @@ void leave_terminal(int keep_screen)
         // What was written reaches the terminal before its modes change,
         // as far as it takes it within the deadline.
         int queued = 0;
-        while (ioctl(tty_out, TIOCOUTQ, &queued) == 0 && queued > 0 &&
+        while (terminal_output_pending(tty_out, &queued) && queued > 0 &&
                milliseconds_now() < deadline) {
             struct timespec pause = {0, 5000000};
             nanosleep(&pause, 0);
@@ -321,12 +329,12 @@ void flush_frame(void)
         p += view_render(&view, cells, cursor_on, pc.cursor_row, pc.cursor_column, p);
     }
     for (int i = 0; pc.bells != bells_sent && i < 8; i++) {
-        *p++ = '\a';
+        p += view_bell(&view, p);
         bells_sent++;
     }
     bells_sent = pc.bells;
     for (int i = 0; own_bells > 0 && i < 8; i++, own_bells--)
-        *p++ = '\a';
+        p += view_bell(&view, p);
     own_bells = 0;
     if (p != frame) {
         set_up |= SET_DRAWN;
@@ -336,14 +344,16 @@ void flush_frame(void)
     }
 }
 
-// Ctrl+L: whatever else used the terminal meanwhile, every mode the
-// program keeps is set again (the terminal modes, the alternate screen,
-// mouse reporting, bracketed paste, the line-drawing set), then
-// everything is drawn again.
+// Ctrl+L, and a resume after a stop the program did not ask for: whatever
+// else used the terminal meanwhile, every mode the program keeps is set
+// again (the terminal modes, the alternate screen as a pair, mouse
+// reporting, bracketed paste, the line-drawing set), then everything is
+// drawn again.
 void assert_again(void)
 {
-    if (set_up & SET_MODES)
-        tcsetattr(tty_in, TCSADRAIN, &raw_modes);
+    if (!(set_up & SET_MODES))
+        return;
+    tcsetattr(tty_in, TCSADRAIN, &raw_modes);
     write_enter_sequences();
     redraw_all();
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Drawing the PC's text screen on a terminal: each frame sends only the cells
 // whose look changed since the previous one, with the shortest cursor moves
-// and colour changes between them, as ECMA-48 / xterm sequences, and the
-// glyphs in UTF-8 or, in a 7-bit locale, through the terminal's line-drawing
-// set and plain ASCII stand-ins.  The 80 x 25 screen is centred in a larger
+// and colour changes between them, each one of the terminal's own control
+// strings and following what its description says bytes do, and the glyphs
+// in UTF-8 (the shade and the lines through the line-drawing set, where
+// shorter) or, in a 7-bit locale, through the terminal's line-drawing set
+// and plain ASCII stand-ins.  The 80 x 25 screen is centred in a larger
 // terminal; a terminal of 24 rows shows it without its first row.
 #ifndef PLATFORM_POSIX_TERMINAL_OUTPUT_H
 #define PLATFORM_POSIX_TERMINAL_OUTPUT_H
@@ -13,11 +15,20 @@
 
 #include "platform/platform.h"
 
+enum { VIEW_STRING_MAX = 32, VIEW_CAPABILITY_MAX = 512 };
+
 enum {
     VIEW_UNKNOWN = -1,
-    // The most one frame can take: every cell with a cursor move, a full
-    // colour change and a three-byte glyph, and the cursor at the end.
-    VIEW_FRAME_MAX = VIDEO_CELLS * 64 + 512
+    // The most one cell can take, with the longest strings a description
+    // may have: a reset and a move, every attribute and both colours, the
+    // glyph with the switches of the character set, and the same again for
+    // the cell before the last one.
+    VIEW_CELL_MAX = 16 * VIEW_CAPABILITY_MAX,
+    // The most one frame takes: every cell with a cursor move, a full
+    // colour change and a three-byte glyph as terminals have them; with
+    // longer strings a frame stops short of this and draws the rest next
+    // time.  Room for the cursor and the bells after it.
+    VIEW_FRAME_MAX = VIDEO_CELLS * 64 + 8 * VIEW_CELL_MAX
 };
 
 // What the terminal shows, as far as the program has told it.  Cells hold
@@ -29,11 +40,11 @@ enum ViewGlyphs {
     GLYPHS_7BIT  // line drawing through the terminal's alternate set, else ASCII stand-ins
 };
 
-enum { VIEW_STRING_MAX = 32, VIEW_CAPABILITY_MAX = 192 };
-
 // The control strings of a terminal's description that the screen writer
 // sends, in the description's own (terminfo) form, padding left out; an
 // empty string where the description has none, which is then never sent.
+// A terminal without a description gets the common ECMA-48 set in the
+// same form (view_common_style).
 enum ViewCapability {
     CAP_CUP,  // cursor to row, column
     CAP_HOME,
@@ -48,7 +59,7 @@ enum ViewCapability {
     CAP_CUU,
     CAP_CUU1,
     CAP_CR,
-    CAP_SETAF,  // ANSI colour numbers
+    CAP_SETAF,  // ANSI colour numbers, or RGB values on a direct-colour terminal
     CAP_SETAB,
     CAP_SETF,  // the PC's colour numbers
     CAP_SETB,
@@ -64,6 +75,16 @@ enum ViewCapability {
     CAP_REP,
     CAP_SMCUP,
     CAP_RMCUP,
+    // Ways to write the bottom-right cell of a terminal that wraps at once
+    // without scrolling it: automatic margins off and on, or inserting.
+    CAP_RMAM,
+    CAP_SMAM,
+    CAP_ICH,  // insert count blanks
+    CAP_ICH1,  // insert one blank (or, with smir, what precedes each inserted glyph)
+    CAP_SMIR,  // insert mode
+    CAP_RMIR,
+    CAP_BEL,  // the audible bell
+    CAP_FLASH,  // the visible one
     CAP_COUNT
 };
 
@@ -76,26 +97,49 @@ size_t view_format(const char *capability, long a, long b, char *out, size_t siz
 size_t view_format_attributes(const char *sgr, int reverse, int blink, int bold, int alternate,
                               char *out, size_t size);
 
-// What the terminal does beyond the common set, as its description says.
+// The attribute bits of curses (and of the "ncv" number): those the writer
+// uses.
+enum { VIDEO_REVERSE = 4, VIDEO_BLINK = 8, VIDEO_BOLD = 32 };
+
+// What the terminal does with the bytes it is sent, as its description
+// says (its flags and numbers), and its control strings.
 struct ViewStyle {
-    int bright_as_bold;  // bright foregrounds as bold and 30-37, not 90-97
-    int erases_in_colour;  // an erase paints the current background
     int glyphs;  // a ViewGlyphs
     // For each VT100 line-drawing character, the byte the terminal takes for
     // it in its alternate set (0: none), and the strings into and out of it.
+    // Empty where the set is not used: in UTF-8 it draws only the glyphs it
+    // has exactly (the shade and the single lines), where that is shorter.
     char line_drawing[128];
     char enter_alternate[VIEW_STRING_MAX];
     char leave_alternate[VIEW_STRING_MAX];
-    // Set: every control string comes from `capability` (the terminal's
-    // description); else the common ECMA-48 forms are written.
-    int described;
-    int colours;  // with a description: its number of colours
+    int colours;  // 0 (none), else how many: 8 shows the bright ones as bold
+    int bright_as_bold;  // bright foregrounds as bold (fewer than 16 colours)
+    // Where setaf and setab take a colour's RGB value: the bits of red,
+    // green and blue, a byte each (0x080808: 0xRRGGBB); 0 for colour numbers.
+    int direct_colour;
+    int no_colour_video;  // "ncv": VIDEO_* attributes that do not go with colours
+    int sgr_attributes;  // the VIDEO_* attributes "sgr" can set
+    int erases_in_colour;  // "bce": an erase paints the current background
+    int auto_margins;  // "am": writing the last column wraps
+    int eats_newline;  // "xenl": ...not at once, but at the next glyph (or at once,
+                       // ignoring a line feed just after): where it stands is not sure
+    int moves_in_attributes;  // "msgr": moving is safe while an attribute is on
+    int no_tilde;  // "hz": a ~ is no glyph to the terminal
     char capability[CAP_COUNT][VIEW_CAPABILITY_MAX];
 };
+
+// The common ECMA-48 set, for a terminal that has no description: 16
+// colours (bright ones as 90-97), automatic margins that wait to wrap, an
+// erase in the current background, no line-drawing set; with `repeat`, the
+// repeat (CSI count b).
+void view_common_style(ViewStyle *style, int repeat);
 
 struct TerminalView {
     int32_t shown[VIDEO_CELLS];  // per PC cell; VIEW_UNKNOWN when not known
     int row, column;  // terminal cursor, from 0, or VIEW_UNKNOWN
+    // The last column was just written on a terminal that waits to wrap
+    // (xenl): the cursor is on that row or at the start of the next.
+    int wrap_pending;
     int attribute;  // attribute of the next write, or VIEW_UNKNOWN
     int cursor_shown;  // 0, 1, or VIEW_UNKNOWN
     int monochrome;  // no colours: bold, reverse and blink only
@@ -109,9 +153,9 @@ struct TerminalView {
 };
 
 // Starts a view of a terminal of `width` x 25 whose contents are unknown,
-// with the common style (UTF-8, bright colours as 90-97, erases in the
-// current background).  With `repeat`, a run of like ASCII cells on a row
-// may be sent as its first glyph and a repeat of it, where that is shorter.
+// with the common ECMA-48 style in UTF-8 (view_common_style).  With
+// `repeat`, a run of like ASCII cells on a row may be sent as its first
+// glyph and a repeat of it, where that is shorter.
 void view_start(TerminalView *view, int monochrome, int width, int repeat);
 
 // Takes the terminal's style; the view's contents are forgotten.
@@ -137,8 +181,8 @@ void view_forget(TerminalView *view);
 // and the next frame writes every cell.  Returns the bytes written into out.
 size_t view_erase(TerminalView *view, char *out);
 
-// With a description: what clears the terminal (its clear, or home and
-// erase to the end) and what moves the cursor to the top-left.
+// What clears the terminal (its clear, or home and erase to the end) and
+// what moves the cursor to the top-left.
 size_t view_clear(const TerminalView *view, char *out);
 size_t view_move_home(const TerminalView *view, char *out);
 
@@ -164,10 +208,13 @@ char view_ascii_of(int code);
 // white on black, or reverse, with blink.
 int view_effective_attribute(int attribute, int monochrome);
 
-// The shortest SGR sequence that changes the terminal's attribute from
-// `from` (VIEW_UNKNOWN: the terminal's state is not known) to `to`, both as
-// view_effective_attribute gives them.  Writes nothing when they are equal.
-size_t view_sgr(int from, int to, int monochrome, char *out);
+// The string that sets a PC colour (0-15) as the foreground, or (0-7) as
+// the background: setaf/setab (ANSI numbers, or RGB values), else
+// setf/setb (the PC's); 0 bytes where the description has neither.
+size_t view_colour(const TerminalView *view, int background, int pc_colour, char *out);
+
+// The bell: the description's "bel", else its "flash", else nothing.
+size_t view_bell(const TerminalView *view, char *out);
 
 // The shortest sequence that moves the cursor from (row, column) to
 // (to_row, to_column), all from 0; row or column VIEW_UNKNOWN when not known.

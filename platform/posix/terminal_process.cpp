@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/prctl.h>
-#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,21 +13,21 @@
 #include "platform/pc/disk.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
+#include "platform/posix/linux_calls.h"
 #include "platform/posix/terminal.h"
 
 using namespace terminal_host;
 
 namespace {
 
-// Whether execve would take the file: a child of ours runs it traced, so
-// that the kernel stops the child as soon as the new program is loaded,
-// before any of it runs, and the child is then killed.  Returns 0 when it
-// would, the error number when it would not, -1 when this cannot be told
-// (tracing not allowed here).
-int try_exec(const char *path, const char *const *argv)
+// Whether execve would take the file, tried in a child stopped at its
+// exec: 0 when it would, the error number when it would not, -1 when this
+// cannot be told (tracing not allowed here, no process or descriptor to
+// spare).
+int traced_exec(const char *path, const char *const *argv)
 {
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0)
+    if (open_pipe_closed_on_exec(report) != 0)
         return -1;
     pid_t parent = getpid();
     pid_t child = fork();
@@ -41,13 +39,8 @@ int try_exec(const char *path, const char *const *argv)
     if (child == 0) {
         set_up = 0;  // the terminal is not the child's to put back
         // Should korven end meanwhile, the child ends too, never running on.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
         int error = -1;
-        if (getppid() != parent) {
-            (void)!write(report[1], &error, sizeof error);
-            end_process(127);
-        }
-        if (ptrace(PTRACE_TRACEME, 0, 0, 0) == 0) {
+        if (stop_child_at_exec() == 0 && getppid() == parent) {
             execve(path, (char *const *)argv, environ);
             error = errno;
         }
@@ -72,6 +65,54 @@ int try_exec(const char *path, const char *const *argv)
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return 0;
+}
+
+// Where the file is a script ("#!" and the interpreter's path on its first
+// line), whether execve would find its interpreter: 0 when it would, or is
+// no such script, the error number (ENOENT, EACCES) when it would not.
+int interpreter_refusal(const char *path)
+{
+    int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;  // execve says what it has to say
+    char line[256];
+    ssize_t n;
+    while ((n = read(fd, line, sizeof line - 1)) < 0 && errno == EINTR) {
+    }
+    close(fd);
+    if (n < 2 || line[0] != '#' || line[1] != '!')
+        return 0;
+    line[n] = 0;
+    char *interpreter = line + 2;
+    while (*interpreter == ' ' || *interpreter == '\t')
+        interpreter++;
+    char *end = interpreter;
+    while (*end && *end != ' ' && *end != '\t' && *end != '\n')
+        end++;
+    if (end == interpreter || !*end)
+        return 0;  // no path, or a line longer than read: left to execve
+    *end = 0;
+    struct stat file;
+    if (stat(interpreter, &file) != 0)
+        return errno;
+    if (!S_ISREG(file.st_mode) || access(interpreter, X_OK) != 0)
+        return EACCES;
+    return 0;
+}
+
+// Whether execve would take the file: a child of ours runs it with itself
+// stopped at the exec, before any of the new program runs, and is then
+// killed.  Returns 0 when it would, the error number when it would not, -1
+// when this cannot be told (no such stop on this system, or not allowed
+// here, or no process or descriptor to spare); then at least a script's
+// interpreter is looked for, as execve would.
+int try_exec(const char *path, const char *const *argv)
+{
+    int tried = exec_can_be_tried() ? traced_exec(path, argv) : -1;
+    if (tried >= 0)
+        return tried;
+    int refused = interpreter_refusal(path);
+    return refused ? refused : -1;
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 #include <unistd.h>
 
 #include "platform/coverage.h"
+#include "platform/posix/linux_calls.h"
 #include "platform/posix/terminal.h"
 
 namespace terminal_host {
 
 int signal_pipe[2] = {-1, -1};
+// Set while the program stops itself for Ctrl+Z: the SIGCONT that resumes
+// it is then its own, and the resume sets the terminal up once.
+volatile sig_atomic_t suspending = 0;
 
 void on_fatal_signal(int number)
 {
@@ -23,20 +27,33 @@ void on_fatal_signal(int number)
 
 void on_deferred_signal(int number)
 {
+    if (number == SIGCONT && suspending)
+        return;
     int saved_errno = errno;
     unsigned char byte = (unsigned char)number;
     (void)!write(signal_pipe[1], &byte, 1);
     errno = saved_errno;
 }
 
+// The signal gets the action, unless the parent left it ignored: then it
+// stays ignored, as a background job expects.
+void take_unless_ignored(int number, const struct sigaction *action)
+{
+    struct sigaction before;
+    if (sigaction(number, 0, &before) == 0 && before.sa_handler == SIG_IGN)
+        return;
+    sigaction(number, action, 0);
+}
+
 void install_signals(void)
 {
     // Every signal whose default action ends the process puts the terminal
-    // back first.  One that the parent left ignored stays ignored, as a
-    // background job expects.
-    static const int ending[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGBUS,  SIGFPE,
-                                 SIGILL,  SIGABRT, SIGPIPE, SIGUSR1, SIGUSR2,   SIGALRM, SIGXCPU,
-                                 SIGXFSZ, SIGSYS,  SIGTRAP, SIGPROF, SIGVTALRM, SIGPWR};
+    // back first.
+    static const int ending[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,  SIGBUS,  SIGFPE,
+                                 SIGILL,  SIGABRT, SIGPIPE, SIGUSR1, SIGUSR2,  SIGALRM, SIGXCPU,
+                                 SIGXFSZ, SIGSYS,  SIGTRAP, SIGPROF, SIGVTALRM};
+    int more[4];
+    int more_count = more_ending_signals(more, (int)(sizeof more / sizeof more[0]));
     // A stack of its own for the handler, so that running out of stack
     // still puts the terminal back.
     static char handler_stack[64 * 1024];
@@ -50,15 +67,13 @@ void install_signals(void)
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_fatal_signal;
     action.sa_flags = (int)(SA_NODEFER | SA_RESETHAND | SA_ONSTACK);
-    for (int number : ending) {
-        struct sigaction before;
-        if (sigaction(number, 0, &before) == 0 && before.sa_handler == SIG_IGN)
-            continue;
-        sigaction(number, &action, 0);
-    }
+    for (int number : ending)
+        take_unless_ignored(number, &action);
+    for (int i = 0; i < more_count; i++)
+        take_unless_ignored(more[i], &action);
     action.sa_handler = on_deferred_signal;
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &action, 0);
+    take_unless_ignored(SIGTSTP, &action);
     sigaction(SIGCONT, &action, 0);
     sigaction(SIGWINCH, &action, 0);
 }
@@ -67,8 +82,10 @@ void suspend(void)
 {
     leave_terminal(0);
     signal(SIGTSTP, SIG_DFL);
+    suspending = 1;
     raise(SIGTSTP);
-    // Here again after SIGCONT.
+    // Here again after SIGCONT, whose handler has run.
+    suspending = 0;
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = on_deferred_signal;
@@ -89,11 +106,8 @@ void handle_signals(void)
             } else if (numbers[i] == SIGCONT) {
                 // Stopped by other means and resumed: the terminal may have
                 // been used meanwhile.
-                if (set_up) {
-                    tcsetattr(tty_in, TCSADRAIN, &raw_modes);
-                    write_enter_sequences();
-                }
                 read_size();
+                assert_again();
                 redraw_all();
             } else if (numbers[i] == SIGWINCH) {
                 int old_columns = columns, old_rows = rows;

@@ -19,6 +19,7 @@
 #include "platform/pc/pointer_reports.h"
 #include "platform/pc/render.h"
 #include "platform/platform.h"
+#include "platform/web/web_files.h"
 
 // The page's side (the module's pre-js code).  page_sleep returns when the
 // page has queued an event; page_stop never returns.
@@ -317,6 +318,12 @@ EMSCRIPTEN_KEEPALIVE const uint8_t *web_picture(void)
 }
 
 }  // extern "C"
+
+void web_draw_now(void)
+{
+    if (drawn)
+        draw();
+}
 
 const char *environment_lookup(const char *name)
 {

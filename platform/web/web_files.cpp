@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The page's file system, in the module's memory: a root directory, which
 // is also the current directory, and the directories that the names of its
-// files make.  The diskette's files are
-// built in (web_diskette.h); the page can replace them with the user's own
-// before the program starts.  The C library's calls for files end here:
-// open, read, seek, close, the stat family, the directory's entries,
-// unlink and chdir; the module needs no file system of its own.
+// files make.  The diskette's files are built in (web_files.h), but for the
+// documents, which the page fetches once its first screen is there: they
+// are listed and have their sizes from the start, and a document opened
+// before its bytes are there waits for them (the page then tries the fetch
+// again if it had failed); when they cannot be had, the document cannot be
+// opened, as on a diskette without it.  The page can replace the files
+// with the user's own before the program starts.  The C library's calls
+// for files end here: open, read, seek, close, the stat family, the
+// directory's entries, unlink and chdir; the module needs no file system
+// of its own.
 #include <dirent.h>
 #include <emscripten.h>
 #include <errno.h>
@@ -17,6 +22,11 @@
 #include <wasi/api.h>
 
 #include "platform/web/web_files.h"
+
+// The page's side: returns once the page's fetch of the documents has
+// ended, whether or not it brought them.
+EM_JS(void, page_documents_wait, (void),
+      { Asyncify.handleSleep(function(wake) { korvenDocuments.wait(wake); }); });
 
 namespace {
 
@@ -30,6 +40,7 @@ struct WebFile {
     const uint8_t *data;
     uint32_t size;
     int used;
+    int waiting;  // its bytes are still to come from the page
 };
 
 struct Handle {
@@ -57,7 +68,19 @@ void make_built_in(void)
         files[i].data = web_diskette[i].data;
         files[i].size = web_diskette[i].size;
         files[i].used = 1;
+        files[i].waiting = web_diskette[i].fetched;
     }
+}
+
+// Whether a file's bytes are there, after waiting for the page's fetch if
+// they were still to come.
+int file_ready(int index)
+{
+    if (!files[index].waiting)
+        return 1;
+    web_draw_now();
+    page_documents_wait();
+    return !files[index].waiting;
 }
 
 // A path as the file system keeps names: relative to the root, without
@@ -183,6 +206,8 @@ long __syscall_open(long path, long flags, ...)
         return entry;
     if ((flags & O_DIRECTORY) && entry != DIRECTORY)
         return -ENOTDIR;
+    if (entry != DIRECTORY && !file_ready((int)entry))
+        return -ENOENT;
     for (long fd = FIRST_HANDLE; fd < HANDLES_MAX; fd++) {
         Handle &h = handles[fd];
         if (!h.open) {
@@ -407,11 +432,42 @@ EMSCRIPTEN_KEEPALIVE uint8_t *web_file_make(uint32_t size)
             files[i].data = own_bytes + own_used;
             files[i].size = size;
             files[i].used = 1;
+            files[i].waiting = 0;
             own_used += size;
             return own_bytes + own_used - size;
         }
     }
     return 0;
+}
+
+}  // extern "C"
+
+// What the page calls with the fetched documents.
+extern "C" {
+
+// How many files still wait for their bytes: none once the documents are
+// there, or when the user's own diskette or the address left them off.
+EMSCRIPTEN_KEEPALIVE int web_fetched_waiting(void)
+{
+    make_built_in();
+    int count = 0;
+    for (int i = 0; i < FILES_MAX; i++)
+        count += files[i].used && files[i].waiting;
+    return count;
+}
+
+// Where the page puts the fetched files' bytes, all of them one after
+// another: 0 when `size` is not theirs (the server sent something else).
+EMSCRIPTEN_KEEPALIVE uint8_t *web_fetched_room(uint32_t size)
+{
+    return size == web_fetched_size ? web_fetched_bytes : 0;
+}
+
+// The page has put them in place.
+EMSCRIPTEN_KEEPALIVE void web_fetched_arrived(void)
+{
+    for (int i = 0; i < FILES_MAX; i++)
+        files[i].waiting = 0;
 }
 
 }  // extern "C"

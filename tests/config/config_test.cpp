@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/menu_probe.h"
 #include "tests/support/screen_test.h"
 
 namespace {
@@ -37,16 +38,17 @@ void expect_values(const SimResult &r, const Values &v, bool monochrome = false)
     int text = monochrome ? 0x0F : attribute(v.text_foreground, v.screen_background);
     int bar = monochrome ? 0x70 : attribute(v.bar_foreground, v.bar_background);
     int row = monochrome ? 0x07 : text;
-    EXPECT_EQ(r.attribute(1, 1), frame) << "frame";
-    EXPECT_EQ(r.attribute(80, 24), frame) << "frame";
-    EXPECT_EQ(r.attribute(3, 2), text) << "title";
-    EXPECT_EQ(r.attribute(3, 23), text) << "status line";
-    EXPECT_EQ(r.attribute(4, 5), text) << "heading";
-    EXPECT_EQ(r.attribute(4, 7), bar) << "highlighted row";
-    EXPECT_EQ(r.attribute(76, 7), bar) << "highlighted row";
-    EXPECT_EQ(r.attribute(77, 7), row) << "after the bar";
-    EXPECT_EQ(r.attribute(4, 8), row) << "row not highlighted";
-    EXPECT_EQ(r.text(7, 3, 37), " INFORMATION ABOUT RUNNING THE DEMO");
+    const int first = menu_line(MAIN_RUNNING_THE_DEMO), second = menu_line(MAIN_SELF_RUNNING);
+    EXPECT_EQ(r.attribute(FRAME_LEFT_COLUMN, FRAME_TOP_ROW), frame) << "frame";
+    EXPECT_EQ(r.attribute(FRAME_RIGHT_COLUMN, FRAME_BOTTOM_ROW), frame) << "frame";
+    EXPECT_EQ(r.attribute(TITLE_COLUMN, TITLE_ROW), text) << "title";
+    EXPECT_EQ(r.attribute(STATUS_COLUMN, STATUS_ROW), text) << "status line";
+    EXPECT_EQ(r.attribute(MENU_COLUMN + 1, HEADING_ROW), text) << "heading";
+    EXPECT_EQ(r.attribute(MENU_COLUMN + 1, first), bar) << "highlighted row";
+    EXPECT_EQ(r.attribute(BAR_LAST_COLUMN, first), bar) << "highlighted row";
+    EXPECT_EQ(r.attribute(BAR_LAST_COLUMN + 1, first), row) << "after the bar";
+    EXPECT_EQ(r.attribute(MENU_COLUMN + 1, second), row) << "row not highlighted";
+    EXPECT_EQ(list_line(r, first), list_line_of("INFORMATION ABOUT RUNNING THE DEMO"));
     EXPECT_EQ(r.mouse.ratio_x, v.ratio_x < 1 ? 1 : v.ratio_x) << "horizontal ratio";
     EXPECT_EQ(r.mouse.ratio_y, v.ratio_y < 1 ? 1 : v.ratio_y) << "vertical ratio";
 }
@@ -215,10 +217,10 @@ TEST_F(ConfigTest, DocumentsShowInTheConfiguredColoursEveryTimeTheyOpen)
     options.dir = run_dir;
     SimResult r = run_program("Enter Esc Up Enter Esc Up Enter", {"M"}, options);
     ASSERT_EQ(r.outcome, SIM_RUNNING) << r.error;
-    EXPECT_EQ(r.text(5, 3, 78), padded("first line", 76));
-    EXPECT_EQ(r.attribute(3, 5), attribute(11, 1));
-    EXPECT_EQ(r.attribute(3, 23), attribute(11, 1));
-    EXPECT_EQ(r.attribute(1, 1), attribute(14, 1));
+    EXPECT_EQ(page_text(r)[0], padded("first line", VIEWER_WIDTH));
+    EXPECT_EQ(r.attribute(VIEWER_COLUMN, VIEWER_FIRST_ROW), attribute(11, 1));
+    EXPECT_EQ(r.attribute(STATUS_COLUMN, STATUS_ROW), attribute(11, 1));
+    EXPECT_EQ(r.attribute(FRAME_LEFT_COLUMN, FRAME_TOP_ROW), attribute(14, 1));
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ class ScreenTest : public ::testing::Test {
     }
     std::string text(int row, int from, int to) { return video_text(row, from, to); }
     int attr(int col, int row) { return video_attribute(col, row); }
+    std::string prompt()
+    {
+        return text(PROMPT_ROW, PROMPT_COLUMN, PROMPT_COLUMN + PROMPT_WIDTH - 1);
+    }
     // wait_for_acknowledgement with keys typed while it waits; -1 when they
     // ran out before it returned.
     int acknowledge(std::vector<uint16_t> keys)
@@ -37,64 +41,68 @@ class ScreenTest : public ::testing::Test {
 
 TEST_F(ScreenTest, StatusLineIsCutAndPaddedTo76)
 {
+    const int last = STATUS_COLUMN + STATUS_WIDTH - 1;
     show_status(std::string(80, 'x').c_str());
-    EXPECT_EQ(text(23, 3, 78), std::string(76, 'x'));
-    EXPECT_EQ(text(23, 79, 80), "  ");
+    EXPECT_EQ(text(STATUS_ROW, STATUS_COLUMN, last), std::string(76, 'x'));
+    EXPECT_EQ(text(STATUS_ROW, last + 1, SCREEN_COLUMNS), "  ");
     show_status("");
-    EXPECT_EQ(text(23, 3, 78), std::string(76, ' '));
-    EXPECT_EQ(attr(3, 23), 0x0F);
+    EXPECT_EQ(text(STATUS_ROW, STATUS_COLUMN, last), std::string(76, ' '));
+    EXPECT_EQ(attr(STATUS_COLUMN, STATUS_ROW), 0x0F);
 }
 
 TEST_F(ScreenTest, PromptTitleAndHeadingWidths)
 {
     show_prompt("abc");
-    EXPECT_EQ(text(25, 2, 79), padded("abc", 78));
+    EXPECT_EQ(prompt(), padded("abc", 78));
     show_prompt(" ");
-    EXPECT_EQ(text(25, 2, 79), std::string(78, ' '));
-    EXPECT_EQ(attr(2, 25), 0x0F);
+    EXPECT_EQ(prompt(), std::string(78, ' '));
+    EXPECT_EQ(attr(PROMPT_COLUMN, PROMPT_ROW), 0x0F);
     show_title("T");
-    EXPECT_EQ(text(2, 3, 78), padded("T", 76));
+    EXPECT_EQ(text(TITLE_ROW, TITLE_COLUMN, TITLE_COLUMN + TITLE_WIDTH - 1), padded("T", 76));
     show_heading("HEAD", 4);
-    EXPECT_EQ(text(5, 4, 73), padded("HEAD", 70));
+    EXPECT_EQ(text(HEADING_ROW, 4, 4 + HEADING_WIDTH - 1), padded("HEAD", 70));
 }
 
 TEST_F(ScreenTest, ClearBodyKeepsTheFrameAndTheForeground)
 {
-    for (int i = 0; i < 2000; i++)
+    for (int i = 0; i < VIDEO_CELLS; i++)
         pc.video[i] = 0x1E41;
     console_set_attribute(0x1E);
     colour_scheme.screen_background = 2;
     clear_body();
-    for (int row = 4; row <= 21; row++) {
-        EXPECT_EQ(pc.video[(row - 1) * 80], 0x1E41);
-        EXPECT_EQ(pc.video[(row - 1) * 80 + 79], 0x1E41);
-        for (int col = 2; col <= 79; col++)
-            ASSERT_EQ(pc.video[(row - 1) * 80 + col - 1], 0x2E20) << col << "," << row;
+    auto cell = [](int column, int row) {
+        return pc.video[(row - 1) * SCREEN_COLUMNS + column - 1];
+    };
+    for (int row = BODY_TOP_ROW; row <= BODY_BOTTOM_ROW; row++) {
+        EXPECT_EQ(cell(FRAME_LEFT_COLUMN, row), 0x1E41);
+        EXPECT_EQ(cell(FRAME_RIGHT_COLUMN, row), 0x1E41);
+        for (int col = BODY_LEFT_COLUMN; col <= BODY_RIGHT_COLUMN; col++)
+            ASSERT_EQ(cell(col, row), 0x2E20) << col << "," << row;
     }
-    EXPECT_EQ(pc.video[2 * 80 + 5], 0x1E41);
-    EXPECT_EQ(pc.video[21 * 80 + 5], 0x1E41);
+    EXPECT_EQ(cell(6, BODY_TOP_ROW - 1), 0x1E41);
+    EXPECT_EQ(cell(6, BODY_BOTTOM_ROW + 1), 0x1E41);
 }
 
 TEST_F(ScreenTest, KeysTypedBeforeThePromptAreDiscarded)
 {
     pc_push_key(0x1E61);
-    pc_push_key(0x011B);
+    pc_push_key(KEY_WORD_ESCAPE);
     EXPECT_EQ(acknowledge({0x3062}), 'b');
-    EXPECT_EQ(text(25, 2, 79), std::string(78, ' '));
+    EXPECT_EQ(prompt(), std::string(78, ' '));
 }
 
 TEST_F(ScreenTest, PromptIsShownWhileWaiting)
 {
     EXPECT_EQ(acknowledge({}), -1);
-    EXPECT_EQ(text(25, 2, 79), padded("Press any key to continue...", 78));
+    EXPECT_EQ(prompt(), padded("Press any key to continue...", 78));
 }
 
 TEST_F(ScreenTest, ExtendedKeyGivesZeroAndLeavesItsCodePending)
 {
-    EXPECT_EQ(acknowledge({0x4800}), 0);
+    EXPECT_EQ(acknowledge({KEY_WORD_UP}), 0);
     EXPECT_TRUE(console_key_available());
     EXPECT_EQ(console_read_key(), 0x48);
-    EXPECT_EQ(acknowledge({0x011B}), 27);
+    EXPECT_EQ(acknowledge({KEY_WORD_ESCAPE}), 27);
 }
 
 TEST_F(ScreenTest, FinishConsoleLeavesABlankScreenAndTheNormalCursor)
@@ -103,7 +111,7 @@ TEST_F(ScreenTest, FinishConsoleLeavesABlankScreenAndTheNormalCursor)
     console_write("something");
     hide_cursor();
     finish_console();
-    for (int i = 0; i < 2000; i++)
+    for (int i = 0; i < VIDEO_CELLS; i++)
         ASSERT_EQ(pc.video[i], 0x0720);
     EXPECT_EQ(pc.cursor_start, 6);
     EXPECT_EQ(pc.cursor_end, 7);
@@ -113,15 +121,15 @@ TEST_F(ScreenTest, FinishConsoleLeavesABlankScreenAndTheNormalCursor)
     EXPECT_EQ(console_row(), 1);
 }
 
-TEST_F(ScreenTest, ShowLinesStartsAtRow7Column8)
+TEST_F(ScreenTest, ShowLinesStartsAtTheIntrosRowAndColumn)
 {
     const char *lines[] = {"one", "two", "", "four", 0};
     show_lines(lines);
-    EXPECT_EQ(text(7, 8, 10), "one");
-    EXPECT_EQ(text(8, 8, 10), "two");
-    EXPECT_EQ(text(10, 8, 11), "four");
-    EXPECT_EQ(attr(8, 7), 0x0F);
-    EXPECT_EQ(text(7, 7, 7), " ");
+    EXPECT_EQ(text(INTRO_ROW, INTRO_COLUMN, INTRO_COLUMN + 2), "one");
+    EXPECT_EQ(text(INTRO_ROW + 1, INTRO_COLUMN, INTRO_COLUMN + 2), "two");
+    EXPECT_EQ(text(INTRO_ROW + 3, INTRO_COLUMN, INTRO_COLUMN + 3), "four");
+    EXPECT_EQ(attr(INTRO_COLUMN, INTRO_ROW), 0x0F);
+    EXPECT_EQ(text(INTRO_ROW, INTRO_COLUMN - 1, INTRO_COLUMN - 1), " ");
 }
 
 }  // namespace

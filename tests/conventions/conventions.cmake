@@ -35,6 +35,23 @@ add_test(NAME conventions.library_subset_refuses_a_fixture
 add_test(NAME conventions.format
   COMMAND sh ${CMAKE_SOURCE_DIR}/tools/format.sh --check ${CMAKE_SOURCE_DIR})
 
+# The page's JavaScript: Prettier's layout (.prettierrc.yaml) and ESLint's
+# checks (tools/javascript/eslint.config.mjs); the two tools are installed
+# with npm ci into the build tree first.  tools/javascript/check.sh layout
+# lays the scripts out (the target format_js).
+set(korven_js_tools ${CMAKE_BINARY_DIR}/javascript-tools)
+add_test(NAME conventions.js_tools
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/javascript/check.sh install ${CMAKE_SOURCE_DIR}
+          ${korven_js_tools})
+set_tests_properties(conventions.js_tools PROPERTIES FIXTURES_SETUP korven_js_tools TIMEOUT 300)
+foreach(check format lint)
+  add_test(NAME conventions.js_${check}
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tools/javascript/check.sh ${check} ${CMAKE_SOURCE_DIR}
+            ${korven_js_tools})
+  set_tests_properties(conventions.js_${check} PROPERTIES FIXTURES_REQUIRED korven_js_tools
+                       TIMEOUT 120)
+endforeach()
+
 # CTest's option BUILD_TESTING switches every test suite off.
 add_test(NAME conventions.tests_switch_off
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tests_switch_off.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}
@@ -63,3 +80,47 @@ set_tests_properties(conventions.coverage_tool PROPERTIES TIMEOUT 120)
 # pattern still matches its file once.
 add_test(NAME conventions.mutants_list
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/mutants_list.sh ${CMAKE_SOURCE_DIR})
+
+# The tree is REUSE-compliant (reuse lint): every file's copyright and
+# licence known, every licence's text in LICENSES/.
+add_test(NAME conventions.reuse COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/reuse.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(conventions.reuse PROPERTIES SKIP_RETURN_CODE 77)
+
+# Without mtools the programs, the MS-DOS program and the tests still build;
+# the diskette image and its test are left out, saying so.
+add_test(NAME conventions.without_mtools
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/without_mtools.sh ${CMAKE_COMMAND} ${CMAKE_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR}/without-mtools)
+set_tests_properties(conventions.without_mtools PROPERTIES TIMEOUT 120)
+
+# .ci/install-packages waits for another apt-get's lock, with stand-ins for
+# apt-get and dpkg.
+add_test(NAME conventions.install_packages_waits_for_the_lock
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install_packages.sh ${CMAKE_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR}/install-packages)
+set_tests_properties(conventions.install_packages_waits_for_the_lock PROPERTIES TIMEOUT 60)
+
+# The console font's licence is named wherever its glyphs go.
+add_test(NAME conventions.licences_named
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/licences_named.sh ${CMAKE_SOURCE_DIR})
+
+# korven imports only POSIX.1-2008's functions and the terminfo library's,
+# and the calls only Linux has (none with KORVEN_POSIX_2008) from one file.
+# An instrumented build imports its instruments' run time as well.
+if(TARGET korven AND NOT KORVEN_SANITIZE AND NOT KORVEN_COVERAGE)
+  list(JOIN KORVEN_LINUX_ONLY_CALLS " " korven_linux_calls)
+  add_test(NAME conventions.korven_imports
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/korven_imports.sh $<TARGET_FILE:korven>
+            ${CMAKE_CURRENT_LIST_DIR}/posix_2008_functions.txt ${KORVEN_TERMINFO_LIBRARY}
+            "${korven_linux_calls}" linux_calls.cpp $<TARGET_OBJECTS:korven>
+            $<TARGET_OBJECTS:korven_pc>)
+  # The check catches those calls when they are not named.
+  if(korven_linux_calls)
+    add_test(NAME conventions.korven_imports_refuses_unnamed_linux_calls
+      COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/korven_imports.sh $<TARGET_FILE:korven>
+              ${CMAKE_CURRENT_LIST_DIR}/posix_2008_functions.txt ${KORVEN_TERMINFO_LIBRARY}
+              "" linux_calls.cpp $<TARGET_OBJECTS:korven>)
+    set_tests_properties(conventions.korven_imports_refuses_unnamed_linux_calls PROPERTIES
+      PASS_REGULAR_EXPRESSION "imports pipe2, which is neither")
+  endif()
+endif()

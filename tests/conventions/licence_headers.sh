@@ -14,11 +14,13 @@ missing=$(git ls-files -- '*.cpp' '*.h' '*.S' '*.ld' '*.js' '*.py' '*.sh' '*.cma
     '.gitignore' 'bench/packages' |
   while read -r file; do
     [ -f "$file" ] || continue
+    # REUSE-IgnoreStart: the line looked for, not this file's own
     head -n 4 "$file" | grep -q 'SPDX-License-Identifier: MIT' || echo "$file"
   done)
 if [ -n "$missing" ]; then
   echo "these files do not say their licence in their first four lines"
   echo "(add a comment 'SPDX-License-Identifier: MIT'):"
+  # REUSE-IgnoreEnd
   echo "$missing"
   exit 1
 fi

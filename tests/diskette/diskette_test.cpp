@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "console/layout.h"
+#include "interaction/viewer.h"
 #include "shell/shell.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/screen_test.h"
@@ -20,7 +22,14 @@ namespace {
 const std::vector<std::string> documents = {KORVEN_DISKETTE_DOCUMENTS};
 const std::vector<std::string> files = {KORVEN_DISKETTE_FILES};
 
-enum { LINE_WIDTH = 76, PAGE_ROWS = 16, MAX_PAGES = 200, TEXT_END = 26 };
+// A document's limits are the viewer's: the width of a row, the rows of a
+// page, the pages it can reach.
+enum {
+    LINE_WIDTH = VIEWER_WIDTH,
+    PAGE_ROWS = VIEWER_PAGE_ROWS,
+    MAX_PAGES = VIEWER_MAX_PAGES,
+    TEXT_END = 26
+};
 
 bool is_dos_name(const std::string &name)
 {
@@ -143,7 +152,58 @@ TEST(DisketteFiles, TheChecklistCatchesEachBrokenRule)
     for (int i = 0; i < PAGE_ROWS * MAX_PAGES + 1; i++)
         long_text += line;
     ASSERT_EQ(checklist_faults(long_text).size(), 1u);
-    EXPECT_NE(checklist_faults(long_text)[0].find("200 pages"), std::string::npos);
+    EXPECT_NE(checklist_faults(long_text)[0].find(std::to_string(MAX_PAGES) + " pages"),
+              std::string::npos);
+}
+
+// The manual page names the documents the user can read: its DESCRIPTION
+// and its FILES list every document of the diskette.
+TEST(DisketteFiles, TheManualPageNamesEveryDocument)
+{
+    const std::string page = file_contents(source_path("docs/man/korven.1"));
+    ASSERT_FALSE(page.empty());
+    const size_t at = page.find(".SH FILES");
+    ASSERT_NE(at, std::string::npos);
+    const std::string description = page.substr(0, at), section = page.substr(at);
+    for (const std::string &name : documents) {
+        EXPECT_NE(description.find(name), std::string::npos)
+            << "docs/man/korven.1's DESCRIPTION does not name " << name;
+        EXPECT_NE(section.find(name), std::string::npos)
+            << "docs/man/korven.1's FILES does not name " << name;
+    }
+}
+
+// The README tells a writer of documents and a user the viewer's page: its
+// checklist and its description of the viewer must say what the viewer
+// does, so a change of the page's size says here which sentences follow.
+TEST(DisketteFiles, TheReadmeStatesTheViewersPage)
+{
+    const std::string readme = file_contents(source_path("README.md"));
+    ASSERT_FALSE(readme.empty());
+    // The README wraps and indents its lines: read it as one line of words.
+    std::string words;
+    for (char c : readme) {
+        bool blank = c == ' ' || c == '\n';
+        if (!blank)
+            words += c;
+        else if (!words.empty() && words.back() != ' ')
+            words += ' ';
+    }
+    const std::string page = std::to_string(PAGE_ROWS), width = std::to_string(LINE_WIDTH);
+    const struct {
+        std::string sentence, where;
+    } sentences[] = {
+        {"a document, " + page + " lines a page", "\"Using it\", the viewer (4.)"},
+        {"at most " + width + " characters a line (the viewer shows " + width + " columns",
+         "\"Adding a document to the diskette\", step 1"},
+        {"at most " + std::to_string(MAX_PAGES) + " pages of " + page + " lines",
+         "\"Adding a document to the diskette\", step 1"},
+    };
+    for (const auto &s : sentences)
+        EXPECT_NE(words.find(s.sentence), std::string::npos)
+            << "README.md, " << s.where << ", must say \"" << s.sentence
+            << "\": the viewer's page is VIEWER_PAGE_ROWS rows of VIEWER_WIDTH characters "
+               "(console/layout.h) and VIEWER_MAX_PAGES pages (interaction/viewer.h)";
 }
 
 TEST(DisketteFiles, EveryDocumentKeepsTheChecklist)
@@ -201,7 +261,7 @@ std::string first_row_of(const std::string &name)
 std::string shown_row(const SimResult &r, int row)
 {
     std::string codes;
-    for (int column = 3; column < 3 + LINE_WIDTH; column++)
+    for (int column = VIEWER_COLUMN; column < VIEWER_COLUMN + LINE_WIDTH; column++)
         codes += (char)r.character(column, row);
     return codes;
 }
@@ -232,7 +292,9 @@ TEST(DisketteFiles, EachRowOpensTheDocumentItNames)
         {"WIRE LIST", "DEMO.WRL"},
         {"BILL OF MATERIALS", "DEMO.BOM"},
     };
-    EXPECT_EQ(main_rows_with_documents, 3);
+    EXPECT_EQ(main_rows_with_documents, 3)
+        << "the main menu opens three documents: a new one's row goes into the reference above, "
+           "and README.md's \"Using it\" says how many there are";
     const std::string to_samples = downs_to(main_menu_rows, MAIN_SAMPLES) + "Enter ";
     for (int row = 1; row <= SAMPLE_COUNT; row++)
         openings.push_back(
@@ -246,7 +308,8 @@ TEST(DisketteFiles, EachRowOpensTheDocumentItNames)
     std::vector<std::string> expected;
     for (const auto &pair : reference)
         expected.push_back(std::string(pair[0]) + " " + pair[1]);
-    EXPECT_EQ(named, expected);
+    EXPECT_EQ(named, expected) << "each row that opens a document, with the document, in the "
+                                  "reference above";
     for (const Opening &o : openings) {
         SCOPED_TRACE(o.name + " (keys " + o.keys + ")");
         EXPECT_NE(std::find(documents.begin(), documents.end(), o.name), documents.end())
@@ -255,7 +318,7 @@ TEST(DisketteFiles, EachRowOpensTheDocumentItNames)
         ASSERT_EQ(r.outcome, SIM_RUNNING) << r.error;
         EXPECT_EQ(status_line(r).substr(0, viewer_page_label(1).size()), viewer_page_label(1))
             << status_line(r);
-        EXPECT_EQ(shown_row(r, 5), first_row_of(o.name));
+        EXPECT_EQ(shown_row(r, VIEWER_FIRST_ROW), first_row_of(o.name));
     }
 }
 

@@ -22,9 +22,15 @@ target_sources(korven_dos_runtime_tests PRIVATE
   ${DOS_DIR}/critical_error.cpp)
 gtest_discover_tests(korven_dos_runtime_tests DISCOVERY_TIMEOUT 60)
 
+# The table of where KORVEN.COM's bytes go (docs/figures.md) accounts for
+# every byte of the file.
+add_test(NAME LinkMap.EveryByteOfKorvenComIsTold
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/dos/link_map.py --check ${KORVEN_COM}.map)
+
 # The program in DOSBox (Debian's dosbox package), headless, driven by
 # FEED.COM.  Each scenario runs its own DOSBox on a drive C of its own.
 add_executable(korven_dosbox_tests ${CMAKE_SOURCE_DIR}/tests/dos/dosbox_test.cpp)
+target_include_directories(korven_dosbox_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(korven_dosbox_tests PRIVATE korven_test_main)
 target_compile_definitions(korven_dosbox_tests PRIVATE
   KORVEN_DOS_BUILD="${DOS_OUT}"
@@ -33,4 +39,11 @@ target_compile_definitions(korven_dosbox_tests PRIVATE
   KORVEN_DISKETTE_DOCUMENTS=${KORVEN_DISKETTE_DOCUMENTS_CXX})
 add_dependencies(korven_dosbox_tests korven_com korven_standins korven_dos_tools)
 gtest_discover_tests(korven_dosbox_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240)
-add_dependencies(korven_dosbox_tests korven_diskette)
+# The test of the diskette image runs only where the image is made (mtools);
+# elsewhere it is skipped, saying so.
+target_compile_definitions(korven_dosbox_tests PRIVATE
+  KORVEN_DISKETTE_IMAGE_ON=${KORVEN_DISKETTE_IMAGE_ON}
+  KORVEN_MTOOLS_MISSING="${KORVEN_MTOOLS_MISSING}")
+if(KORVEN_DISKETTE_IMAGE_ON)
+  add_dependencies(korven_dosbox_tests korven_diskette)
+endif()

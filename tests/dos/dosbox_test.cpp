@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "console/layout.h"
+
 namespace {
 
 const std::string build_dir = KORVEN_DOS_BUILD;
@@ -48,19 +50,25 @@ struct Screen {
     int keys_waiting = 0;
     int terminate_vector_restored = 0;
 
-    int ch(int column, int row) const { return cells[((row - 1) * 80 + column - 1) * 2]; }
-    int attr(int column, int row) const { return cells[((row - 1) * 80 + column - 1) * 2 + 1]; }
+    int ch(int column, int row) const
+    {
+        return cells[((row - 1) * SCREEN_COLUMNS + column - 1) * 2];
+    }
+    int attr(int column, int row) const
+    {
+        return cells[((row - 1) * SCREEN_COLUMNS + column - 1) * 2 + 1];
+    }
     std::string row_text(int row) const
     {
         std::string s;
-        for (int c = 1; c <= 80; c++)
+        for (int c = 1; c <= SCREEN_COLUMNS; c++)
             s += (char)ch(c, row);
         return s;
     }
     std::string text() const
     {
         std::string s;
-        for (int r = 1; r <= 25; r++)
+        for (int r = 1; r <= SCREEN_ROWS; r++)
             s += row_text(r) + "\n";
         return s;
     }
@@ -263,10 +271,10 @@ std::string hex(int v)
     return b;
 }
 
-// The status line, columns 3 to 78, without the blanks that pad it.
+// The status line, without the blanks that pad it.
 std::string status_line(const Screen &s)
 {
-    std::string t = s.row_text(23).substr(2, 76);
+    std::string t = s.row_text(STATUS_ROW).substr(STATUS_COLUMN - 1, STATUS_WIDTH);
     return t.substr(0, t.find_last_not_of(' ') + 1);
 }
 
@@ -276,8 +284,8 @@ void expect_quit_screen(const Screen &s, int start_line, int end_line)
     EXPECT_EQ('E', s.state);
     EXPECT_EQ(0, s.status);
     int wrong = 0;
-    for (int r = 1; r <= 25; r++)
-        for (int c = 1; c <= 80; c++)
+    for (int r = 1; r <= SCREEN_ROWS; r++)
+        for (int c = 1; c <= SCREEN_COLUMNS; c++)
             if (s.ch(c, r) != ' ' || s.attr(c, r) != 7)
                 wrong++;
     EXPECT_EQ(0, wrong) << "cells not blank in attribute 7:\n" << s.text();
@@ -306,7 +314,7 @@ TEST(DosBox, TypicalRoadWithoutArgumentEndsInPlaybackWithItsTail)
     Screen intro = box.snap("INTRO.SCR");
     ASSERT_TRUE(intro.valid);
     EXPECT_TRUE(intro.contains("KORVEN III DEMONSTRATION PROGRAM"));
-    EXPECT_NE(std::string::npos, intro.row_text(25).find("Press any key to continue..."));
+    EXPECT_NE(std::string::npos, intro.row_text(PROMPT_ROW).find("Press any key to continue..."));
     Screen menu = box.snap("MENU.SCR");
     EXPECT_TRUE(menu.contains("MAIN MENU"));
     EXPECT_TRUE(box.snap("SPEED.SCR").contains("DEMO SPEED SELECTION"));
@@ -327,7 +335,7 @@ TEST(DosBox, TypicalRoadWithoutArgumentEndsInPlaybackWithItsTail)
     EXPECT_EQ(7, result.status);
     EXPECT_EQ(0, result.termination);
     EXPECT_EQ(1, result.break_vector_restored);
-    for (int r = 1; r <= 25; r++) {
+    for (int r = 1; r <= SCREEN_ROWS; r++) {
         size_t at = standin.row_text(r).find("Memory kept");
         if (at != std::string::npos)
             std::cout << "[ figure ] " << standin.row_text(r) << "\n";
@@ -386,13 +394,13 @@ TEST(DosBox, NoPlaybackAnywhereShowsErrorTwoThenTheMenuComesBack)
     ASSERT_TRUE(failed.valid);
     EXPECT_EQ("...self-running demonstration call failed...error 2", status_line(failed))
         << failed.text();
-    EXPECT_NE(std::string::npos, failed.row_text(25).find("Press any key to continue..."));
+    EXPECT_NE(std::string::npos, failed.row_text(PROMPT_ROW).find("Press any key to continue..."));
     Screen back = box.snap("BACK.SCR");
     EXPECT_TRUE(back.contains("MAIN MENU"));
     // Row 3 of the main menu, the interactive editor, is highlighted: its
     // first letter is in the bar's colours (red on light grey).
     int highlighted = 0;
-    for (int r = 4; r <= 21; r++)
+    for (int r = BODY_TOP_ROW; r <= BODY_BOTTOM_ROW; r++)
         if (back.row_text(r).find("INTERACTIVE DRAWING EDITOR") != std::string::npos)
             highlighted = back.attr((int)back.row_text(r).find("INTERACTIVE") + 1, r);
     EXPECT_EQ(0x74, highlighted) << back.text();
@@ -514,14 +522,14 @@ TEST(DosBox, ADocumentPagedForwardAndBack)
     Screen page2 = box.snap("PAGE2.SCR");
     Screen again = box.snap("AGAIN.SCR");
     ASSERT_TRUE(page1.valid && page2.valid && again.valid);
-    EXPECT_EQ("Page    1", page1.row_text(23).substr(2, 9)) << page1.text();
-    EXPECT_EQ("Page    2", page2.row_text(23).substr(2, 9)) << page2.text();
+    EXPECT_EQ("Page    1", page1.row_text(STATUS_ROW).substr(STATUS_COLUMN - 1, 9)) << page1.text();
+    EXPECT_EQ("Page    2", page2.row_text(STATUS_ROW).substr(STATUS_COLUMN - 1, 9)) << page2.text();
     EXPECT_NE(page1.text(), page2.text());
     EXPECT_EQ(page1.text(), again.text());
-    // The first line of the document stands on row 5 of page 1.
+    // The first line of the document stands on the first row of page 1.
     std::string doc = read_text(source_dir + "/diskette/DEMO.DOC");
     std::string first = doc.substr(0, doc.find_first_of("\r\n"));
-    EXPECT_EQ(first, page1.row_text(5).substr(2, first.size()));
+    EXPECT_EQ(first, page1.row_text(VIEWER_FIRST_ROW).substr(VIEWER_COLUMN - 1, first.size()));
     expect_quit_screen(result, 6, 7);
 }
 
@@ -535,8 +543,9 @@ TEST(DosBox, ColoursFromTheConfigurationFileInTheCurrentDirectory)
     box.run();
     Screen menu = box.snap("MENU.SCR");
     ASSERT_TRUE(menu.valid);
-    EXPECT_EQ(hex(0x1e), hex(menu.attr(1, 1)));  // frame: yellow on blue
-    EXPECT_EQ(hex(0x1b), hex(menu.attr(3, 2)));  // title: light cyan on blue
+    EXPECT_EQ(hex(0x1e),
+              hex(menu.attr(FRAME_LEFT_COLUMN, FRAME_TOP_ROW)));  // frame: yellow on blue
+    EXPECT_EQ(hex(0x1b), hex(menu.attr(TITLE_COLUMN, TITLE_ROW)));  // title: light cyan on blue
 }
 
 TEST(DosBox, ColoursFromTheConfigurationFileInTheVeldrixDirectory)
@@ -551,8 +560,8 @@ TEST(DosBox, ColoursFromTheConfigurationFileInTheVeldrixDirectory)
     box.run();
     Screen menu = box.snap("MENU.SCR");
     ASSERT_TRUE(menu.valid);
-    EXPECT_EQ(hex(0x1e), hex(menu.attr(1, 1)));
-    EXPECT_EQ(hex(0x1b), hex(menu.attr(3, 2)));
+    EXPECT_EQ(hex(0x1e), hex(menu.attr(FRAME_LEFT_COLUMN, FRAME_TOP_ROW)));
+    EXPECT_EQ(hex(0x1b), hex(menu.attr(TITLE_COLUMN, TITLE_ROW)));
 }
 
 // VELDRIX of a single backslash names the root of the drive: the file is
@@ -569,8 +578,8 @@ TEST(DosBox, VeldrixOfOneBackslashIsTheRootOfTheDrive)
     box.run();
     Screen menu = box.snap("MENU.SCR");
     ASSERT_TRUE(menu.valid);
-    EXPECT_EQ(hex(0x1e), hex(menu.attr(1, 1)));
-    EXPECT_EQ(hex(0x1b), hex(menu.attr(3, 2)));
+    EXPECT_EQ(hex(0x1e), hex(menu.attr(FRAME_LEFT_COLUMN, FRAME_TOP_ROW)));
+    EXPECT_EQ(hex(0x1b), hex(menu.attr(TITLE_COLUMN, TITLE_ROW)));
 }
 
 TEST(DosBox, WithoutConfigurationTheFrameIsRedOnBlack)
@@ -582,9 +591,9 @@ TEST(DosBox, WithoutConfigurationTheFrameIsRedOnBlack)
     box.run();
     Screen menu = box.snap("MENU.SCR");
     ASSERT_TRUE(menu.valid);
-    EXPECT_EQ(177, menu.ch(1, 1));
-    EXPECT_EQ(hex(0x04), hex(menu.attr(1, 1)));
-    EXPECT_EQ(hex(0x0f), hex(menu.attr(3, 2)));
+    EXPECT_EQ(177, menu.ch(FRAME_LEFT_COLUMN, FRAME_TOP_ROW));
+    EXPECT_EQ(hex(0x04), hex(menu.attr(FRAME_LEFT_COLUMN, FRAME_TOP_ROW)));
+    EXPECT_EQ(hex(0x0f), hex(menu.attr(TITLE_COLUMN, TITLE_ROW)));
     EXPECT_EQ(3, menu.mode);
 }
 
@@ -633,11 +642,11 @@ TEST(DosBox, CtrlCWhileADocumentIsReadWithBreakCheckingOn)
     Screen page3 = box.snap("PAGE3.SCR");
     Screen back = box.snap("BACK.SCR");
     ASSERT_TRUE(page1.valid && page2.valid && page3.valid && back.valid);
-    EXPECT_EQ("Page    1", page1.row_text(23).substr(2, 9)) << page1.text();
-    EXPECT_EQ("Page    2", page2.row_text(23).substr(2, 9)) << page2.text();
+    EXPECT_EQ("Page    1", page1.row_text(STATUS_ROW).substr(STATUS_COLUMN - 1, 9)) << page1.text();
+    EXPECT_EQ("Page    2", page2.row_text(STATUS_ROW).substr(STATUS_COLUMN - 1, 9)) << page2.text();
     EXPECT_EQ(page1.bells + 1, page2.bells);
     EXPECT_FALSE(page2.contains("^C")) << page2.text();
-    EXPECT_EQ("Page    3", page3.row_text(23).substr(2, 9)) << page3.text();
+    EXPECT_EQ("Page    3", page3.row_text(STATUS_ROW).substr(STATUS_COLUMN - 1, 9)) << page3.text();
     EXPECT_EQ(page1.text(), back.text());
     expect_quit_screen(result, 6, 7);
 }
@@ -659,14 +668,19 @@ TEST(DosBox, TheMouseDriverKeepsThePointerInTheBody)
     box.feed("mouse:MOUSE.TXT snap:MENU.SCR Esc Enter", "KORVEN.COM M");
     Screen result = box.run();
     std::string limits = read_text(box.path("MOUSE.TXT"));
-    EXPECT_NE(std::string::npos, limits.find("x 8 624\r\n")) << limits;
-    EXPECT_NE(std::string::npos, limits.find("y 24 160\r\n")) << limits;
+    // The pointer is held in the body: from its first cell to its last.
+    const std::string x = "x " + std::to_string((BODY_LEFT_COLUMN - 1) * 8) + " " +
+                          std::to_string((BODY_RIGHT_COLUMN - 1) * 8) + "\r\n";
+    const std::string y = "y " + std::to_string((BODY_TOP_ROW - 1) * 8) + " " +
+                          std::to_string((BODY_BOTTOM_ROW - 1) * 8) + "\r\n";
+    EXPECT_NE(std::string::npos, limits.find(x)) << limits;
+    EXPECT_NE(std::string::npos, limits.find(y)) << limits;
     std::cout << "[ mouse driver ] " << limits;
     // The menu has put the pointer on its highlighted row, at the list's
     // column.
     Screen menu = box.snap("MENU.SCR");
-    EXPECT_EQ(3, menu.mouse_column);
-    EXPECT_EQ(7, menu.mouse_row);
+    EXPECT_EQ(MENU_COLUMN, menu.mouse_column);
+    EXPECT_EQ(menu_line(1), menu.mouse_row);
     expect_quit_screen(result, 6, 7);
 }
 
@@ -701,15 +715,17 @@ TEST(DosBox, HerculesGivesTheMonochromeColoursAndCursor)
     Screen menu = box.snap("MENU.SCR");
     ASSERT_TRUE(menu.valid);
     EXPECT_EQ(7, menu.mode);
-    EXPECT_EQ(177, menu.ch(1, 1));
-    EXPECT_EQ(hex(0x07), hex(menu.attr(1, 1)));  // frame: attribute 7
-    EXPECT_EQ(hex(0x0f), hex(menu.attr(3, 2)));  // title: white on black
+    EXPECT_EQ(177, menu.ch(FRAME_LEFT_COLUMN, FRAME_TOP_ROW));
+    EXPECT_EQ(hex(0x07), hex(menu.attr(FRAME_LEFT_COLUMN, FRAME_TOP_ROW)));  // frame: attribute 7
+    EXPECT_EQ(hex(0x0f), hex(menu.attr(TITLE_COLUMN, TITLE_ROW)));  // title: white on black
     EXPECT_EQ(7, result.mode);
     expect_quit_screen(result, 11, 12);
 }
 
 TEST(DosBox, TheDisketteImageRunsFromDriveA)
 {
+    if (!KORVEN_DISKETTE_IMAGE_ON)
+        GTEST_SKIP() << KORVEN_MTOOLS_MISSING;
     Dosbox box("diskette");
     copy_file(build_dir + "/FEED.COM", box.path("FEED.COM"));
     copy_file(build_dir + "/KORVEN.IMG", box.dir + "/KORVEN.IMG");
@@ -720,7 +736,7 @@ TEST(DosBox, TheDisketteImageRunsFromDriveA)
     Screen result = box.run();
     EXPECT_TRUE(box.snap("INTRO.SCR").contains("KORVEN III DEMONSTRATION PROGRAM"));
     Screen doc = box.snap("DOC.SCR");
-    EXPECT_EQ("Page    1", doc.row_text(23).substr(2, 9)) << doc.text();
+    EXPECT_EQ("Page    1", doc.row_text(STATUS_ROW).substr(STATUS_COLUMN - 1, 9)) << doc.text();
     Screen standin = box.snap("STANDIN.SCR");
     EXPECT_TRUE(standin.contains("stand-in: A:\\PLAYBACK.EXE")) << standin.text();
     EXPECT_TRUE(standin.contains("Command tail: length 7 [ M VG C] then a carriage return"));
@@ -761,9 +777,9 @@ TEST(DosBox, ADirectoryNamedLikeAFileCountsAsMissing)
     Screen result = box.run();
     Screen menu = box.snap("MENU.SCR");
     ASSERT_TRUE(menu.valid);
-    EXPECT_EQ(hex(0x1e), hex(menu.attr(1, 1)));
+    EXPECT_EQ(hex(0x1e), hex(menu.attr(FRAME_LEFT_COLUMN, FRAME_TOP_ROW)));
     Screen doc = box.snap("DOC.SCR");
-    EXPECT_NE(std::string::npos, doc.row_text(25).find("Press any key to continue..."))
+    EXPECT_NE(std::string::npos, doc.row_text(PROMPT_ROW).find("Press any key to continue..."))
         << doc.text();
     EXPECT_NE(std::string::npos, status_line(doc).find("DEMO.DOC")) << doc.text();
     expect_quit_screen(result, 6, 7);
@@ -808,8 +824,9 @@ TEST(DosBox, EachScreenFoundAtStartGivesEightyByTwentyFiveTextOnPageZero)
         EXPECT_EQ(25, menu.rows);
         EXPECT_EQ(0, menu.page);
         EXPECT_TRUE(menu.contains("MAIN MENU")) << menu.text();
-        EXPECT_EQ(std::string(80, (char)177), menu.row_text(24));
-        EXPECT_EQ(hex(c.frame), hex(menu.attr(80, 24)));
+        EXPECT_EQ(std::string(SCREEN_COLUMNS, (char)FRAME_CHARACTER),
+                  menu.row_text(FRAME_BOTTOM_ROW));
+        EXPECT_EQ(hex(c.frame), hex(menu.attr(FRAME_RIGHT_COLUMN, FRAME_BOTTOM_ROW)));
         ASSERT_TRUE(result.valid);
         EXPECT_EQ('E', result.state);
         EXPECT_EQ(0, result.status);
@@ -849,7 +866,8 @@ TEST(DosBox, EveryWayOutPutsTheMachineBack)
         box.feed(std::string("snap:BEFORE.SCR ") + c.keys, std::string("KORVEN.COM ") + c.arguments,
                  "/B");
         Screen result = box.run(60);
-        EXPECT_NE(std::string::npos, box.snap("BEFORE.SCR").row_text(1).find((char)177));
+        EXPECT_NE(std::string::npos,
+                  box.snap("BEFORE.SCR").row_text(FRAME_TOP_ROW).find((char)FRAME_CHARACTER));
         expect_quit_screen(result, 6, 7);
         EXPECT_EQ(1, result.break_checking);
         EXPECT_EQ(1, result.break_checking_restored);

@@ -90,8 +90,7 @@ run_hook:
     movl    $feed_hook_stack + FEED_HOOK_STACK, %esp
     sti
     cld
-    movzwl  %cs:hook_argument, %eax
-    pushl   %eax
+    movzwl  %cs:hook_argument, %eax  // feed_poll's argument, in EAX
     calll   feed_poll
     cli
     movw    %cs:hook_ss, %ss

@@ -72,7 +72,7 @@ TEST(DosFormat, StringsWithFlagsWidthAndPrecision)
     expect_same_format("[%s|%s]", "", "two");
 }
 
-TEST(DosFormat, IntegersWithFlagsWidthAndPrecision)
+TEST(DosFormat, IntegersWithFlagsAndWidth)
 {
     expect_same_format("%d", 0);
     expect_same_format("%d", 42);
@@ -84,16 +84,11 @@ TEST(DosFormat, IntegersWithFlagsWidthAndPrecision)
     expect_same_format("Page  %3d", 1234);
     expect_same_format("[%5d]", -42);
     expect_same_format("[%-5d]", -42);
-    expect_same_format("[%.3d]", 7);
-    expect_same_format("[%.0d]", 0);
-    expect_same_format("[%5.0d]", 0);
     expect_same_format("[%*d]", 6, 12);
     expect_same_format("[%*d]", -6, 12);
-    expect_same_format("[%.*d]", 4, 12);
-    expect_same_format("[%*.*d]", 8, 5, -12);
     expect_same_format("[%ld]", -123456789L);
     expect_same_format("[%u]", 4000000000u);
-    expect_same_format("[%5u|%-5u|%.3u]", 7u, 7u, 7u);
+    expect_same_format("[%5u|%-5u]", 7u, 7u);
     expect_same_format("[%lu]", 4000000000ul);
     expect_same_format("Memory: %lu bytes in %d blocks", 29616ul, 2);
 }
@@ -104,6 +99,7 @@ TEST(DosFormat, Characters)
     expect_same_format("[%3c]", 'A');
     expect_same_format("[%-3c]", 'A');
     expect_same_format("%c%c%c", 'K', 'O', 'R');
+    expect_same_format("%6c%6c    <PgUp>", 24, 25);
     expect_same_format("[%c]", 177);
 }
 
@@ -120,26 +116,41 @@ TEST(DosFormat, ConversionsOutsideTheProgramsOwnAreShownAsWritten)
 {
     // Hexadecimal, octal, pointers, the flags 0 + blank # and the lengths h
     // and hh are not the program's nor its tools': they show as written, and
-    // the text after them goes on.
+    // the text after them goes on.  A precision is for strings: with a
+    // number or a character the conversion shows as written too, and takes
+    // its argument, so that the conversions after it get theirs.
     struct Case {
         const char *format;
         const char *shown;
     };
     const Case cases[] = {
-        {"[%x]", "[%x]"},   {"[%X|%o]", "[%X|%o]"}, {"[%p]", "[%p]"},   {"[%+d]", "[%+d]"},
-        {"[% d]", "[% d]"}, {"[%#s]", "[%#s]"},     {"[%hd]", "[%hd]"}, {"[%hhd]", "[%hhd]"},
-        {"[%i]", "[%i]"},   {"[%lx]", "[%lx]"},
+        {"[%x]", "[%x]"},
+        {"[%X|%o]", "[%X|%o]"},
+        {"[%p]", "[%p]"},
+        {"[%+d]", "[%+d]"},
+        {"[% d]", "[% d]"},
+        {"[%#s]", "[%#s]"},
+        {"[%hd]", "[%hd]"},
+        {"[%hhd]", "[%hhd]"},
+        {"[%i]", "[%i]"},
+        {"[%lx]", "[%lx]"},
+        {"[%.3d|%s]", "[%.3d|next]"},
+        {"[%5.0u|%s]", "[%5.0u|next]"},
+        {"[%-.1c|%s]", "[%-.1c|next]"},
     };
     for (const Case &c : cases) {
         char out[32];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat"
 #pragma GCC diagnostic ignored "-Wformat-extra-args"
-        int n = rt_snprintf(out, sizeof out, c.format, 1);
+        int n = rt_snprintf(out, sizeof out, c.format, 7, "next");
 #pragma GCC diagnostic pop
         EXPECT_STREQ(c.shown, out) << c.format;
         EXPECT_EQ((int)strlen(c.shown), n) << c.format;
     }
+    char stars[32];
+    EXPECT_EQ(9, rt_snprintf(stars, sizeof stars, "[%*.*d|%d]", 8, 5, -12, 9));
+    EXPECT_STREQ("[%*.*d|9]", stars);
     // A 0 before the width is one of its digits.
     char out[16];
     EXPECT_EQ(7, rt_snprintf(out, sizeof out, "[%05d]", -42));

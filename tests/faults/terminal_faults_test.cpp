@@ -86,6 +86,15 @@ std::string numbered_lines(int count, int width)
     return text;
 }
 
+// What a row of the viewer begins with for line n of numbered_lines.
+std::string line_text(int n)
+{
+    return "Line " + std::to_string(n) + " ....";
+}
+
+// The rows of a page of the viewer.
+const int P = VIEWER_PAGE_ROWS;
+
 bool process_gone(pid_t pid, double seconds)
 {
     return wait_until([&] { return kill(pid, 0) != 0; }, seconds);
@@ -101,22 +110,22 @@ TEST(TerminalFaults, DocumentThatShrinksOrDisappearsWhileShown)
     Pane pane(dir.path(), korven + " M");
     ASSERT_TRUE(pane.wait_for(main_menu));
     pane.keys("Enter");
-    ASSERT_TRUE(pane.wait_for("Line 16 ...."));
+    ASSERT_TRUE(pane.wait_for(line_text(P)));
     pane.keys("PgDn");
-    ASSERT_TRUE(pane.wait_for("Line 32 ...."));
-    // Cut to 20 lines: page 3 has nothing left to read.
-    ASSERT_EQ(truncate((dir.path() + "/DEMO.DOC").c_str(), 20 * 72), 0);
+    ASSERT_TRUE(pane.wait_for(line_text(2 * P)));
+    // Cut to a page and four lines: page 3 has nothing left to read.
+    ASSERT_EQ(truncate((dir.path() + "/DEMO.DOC").c_str(), (P + 4) * 72), 0);
     pane.keys("PgDn");
     ASSERT_TRUE(pane.wait_for("Page    3")) << pane.screen();
     EXPECT_TRUE(pane.wait_for("...end of text...")) << pane.screen();
     // Back to page 1: what is left is read again.
     pane.keys("Home");
     ASSERT_TRUE(pane.wait_for("Page    1")) << pane.screen();
-    EXPECT_TRUE(pane.wait_for("Line 16 ....")) << pane.screen();
+    EXPECT_TRUE(pane.wait_for(line_text(P))) << pane.screen();
     // Removed while open: the open file still reads; the viewer goes on.
     ASSERT_EQ(unlink((dir.path() + "/DEMO.DOC").c_str()), 0);
     pane.keys("PgDn");
-    ASSERT_TRUE(pane.wait_for("Line 20 ....")) << pane.screen();
+    ASSERT_TRUE(pane.wait_for(line_text(P + 4))) << pane.screen();
     EXPECT_TRUE(pane.wait_for("...end of text...")) << pane.screen();
     pane.keys("Escape");
     EXPECT_TRUE(pane.wait_for(main_menu)) << pane.screen();
@@ -157,10 +166,44 @@ TEST(TerminalFaults, TerminalHungUpMidRunEndsTheProgram)
     pid_t pid = pane.pid();
     ASSERT_GT(pid, 0);
     pane.keys("Enter");
-    ASSERT_TRUE(pane.wait_for("Line 16"));
+    ASSERT_TRUE(pane.wait_for("Line " + std::to_string(P)));
     pane.kill_server();
     EXPECT_TRUE(process_gone(pid, 10)) << "the program still runs after the hang-up";
     if (kill(pid, 0) == 0)
+        kill(pid, SIGKILL);
+}
+
+// The terminal hangs up under nohup: no SIGHUP ends the program, so its
+// failed read must.  It ends within seconds (as SIGHUP, status 129 in the
+// shell) instead of reading a terminal that is gone forever or spinning on
+// it.
+TEST(TerminalFaults, TerminalHungUpUnderNohupEndsWhenItsReadFails)
+{
+    TempDir dir;
+    dir.write("DEMO.DOC", numbered_lines(40, 30));
+    // nohup sends its own output elsewhere: the program gets the terminal
+    // back through /dev/tty; the shell under nohup says how it ended.
+    std::string under_nohup =
+        "nohup sh -c '\"$0\" M <>/dev/tty >&0 & echo $! > program.pid; wait $!; "
+        "echo $? > status' " +
+        shell_quote(korven) + " 2>/dev/null; sleep 60";
+    Pane pane(dir.path(), "sh -c " + shell_quote(under_nohup));
+    ASSERT_TRUE(pane.wait_for(main_menu)) << pane.screen();
+    pid_t pid = (pid_t)atol(file_contents(dir.path() + "/program.pid").c_str());
+    ASSERT_GT(pid, 0);
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.wait_for("Line 16"));
+    pane.kill_server();
+    std::string status;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            status = file_contents(dir.path() + "/status");
+            return !status.empty();
+        },
+        10))
+        << "the program still runs after the hang-up";
+    EXPECT_EQ(status, "129\n");
+    if (status.empty())
         kill(pid, SIGKILL);
 }
 
@@ -199,7 +242,7 @@ TEST(TerminalFaults, TerminalThatStopsReadingOutput)
     ASSERT_GT(pid, 0);
     ASSERT_GT(server, 0);
     pane.keys("Enter");
-    ASSERT_TRUE(pane.wait_for("Line 16 ...."));
+    ASSERT_TRUE(pane.wait_for(line_text(P)));
     // Forty pages forward, then back and forth between page 41 and page 1.
     std::string keys;
     for (int i = 0; i < 40; i++)
@@ -215,7 +258,7 @@ TEST(TerminalFaults, TerminalThatStopsReadingOutput)
     kill(server, SIGCONT);
     EXPECT_LT(spent, 0.3) << "the program used the processor while the terminal did not read";
     EXPECT_TRUE(pane.wait_for("Page   41", 20)) << pane.screen();
-    EXPECT_TRUE(pane.wait_for("Line 656 ....")) << pane.screen();
+    EXPECT_TRUE(pane.wait_for(line_text(41 * P))) << pane.screen();
     pane.keys("Escape");
     EXPECT_TRUE(pane.wait_for(main_menu)) << pane.screen();
 }

@@ -30,13 +30,13 @@ TEST(DocumentBytes, BackspacesAndBellsShowAsGlyphsInTheirColumns)
     std::string row2 = "bell\a\a\aend";
     SimResult r = view(row1 + "\r\n" + row2 + "\r\n", "");
     ASSERT_EQ(r.outcome, SIM_RUNNING);
-    EXPECT_EQ(r.text(5, 3, 78), padded(row1, 76));
-    EXPECT_EQ(r.text(6, 3, 78), padded(row2, 76));
-    for (int row = 1; row <= 24; row++) {
-        EXPECT_EQ(r.character(1, row), 177) << "row " << row;
-        EXPECT_EQ(r.character(80, row), 177) << "row " << row;
+    EXPECT_EQ(page_text(r)[0], padded(row1, VIEWER_WIDTH));
+    EXPECT_EQ(page_text(r)[1], padded(row2, VIEWER_WIDTH));
+    for (int row = FRAME_TOP_ROW; row <= FRAME_BOTTOM_ROW; row++) {
+        EXPECT_EQ(r.character(FRAME_LEFT_COLUMN, row), FRAME_CHARACTER) << "row " << row;
+        EXPECT_EQ(r.character(FRAME_RIGHT_COLUMN, row), FRAME_CHARACTER) << "row " << row;
     }
-    EXPECT_EQ(r.text(5, 2, 2), " ");
+    EXPECT_EQ(r.text(VIEWER_FIRST_ROW, VIEWER_COLUMN - 1, VIEWER_COLUMN - 1), " ");
     EXPECT_EQ(r.bells, 0);
 }
 

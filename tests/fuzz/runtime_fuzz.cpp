@@ -104,7 +104,7 @@ template <int Left, typename... A> void call_with(size_t i, A... a)
 }
 
 // One conversion of the forms the program and its tools use, with the flag,
-// width, precision and length each allows.
+// width, precision and length each allows (a precision only for strings).
 void add_conversion(Bytes &in, std::vector<std::string> &texts)
 {
     static const char conversions[] = "dusc%";
@@ -125,7 +125,7 @@ void add_conversion(Bytes &in, std::vector<std::string> &texts)
     } else if (width % 100) {
         format += std::to_string(width % 100);
     }
-    if (conversion != 'c' && (flags & 32)) {
+    if (conversion == 's' && (flags & 32)) {
         uint8_t precision = in.byte();
         format += '.';
         if (flags & 64) {

@@ -12,8 +12,8 @@
 //
 // Every time the viewer waits for the user with a screen or a state it has
 // not had at the last check, the screen is checked: the page shown is the
-// one its footer names, row by row as a DOS text reader gives it (16 reads
-// of at most 79 characters; each row at most 76 characters of the
+// one its footer names, row by row as a DOS text reader gives it (a read
+// of at most 79 characters a row; each row at most the page's width of the
 // document's own bytes, every byte as its glyph, then blanks), and
 // 0 <= current_page <= furthest_page < 200.  The target allocates nothing,
 // so that libFuzzer never runs an input again to look for a leak.
@@ -24,11 +24,13 @@
 
 #include "config/config.h"
 #include "console/console.h"
+#include "console/layout.h"
 #include "console/mouse.h"
 #include "console/screen.h"
 #include "harness/scripted_user.h"
 #include "interaction/menu.h"
 #include "interaction/viewer.h"
+#include "platform/keys.h"
 #include "platform/pc/machine.h"
 #include "tests/fuzz/fuzz_host.h"
 #include "tests/support/viewer_status.h"
@@ -39,10 +41,22 @@ const char document_name[] = "DEMO.DOC";
 
 // The actions of script bytes 0 to 15.
 const UserAction action_table[16] = {
-    {USER_KEY, 0x1C0D, 0}, {USER_KEY, 0x5000, 0}, {USER_KEY, 0x5100, 0}, {USER_KEY, 0x4800, 0},
-    {USER_KEY, 0x4900, 0}, {USER_KEY, 0x4700, 0}, {USER_KEY, 0x4F00, 0}, {USER_KEY, 0x011B, 0},
-    {USER_KEY, 0x1C0A, 0}, {USER_KEY, 0x3B00, 0}, {USER_KEY, 0x4B00, 0}, {USER_CLICK, 1, 0},
-    {USER_CLICK, 2, 0},    {USER_CLICK, 3, 0},    {USER_CLICK, 4, 0},    {USER_KEY, 0x2247, 0},
+    {USER_KEY, KEY_WORD_ENTER, 0},
+    {USER_KEY, KEY_WORD_DOWN, 0},
+    {USER_KEY, KEY_WORD_PAGE_DOWN, 0},
+    {USER_KEY, KEY_WORD_UP, 0},
+    {USER_KEY, KEY_WORD_PAGE_UP, 0},
+    {USER_KEY, KEY_WORD_HOME, 0},
+    {USER_KEY, KEY_WORD_END, 0},
+    {USER_KEY, KEY_WORD_ESCAPE, 0},
+    {USER_KEY, KEY_WORD_LINE_FEED, 0},
+    {USER_KEY, KEY_WORD_F1, 0},
+    {USER_KEY, KEY_WORD_LEFT, 0},
+    {USER_CLICK, 1, 0},
+    {USER_CLICK, 2, 0},
+    {USER_CLICK, 3, 0},
+    {USER_CLICK, 4, 0},
+    {USER_KEY, key_word(0x22, 'G'), 0},
 };
 
 const uint8_t *script = 0;
@@ -51,12 +65,16 @@ size_t script_next = 0;
 int escapes_pushed = 0;
 jmp_buf stuck;
 
-// The rows a document may give: enough for the 200 pages the viewer may
-// show and one more.
-enum { MAX_ROWS = 201 * 16, ROW_WIDTH = 76, MAX_DOCUMENT = 16384 };
+// The rows a document may give: enough for the pages the viewer may show
+// and one more.
+enum {
+    MAX_ROWS = (VIEWER_MAX_PAGES + 1) * VIEWER_PAGE_ROWS,
+    ROW_WIDTH = VIEWER_WIDTH,
+    MAX_DOCUMENT = 16384
+};
 
 // The rows the document gives, in the order a DOS text reader reads them,
-// each as "%-76.76s" shows it: cut after 76 characters, blanks after.
+// each as the viewer shows it: cut after ROW_WIDTH characters, blanks after.
 char rows[MAX_ROWS][ROW_WIDTH];
 size_t row_count = 0;
 
@@ -106,11 +124,12 @@ void split_rows(const uint8_t *data, size_t size)
     }
 }
 
-// Whether columns 3 to 78 of a screen row show `want` (76 characters).
-bool row_shows(int row, const char *want)
+// Whether a screen row shows the `width` characters of `want` from a
+// column.
+bool row_shows(int row, int column, const char *want, int width = ROW_WIDTH)
 {
-    const uint16_t *cells = pc.video + (row - 1) * 80 + 2;
-    for (int i = 0; i < ROW_WIDTH; i++) {
+    const uint16_t *cells = pc.video + (row - 1) * SCREEN_COLUMNS + column - 1;
+    for (int i = 0; i < width; i++) {
         if ((char)(cells[i] & 0xFF) != want[i])
             return false;
     }
@@ -121,7 +140,7 @@ bool row_shows(int row, const char *want)
 bool row_blank(int row, int from, int to)
 {
     for (int c = from; c <= to; c++) {
-        if ((pc.video[(row - 1) * 80 + c - 1] & 0xFF) != ' ')
+        if ((pc.video[(row - 1) * SCREEN_COLUMNS + c - 1] & 0xFF) != ' ')
             return false;
     }
     return true;
@@ -133,7 +152,7 @@ const char *screen_text(int row, int from, int to)
     static char text[81];
     int n = 0;
     for (int c = from; c <= to; c++)
-        text[n++] = (char)(pc.video[(row - 1) * 80 + c - 1] & 0xFF);
+        text[n++] = (char)(pc.video[(row - 1) * SCREEN_COLUMNS + c - 1] & 0xFF);
     text[n] = 0;
     return text;
 }
@@ -177,14 +196,27 @@ void check_screen(void)
     if (v.current_page < 0 || v.current_page > v.furthest_page)
         fuzz_finding("current_page is outside 0 to furthest_page");
     if (v.furthest_page >= VIEWER_MAX_PAGES)
-        fuzz_finding("furthest_page is beyond the 200 entries of page_starts");
-    size_t first = (size_t)v.current_page * 16;
-    bool full = row_count >= first + 16;
-    for (int r = 0; r < 16; r++) {
+        fuzz_finding("furthest_page is beyond the entries of page_starts");
+    // The frame first: a page that reaches it is told as that.
+    for (int row = FRAME_TOP_ROW; row <= FRAME_BOTTOM_ROW; row++) {
+        if ((pc.video[(row - 1) * SCREEN_COLUMNS + FRAME_LEFT_COLUMN - 1] & 0xFF) !=
+                FRAME_CHARACTER ||
+            (pc.video[(row - 1) * SCREEN_COLUMNS + FRAME_RIGHT_COLUMN - 1] & 0xFF) !=
+                FRAME_CHARACTER)
+            fuzz_finding("the frame was written over");
+    }
+    for (int c = FRAME_LEFT_COLUMN; c <= FRAME_RIGHT_COLUMN; c++) {
+        if ((pc.video[(STATUS_ROW - 2) * SCREEN_COLUMNS + c - 1] & 0xFF) != FRAME_CHARACTER)
+            fuzz_finding("the frame's row above the status line was written over");
+    }
+    const int last_column = VIEWER_COLUMN + VIEWER_WIDTH - 1;
+    size_t first = (size_t)v.current_page * VIEWER_PAGE_ROWS;
+    bool full = row_count >= first + VIEWER_PAGE_ROWS;
+    for (int r = 0; r < VIEWER_PAGE_ROWS; r++) {
         const char *want = first + (size_t)r < row_count ? rows[first + (size_t)r] : blank_row;
-        if (row_shows(5 + r, want))
+        if (row_shows(VIEWER_FIRST_ROW + r, VIEWER_COLUMN, want))
             continue;  // the expected row is a piece of the document itself
-        const char *shown = screen_text(5 + r, 3, 78);
+        const char *shown = screen_text(VIEWER_FIRST_ROW + r, VIEWER_COLUMN, last_column);
         size_t length = ROW_WIDTH;
         while (length > 0 && shown[length - 1] == ' ')
             length--;
@@ -195,18 +227,15 @@ void check_screen(void)
         fuzz_finding("a row of the page is not the document's row");
     }
     const std::string want_footer = viewer_status(v.current_page + 1, !full);
-    if (!row_shows(23, want_footer.c_str())) {
-        fprintf(stderr, "footer [%s]\nexpected [%s]\n", screen_text(23, 3, 78),
-                want_footer.c_str());
+    const int status_end = STATUS_COLUMN + STATUS_WIDTH - 1;
+    if (!row_shows(STATUS_ROW, STATUS_COLUMN, want_footer.c_str(), STATUS_WIDTH)) {
+        fprintf(stderr, "footer [%s]\nexpected [%s]\n",
+                screen_text(STATUS_ROW, STATUS_COLUMN, status_end), want_footer.c_str());
         fuzz_finding("the footer does not match the page shown");
     }
-    if (!row_blank(4, 2, 79) || !row_blank(21, 2, 79))
-        fuzz_finding("body rows 4 and 21 are not blank");
-    for (int row = 1; row <= 24; row++) {
-        if ((pc.video[(row - 1) * 80] & 0xFF) != 177 ||
-            (pc.video[(row - 1) * 80 + 79] & 0xFF) != 177)
-            fuzz_finding("the frame was written over");
-    }
+    if (!row_blank(BODY_TOP_ROW, BODY_LEFT_COLUMN, BODY_RIGHT_COLUMN) ||
+        !row_blank(BODY_BOTTOM_ROW, BODY_LEFT_COLUMN, BODY_RIGHT_COLUMN))
+        fuzz_finding("the body's first or last row, above and below the page, is not blank");
 }
 
 void wait_hook(void)
@@ -219,7 +248,7 @@ void wait_hook(void)
         if (escapes_pushed >= 2)
             longjmp(stuck, 1);
         escapes_pushed++;
-        user_act({USER_KEY, 0x011B, 0});
+        user_act({USER_KEY, KEY_WORD_ESCAPE, 0});
         return;
     }
     uint8_t b = script[script_next++];
@@ -272,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_finding("the document was not opened exactly once");
     if (pc.mouse.hide_count != hide_count)
         fuzz_finding("the mouse pointer was not shown again as it was");
-    if (!row_blank(23, 3, 78))
+    if (!row_blank(STATUS_ROW, STATUS_COLUMN, STATUS_COLUMN + STATUS_WIDTH - 1))
         fuzz_finding("the status line was not blanked on leaving");
     return 0;
 }

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/keys.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/screen_test.h"
 
 namespace {
@@ -143,6 +145,33 @@ std::string shell(const std::string &command, int *status)
 std::string in_quotes(const std::string &text)
 {
     return "'" + text + "'";
+}
+
+// Every key name of the one key table is a token that korven-sim takes and
+// that its help, its manual page and the README list (the function keys F1
+// to F10 as that range).
+TEST(KorvenSim, EveryKeyNameIsATokenAndDocumented)
+{
+    int status = -1;
+    const std::string help = shell(std::string(KORVEN_SIM) + " --help", &status);
+    ASSERT_EQ(status, 0);
+    const std::string manual = file_contents(source_path("docs/man/korven-sim.1"));
+    const std::string readme = file_contents(source_path("README.md"));
+    for (const KeyName &key : KEY_NAMES) {
+        const std::string name = key.name;
+        SCOPED_TRACE(name);
+        std::string out = sim_command("Enter " + name, &status);
+        EXPECT_EQ(status, 0) << out;
+        bool function_key = name.size() >= 2 && name[0] == 'F' && isdigit((unsigned char)name[1]);
+        const std::string help_form = function_key ? "F1 to F10" : name;
+        const std::string manual_form = function_key ? "F1 \" to \" F10" : name;
+        const std::string readme_form = function_key ? "`F1` to\n  `F10`" : "`" + name + "`";
+        EXPECT_NE(help.find(help_form), std::string::npos) << "korven-sim --help does not list it";
+        EXPECT_NE(manual.find(manual_form), std::string::npos)
+            << "docs/man/korven-sim.1's TOKENS do not list it";
+        EXPECT_NE(readme.find(readme_form), std::string::npos)
+            << "README.md's korven-sim tokens do not list it";
+    }
 }
 
 // A wrong command line: the argument at fault named in the first line,

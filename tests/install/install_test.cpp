@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,15 +47,50 @@ int count_lines(const std::string &text)
     return lines;
 }
 
+// The tests read no user's or machine's colours: every program they start
+// has a HOME of their own with nothing in it, no XDG_CONFIG_HOME, and an
+// empty directory for the system-wide colours file (KORVEN_SYSCONFDIR, in
+// place of /etc/korven).  A test that wants such a file makes its own.
+class NoUsersOrMachinesFiles : public ::testing::Environment {
+  public:
+    void SetUp() override
+    {
+        home_ = new TempDir;
+        system_ = new TempDir;
+        setenv("HOME", home_->path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        setenv("KORVEN_SYSCONFDIR", system_->path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        delete home_;
+        delete system_;
+    }
+
+  private:
+    TempDir *home_ = 0;
+    TempDir *system_ = 0;
+};
+::testing::Environment *const no_users_or_machines_files =
+    ::testing::AddGlobalTestEnvironment(new NoUsersOrMachinesFiles);
+
+// Where a file goes: into a plain `cmake --install` and the packages alike,
+// into a plain installation only (the licence, which a package says in its
+// copyright file), or into a package only (its documentation directory and
+// lintian's overrides).
+enum Where { EVERYWHERE, PLAIN_ONLY, PACKAGE_ONLY };
+
 // One installed file: where it lies under the prefix, where it comes from
 // (empty: a built file, checked only for being there; a source ending in
-// .gz is compared with the file gzip -9n makes of it), whether it is a
-// program, and the package that holds it.
+// .gz is compared with the file gzip -9n makes of it; "A+B" is A followed
+// by B), whether it is a program, the package that holds it, and whether a
+// plain installation holds it.
 struct InstalledFile {
     std::string path;
     std::string source;
     bool program;
     std::string package;
+    Where where;
 };
 
 const char *const PACKAGES[] = {"korven", "korven-dos", "korven-tools"};
@@ -62,57 +98,116 @@ const char *const PACKAGES[] = {"korven", "korven-dos", "korven-tools"};
 std::vector<InstalledFile> layout()
 {
     std::vector<InstalledFile> files = {
-        {"bin/korven", "", true, "korven"},
-        {"bin/korven-sim", "", true, "korven-tools"},
-        {"share/man/man1/korven.1.gz", "docs/man/korven.1.gz", false, "korven"},
-        {"share/man/man1/korven-sim.1.gz", "docs/man/korven-sim.1.gz", false, "korven-tools"},
-        {"share/doc/korven/README", "packaging/README", false, "korven"},
-        {"share/lintian/overrides/korven", "packaging/lintian/korven", false, "korven"},
-        {"share/korven/diskette/PLAYBACK.EXE", "diskette/PLAYBACK.EXE", true, "korven"},
-        {"share/korven/diskette/INTERACT.EXE", "diskette/INTERACT.EXE", true, "korven"},
+        {"bin/korven", "", true, "korven", EVERYWHERE},
+        {"bin/korven-sim", "", true, "korven-tools", EVERYWHERE},
+        {"share/man/man1/korven.1.gz", "docs/man/korven.1.gz", false, "korven", EVERYWHERE},
+        {"share/man/man1/korven-sim.1.gz", "docs/man/korven-sim.1.gz", false, "korven-tools",
+         EVERYWHERE},
+        {"share/doc/korven/LICENSE", "LICENSE", false, "", PLAIN_ONLY},
+        {"share/doc/korven/NOTICE", "NOTICE", false, "", PLAIN_ONLY},
+        {"share/doc/korven/README", "packaging/README", false, "korven", PACKAGE_ONLY},
+        {"share/lintian/overrides/korven", "packaging/lintian/korven", false, "korven",
+         PACKAGE_ONLY},
+        {"share/korven/diskette/PLAYBACK.EXE", "diskette/PLAYBACK.EXE", true, "korven", EVERYWHERE},
+        {"share/korven/diskette/INTERACT.EXE", "diskette/INTERACT.EXE", true, "korven", EVERYWHERE},
     };
     for (const char *package : PACKAGES) {
         std::string doc = std::string("share/doc/") + package;
-        files.push_back({doc + "/copyright", "packaging/copyright", false, package});
-        files.push_back({doc + "/changelog.gz", "packaging/changelog.gz", false, package});
+        // korven-sim carries the console font's glyphs: its package says
+        // the font's licence too.
+        std::string copyright = std::string(package) == "korven-tools"
+                                    ? "packaging/copyright+packaging/copyright-font"
+                                    : "packaging/copyright";
+        files.push_back({doc + "/copyright", copyright, false, package, PACKAGE_ONLY});
+        files.push_back(
+            {doc + "/changelog.gz", "packaging/changelog.gz", false, package, PACKAGE_ONLY});
     }
     for (const char *name : {KORVEN_DISKETTE_DOCUMENTS, "KORVEN.MGR"})
         files.push_back({std::string("share/korven/diskette/") + name,
-                         std::string("diskette/") + name, false, "korven"});
+                         std::string("diskette/") + name, false, "korven", EVERYWHERE});
 #if KORVEN_DOS_BUILD_ON
-    for (const char *name : {"KORVEN.COM", "PLAYBACK.EXE", "INTERACT.EXE", "KORVEN.IMG"})
-        files.push_back({std::string("share/korven/dos/") + name, "", false, "korven-dos"});
+    for (const char *name : {"KORVEN.COM", "PLAYBACK.EXE", "INTERACT.EXE"})
+        files.push_back(
+            {std::string("share/korven/dos/") + name, "", false, "korven-dos", EVERYWHERE});
+#endif
+#if KORVEN_DISKETTE_IMAGE_ON
+    files.push_back({"share/korven/dos/KORVEN.IMG", "", false, "korven-dos", EVERYWHERE});
 #endif
     return files;
 }
 
-// What a source of the layout must be installed as: the file itself, or
-// for NAME.gz, NAME compressed with gzip -9n.
+// What a source of the layout must be installed as: the file itself, for
+// NAME.gz NAME compressed with gzip -9n, for A+B the two one after the
+// other.
 std::string expected_bytes(const std::string &source)
 {
+    size_t plus = source.find('+');
+    if (plus != std::string::npos)
+        return expected_bytes(source.substr(0, plus)) + expected_bytes(source.substr(plus + 1));
     if (source.size() > 3 && source.compare(source.size() - 3, 3, ".gz") == 0)
         return run_command({"gzip", "-9n", "-c", source_path(source.substr(0, source.size() - 3))})
             .out;
     return file_contents(source_path(source));
 }
 
-// Checks the tree under root against the layout: every file of `package`
-// (of every package when empty) is there, and no file of another package.
+// Every file, link and directory under root, as "MODE PATH" lines (the
+// mode in octal, the path from root), sorted.
+std::vector<std::string> tree_listing(const std::string &root)
+{
+    std::string listing =
+        run_command(
+            {"sh", "-c", "cd \"$0\" && find . -mindepth 1 -printf '%y %m %P\\n' | sort", root})
+            .out;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < listing.size();) {
+        size_t end = listing.find('\n', at);
+        lines.push_back(listing.substr(at, end - at));
+        at = end == std::string::npos ? listing.size() : end + 1;
+    }
+    return lines;
+}
+
+// Checks the tree under root against the layout: a plain installation
+// (package empty) or one package holds exactly its files, nothing else,
+// each with the right bytes; every directory is 0755, every program 0755 and
+// every other file 0644.
 void expect_layout(const std::string &root, const std::string &package = "")
 {
-    for (const InstalledFile &f : layout()) {
-        std::string path = root + "/" + f.path;
-        if (!package.empty() && f.package != package) {
-            EXPECT_FALSE(exists(path)) << f.path << " is in " << package;
+    const std::vector<InstalledFile> files = layout();
+    std::vector<std::string> expected;
+    for (const InstalledFile &f : files) {
+        bool here = package.empty() ? f.where != PACKAGE_ONLY
+                                    : f.package == package && f.where != PLAIN_ONLY;
+        if (!here)
             continue;
-        }
+        expected.push_back(f.path);
+        std::string path = root + "/" + f.path;
         EXPECT_TRUE(exists(path)) << f.path << " is not installed";
         EXPECT_EQ(executable(path), f.program) << f.path;
         if (!f.source.empty()) {
             EXPECT_EQ(file_contents(path), expected_bytes(f.source)) << f.path;
         }
     }
-#if KORVEN_DOS_BUILD_ON
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> found;
+    for (const std::string &line : tree_listing(root)) {
+        std::string kind = line.substr(0, 1);
+        std::string mode = line.substr(2, line.find(' ', 2) - 2);
+        std::string path = line.substr(line.find(' ', 2) + 1);
+        if (kind == "d") {
+            EXPECT_EQ(mode, "755") << "the directory " << path;
+            continue;
+        }
+        found.push_back(path);
+        bool program = std::find_if(files.begin(), files.end(), [&](const InstalledFile &f) {
+                           return f.path == path && f.program;
+                       }) != files.end();
+        EXPECT_EQ(mode, program ? "755" : "644") << path;
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected) << (package.empty() ? "the plain installation" : package)
+                               << " holds other files than its own";
+#if KORVEN_DISKETTE_IMAGE_ON
     if (package.empty() || package == "korven-dos") {
         struct stat st;
         ASSERT_EQ(stat((root + "/share/korven/dos/KORVEN.IMG").c_str(), &st), 0);
@@ -121,14 +216,30 @@ void expect_layout(const std::string &root, const std::string &package = "")
 #endif
 }
 
-// What --version prints, as GNU programs print it.
+// What --version prints, as GNU programs print it; korven-sim names the
+// console font's licence too.
 std::string version_text(const std::string &program)
 {
-    return program + " " KORVEN_VERSION "\n"
-                     "Copyright (C) 2026 The KORVEN III Demo developers\n"
-                     "License MIT: <https://opensource.org/licenses/MIT>.\n"
-                     "This is free software: you are free to change and redistribute it.\n"
-                     "There is NO WARRANTY, to the extent permitted by law.\n";
+    std::string font;
+    if (program == "korven-sim")
+        font = "Its pictures are drawn with the glyphs of the 8x16 console font\n"
+               "default8x16 of Debian's console-data package, under the GNU GPL\n"
+               "version 2: <https://www.gnu.org/licenses/old-licenses/gpl-2.0.html>;\n"
+               "korven-sim as a whole is distributed under that licence.\n";
+    return program +
+           " " KORVEN_VERSION "\n"
+           "Copyright (C) 2026 The KORVEN III Demo developers\n"
+           "License MIT: <https://opensource.org/licenses/MIT>.\n" +
+           font +
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+// The command line that runs argv with the umask given.
+std::vector<std::string> with_umask(const std::string &umask, std::vector<std::string> argv)
+{
+    argv.insert(argv.begin(), {"sh", "-c", "umask " + umask + " && exec \"$@\"", "sh"});
+    return argv;
 }
 
 // A tree installed with `cmake --install` into a DESTDIR of its own; the
@@ -137,20 +248,51 @@ struct Installed {
     TempDir destdir;
     std::string root = destdir.path() + PREFIX;
     ProgramRun install;
-    Installed()
+    explicit Installed(const std::string &umask = "022")
     {
-        install = run_command({KORVEN_CMAKE, "--install", KORVEN_BUILD_DIR, "--prefix", PREFIX}, "",
-                              {"DESTDIR=" + destdir.path()});
+        install = run_command(
+            with_umask(umask, {KORVEN_CMAKE, "--install", KORVEN_BUILD_DIR, "--prefix", PREFIX}),
+            "", {"DESTDIR=" + destdir.path()});
     }
     std::string korven() const { return root + "/bin/korven"; }
     std::string diskette() const { return root + "/share/korven/diskette"; }
 };
 
+// A plain installation holds the programs, the diskette, the manual pages
+// and the licence, with the modes of a system's files whatever the umask
+// of whoever installs; nothing only a package has.
 TEST(Install, EveryFileLandsInItsPlaceUnderTheChosenPrefix)
 {
-    Installed tree;
-    ASSERT_EQ(tree.install.status, 0) << tree.install.out << tree.install.err;
-    expect_layout(tree.root);
+    for (const char *umask : {"022", "077", "002"}) {
+        SCOPED_TRACE(std::string("umask ") + umask);
+        Installed tree(umask);
+        ASSERT_EQ(tree.install.status, 0) << tree.install.out << tree.install.err;
+        expect_layout(tree.root);
+        // The directories the installation made above the prefix too.
+        for (const char *above : {"/opt", PREFIX}) {
+            struct stat st;
+            ASSERT_EQ(stat((tree.destdir.path() + above).c_str(), &st), 0) << above;
+            EXPECT_EQ(st.st_mode & 07777, 0755u) << above;
+        }
+    }
+}
+
+// A directory the installation did not make and that is not the project's
+// own keeps its mode: ~/.local/bin, say, made 0700 by its owner.
+TEST(Install, AnExistingDirectoryOfTheUsersKeepsItsMode)
+{
+    TempDir destdir;
+    std::string bin = destdir.path() + PREFIX + "/bin";
+    ASSERT_EQ(run_command({"mkdir", "-p", "-m", "700", bin}).status, 0);
+    ProgramRun install = run_command(
+        with_umask("077", {KORVEN_CMAKE, "--install", KORVEN_BUILD_DIR, "--prefix", PREFIX}), "",
+        {"DESTDIR=" + destdir.path()});
+    ASSERT_EQ(install.status, 0) << install.err;
+    struct stat st;
+    ASSERT_EQ(stat(bin.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(stat((destdir.path() + PREFIX + "/share/korven").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
 
 TEST(Install, VersionAndHelpNeedNoTerminal)
@@ -440,10 +582,10 @@ std::string intro_in_colour(const std::string &korven, const std::string &start_
 }
 
 // On the installed diskette, the colours come from the user's own
-// KORVEN.MGR ($XDG_CONFIG_HOME/korven, else ~/.config/korven) before the
-// diskette's; a diskette the user chose or the current directory's keeps its
-// own.  What each road must show is korven on a diskette directory holding
-// the colours file that must have been read.
+// KORVEN.MGR ($XDG_CONFIG_HOME/korven, else ~/.config/korven), then the
+// system's (KORVEN_SYSCONFDIR, else /etc/korven), before the diskette's; a
+// diskette the user chose or the current directory's keeps its own.  What each road must show is
+// korven on a diskette directory holding the colours file that must have been read.
 TEST(Install, TheInstalledDisketteTakesTheUsersColoursFirst)
 {
     Installed tree;
@@ -477,6 +619,11 @@ TEST(Install, TheInstalledDisketteTakesTheUsersColoursFirst)
 
     std::string h = "HOME=" + shell_quote(home.path());
     std::string x = "XDG_CONFIG_HOME=" + shell_quote(xdg.path());
+    // The system's file, in a directory of the test's own.
+    TempDir system, empty_home;
+    system.write("KORVEN.MGR", GREEN_COLOURS);
+    std::string s = "KORVEN_SYSCONFDIR=" + shell_quote(system.path());
+    std::string no_user = "HOME=" + shell_quote(empty_home.path());
     struct ColourRoad {
         const char *what;
         std::string start_in;
@@ -496,6 +643,11 @@ TEST(Install, TheInstalledDisketteTakesTheUsersColoursFirst)
         {"--diskette keeps its own file", unrelated.path(), h + " " + x,
          " --diskette " + chosen.path(), shown_builtin},
         {"the current directory keeps its own file", chosen.path(), h + " " + x, "", shown_builtin},
+        {"no user's file: the system's", unrelated.path(), no_user + " " + s, "", shown_green},
+        {"the user's file before the system's", unrelated.path(), h + " " + x + " " + s, "",
+         shown_blue},
+        {"--diskette keeps its own file, not the system's", unrelated.path(), no_user + " " + s,
+         " --diskette " + chosen.path(), shown_builtin},
     };
     for (const ColourRoad &road : colour_roads)
         EXPECT_TRUE(intro_in_colour(korven, road.start_in, road.environment, road.arguments) ==
@@ -575,6 +727,21 @@ TEST(Install, TheEmulatedPcShowsTheDiskettesDocumentToCompareWith)
     EXPECT_NE(screen.find(first_line), std::string::npos) << screen;
 }
 
+// The text of a manual page's section, from its .SH line to the next.
+std::string man_section(const std::string &page, const std::string &name)
+{
+    size_t start = page.find("\n.SH " + name + "\n");
+    if (start == std::string::npos)
+        return "";
+    size_t end = page.find("\n.SH ", start + 1);
+    return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool have(const char *program)
+{
+    return run_command({"sh", "-c", std::string("command -v ") + program}).status == 0;
+}
+
 // The manual pages: groff with every warning says nothing, each has the
 // sections a user looks for, and its header carries the version.
 TEST(Install, ManualPagesAreCleanAndComplete)
@@ -602,19 +769,78 @@ TEST(Install, ManualPagesAreCleanAndComplete)
     for (const char *told : {"VELDRIX", "NO_COLOR", "TERM", "\\-\\-diskette", "\\-\\-help",
                              "\\-\\-version", "KORVEN.MGR", "share/korven/diskette"})
         EXPECT_NE(korven.find(told), std::string::npos) << "korven.1 does not tell " << told;
+
+    // Every variable korven reads from its environment has its entry under
+    // ENVIRONMENT, and every colours file it may read its own under FILES.
+    std::string environment = man_section(korven, "ENVIRONMENT");
+    ProgramRun read = run_command(
+        {"sh", "-c", "cd \"$0\" && grep -ho 'getenv(\"[A-Z_]*\")' platform/posix/*.cpp | sort -u",
+         KORVEN_SOURCE_DIR});
+    std::vector<std::string> variables = {"VELDRIX", "LANG", "LC_ALL", "LC_CTYPE"};
+    for (size_t at = 0; at < read.out.size();) {
+        size_t end = read.out.find('\n', at);
+        std::string call = read.out.substr(at, end - at);
+        variables.push_back(call.substr(8, call.size() - 10));
+        at = end == std::string::npos ? read.out.size() : end + 1;
+    }
+    EXPECT_GT(variables.size(), 8u) << read.out << read.err;
+    for (const std::string &name : variables)
+        EXPECT_NE(environment.find(name), std::string::npos)
+            << "ENVIRONMENT in korven.1 does not tell " << name;
+    std::string files = man_section(korven, "FILES");
+    for (const char *colours :
+         {".IR $XDG_CONFIG_HOME/korven/KORVEN.MGR \", \" "
+          "~/.config/korven/KORVEN.MGR\n",
+          ".I /etc/korven/KORVEN.MGR\n", ".I /usr/share/korven/diskette/KORVEN.MGR\n"})
+        EXPECT_NE(files.find(std::string(".TP\n") + colours), std::string::npos)
+            << "FILES in korven.1 has no entry " << colours;
+
+    // korven-sim's synopsis names every option its usage names.
+    std::string sim = file_contents(source_path("docs/man/korven-sim.1"));
+    std::string synopsis = man_section(sim, "SYNOPSIS");
+    std::string usage = run_command({std::string(KORVEN_BUILD_DIR) + "/korven-sim", "--help"}).out;
+    usage = usage.substr(0, usage.find("\n\n"));
+    int options = 0;
+    for (size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+        size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        std::string option = usage.substr(at, end - at);
+        if (option == "--")
+            continue;
+        options++;
+        std::string escaped;
+        for (char c : option)
+            escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(synopsis.find(escaped), std::string::npos)
+            << "korven-sim.1's synopsis lacks " << option;
+    }
+    EXPECT_GT(options, 10) << usage;
 }
 
-// The Debian packages, made by cpack into a directory of their own.
+// mandoc's checker, as strict as it is, has nothing to say of either page.
+TEST(Install, ManualPagesPassMandocsLint)
+{
+    if (!have("mandoc"))
+        GTEST_SKIP() << "mandoc is missing (Debian package mandoc): the pages are not linted";
+    for (const char *page : {"docs/man/korven.1", "docs/man/korven-sim.1"}) {
+        ProgramRun lint = run_command({"mandoc", "-Tlint", "-Wall", source_path(page)});
+        EXPECT_EQ(lint.status, 0) << page << "\n" << lint.out << lint.err;
+        EXPECT_EQ(lint.out + lint.err, "") << page;
+    }
+}
+
+// The Debian packages, made by cpack into a directory of their own, with
+// the umask and the environment given.
 struct Packages {
     TempDir work;
     ProgramRun cpack;
     std::string architecture;
-    Packages()
+    explicit Packages(const std::string &umask = "022",
+                      const std::vector<std::string> &variables = {})
     {
-        cpack =
-            run_command({KORVEN_CPACK, "-G", "DEB", "--config",
-                         std::string(KORVEN_BUILD_DIR) + "/CPackConfig.cmake", "-B", work.path()},
-                        work.path());
+        cpack = run_command(with_umask(umask, {KORVEN_CPACK, "-G", "DEB", "--config",
+                                               std::string(KORVEN_BUILD_DIR) + "/CPackConfig.cmake",
+                                               "-B", work.path()}),
+                            work.path(), variables);
         architecture = run_command({"dpkg", "--print-architecture"}).out;
         architecture = architecture.substr(0, architecture.find('\n'));
     }
@@ -625,18 +851,14 @@ struct Packages {
     }
 };
 
-bool have(const char *program)
-{
-    return run_command({"sh", "-c", std::string("command -v ") + program}).status == 0;
-}
-
 // The packages, unpacked where no root rights are needed: each holds its
 // part of the layout, says what it depends on, and runs.
 TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
 {
     if (!have("dpkg-deb"))
         GTEST_SKIP() << "dpkg-deb is missing: the Debian packages are not tested";
-    Packages made;
+    // Made under a umask that would take every mode's group and other bits.
+    Packages made("077");
     ASSERT_EQ(made.cpack.status, 0) << made.cpack.out << made.cpack.err;
     struct Case {
         std::string package;
@@ -662,6 +884,19 @@ TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
         }
         std::string description = run_command({"dpkg-deb", "-f", deb, "Description"}).out;
         EXPECT_GT(count_lines(description), 2) << description;
+        // Every entry of the package is root's, a directory or a program
+        // 0755, any other file 0644.
+        ProgramRun entries =
+            run_command({"sh", "-c", "dpkg-deb -c \"$0\" | awk '{print $1, $2}' | sort -u", deb});
+        EXPECT_EQ(entries.status, 0);
+        for (size_t at = 0; at < entries.out.size();) {
+            size_t end = entries.out.find('\n', at);
+            std::string entry = entries.out.substr(at, end - at);
+            EXPECT_TRUE(entry == "drwxr-xr-x root/root" || entry == "-rw-r--r-- root/root" ||
+                        entry == "-rwxr-xr-x root/root")
+                << entry;
+            at = end == std::string::npos ? entries.out.size() : end + 1;
+        }
         std::string root = made.work.path() + "/" + c.package;
         ASSERT_EQ(run_command({"dpkg", "-x", deb, root}).status, 0);
         expect_layout(root + "/usr", c.package);
@@ -710,14 +945,19 @@ TEST(Package, LintianFindsNothingInAnyPackage)
     if (!KORVEN_AS_RELEASED)
         GTEST_SKIP() << "built with the sanitizers or gcov's counters, not as the packages are: "
                         "lintian is run in the release tree";
-    Packages made;
-    ASSERT_EQ(made.cpack.status, 0) << made.cpack.out << made.cpack.err;
-    // lintian leaves some of its temporary files behind: they go into the
-    // packages' own directory, which is removed with it.
-    const std::string lintian_temporary = "TMPDIR=" + made.work.path();
-    for (const char *package : PACKAGES) {
-        ProgramRun lintian = run_command({"env", lintian_temporary, "lintian", "-EvIL", "+pedantic",
-                                          "--no-cfg", made.deb(package)});
+    // Under a umask that leaves the group write bit, and one that leaves
+    // nothing to others.
+    for (const char *umask : {"002", "077"}) {
+        SCOPED_TRACE(std::string("umask ") + umask);
+        Packages made(umask);
+        ASSERT_EQ(made.cpack.status, 0) << made.cpack.out << made.cpack.err;
+        // lintian leaves some of its temporary files behind: they go into the
+        // packages' own directory, which is removed with it.
+        std::vector<std::string> argv = {
+            "env", "TMPDIR=" + made.work.path(), "lintian", "-EvIL", "+pedantic", "--no-cfg"};
+        for (const char *package : PACKAGES)
+            argv.push_back(made.deb(package));
+        ProgramRun lintian = run_command(argv);
         std::string tags;
         size_t at = 0;
         while (at < lintian.out.size()) {
@@ -728,51 +968,99 @@ TEST(Package, LintianFindsNothingInAnyPackage)
                 tags += line + "\n";
             at = end == std::string::npos ? lintian.out.size() : end + 1;
         }
-        EXPECT_EQ(tags, "") << package << "\n" << lintian.err;
-        EXPECT_EQ(lintian.status, 0) << package << "\n" << lintian.out << lintian.err;
+        EXPECT_EQ(tags, "") << lintian.err;
+        EXPECT_EQ(lintian.status, 0) << lintian.out << lintian.err;
     }
 }
 
-// Two cpack runs of the same build give the same bytes; the time stamps in
-// them are the commit's date.
+// The date of the sources the build took (SOURCE_DATE_EPOCH), and, in a
+// git checkout, the date of the commit it must be.
+long source_date()
+{
+    long when = strtol(file_contents(KORVEN_SOURCE_DATE_FILE).c_str(), 0, 10);
+    ProgramRun commit =
+        run_command({"git", "-c", std::string("safe.directory=") + KORVEN_SOURCE_DIR, "-C",
+                     KORVEN_SOURCE_DIR, "log", "-1", "--format=%ct"});
+    if (commit.status == 0) {
+        EXPECT_EQ(when, strtol(commit.out.c_str(), 0, 10))
+            << "the build's date of the sources is not the commit's";
+    }
+    return when;
+}
+
+// Two cpack runs of the same build, by users with another umask, time zone
+// and locale, give the same bytes; the time stamps in them are the date of
+// the sources.
 TEST(Package, TwoRunsGiveTheSameBytes)
 {
     if (!have("dpkg-deb"))
         GTEST_SKIP() << "dpkg-deb is missing: the Debian packages are not tested";
-    Packages first;
+    Packages first("022", {"TZ=UTC0", "LC_ALL=C"});
     ASSERT_EQ(first.cpack.status, 0) << first.cpack.err;
     // A second apart, so that a time stamp of the run itself would differ.
     sleep(1);
-    Packages second;
+    Packages second("077", {"TZ=ZZZ-14", "LC_ALL=C.UTF-8"});
     ASSERT_EQ(second.cpack.status, 0) << second.cpack.err;
     for (const char *package : PACKAGES) {
         std::string a = file_contents(first.deb(package));
         EXPECT_FALSE(a.empty()) << package;
         EXPECT_TRUE(a == file_contents(second.deb(package))) << package << " differs";
     }
-    ProgramRun commit = run_command({"git", "-C", KORVEN_SOURCE_DIR, "log", "-1", "--format=%ct"});
-    if (commit.status != 0)
-        return;  // not a git checkout
-    long when = strtol(commit.out.c_str(), 0, 10);
-    ProgramRun listing = run_command({"sh", "-c",
-                                      "dpkg-deb --fsys-tarfile \"$0\" | tar -tv --full-time "
-                                      "--numeric-owner -f - | awk '{print $4, $5}' | sort -u",
-                                      first.deb("korven")});
+    time_t t = (time_t)source_date();
     char expected[64];
-    time_t t = (time_t)when;
     strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S\n", gmtime(&t));
-    EXPECT_EQ(listing.out, expected) << "the time stamps in korven's package";
+    for (const char *package : PACKAGES) {
+        ProgramRun listing = run_command({"sh", "-c",
+                                          "dpkg-deb --fsys-tarfile \"$0\" | TZ=UTC0 tar -tv "
+                                          "--full-time --numeric-owner -f - | awk '{print $4, $5}' "
+                                          "| sort -u",
+                                          first.deb(package)});
+        EXPECT_EQ(listing.out, expected) << "the time stamps in " << package;
+    }
 }
 
-// The manual pages and the changelog as Debian wants them: gzip -9n, so
-// without the file's name or time.
+#if KORVEN_DISKETTE_IMAGE_ON
+// Every file of the diskette image, and its volume label, is dated with the
+// date of the sources, in UTC (created, last read, last written): not with
+// the times the checkout's files happen to have.
+TEST(Install, TheDisketteImageIsDatedWithTheSources)
+{
+    std::string image = file_contents(std::string(KORVEN_BUILD_DIR) + "/dos/KORVEN.IMG");
+    ASSERT_EQ(image.size(), 1474560u);
+    auto word = [&](size_t at) {
+        return (unsigned)(unsigned char)image[at] | (unsigned)(unsigned char)image[at + 1] << 8;
+    };
+    time_t t = (time_t)source_date();
+    struct tm when;
+    gmtime_r(&t, &when);
+    unsigned date = (unsigned)((when.tm_year - 80) << 9 | (when.tm_mon + 1) << 5 | when.tm_mday);
+    unsigned clock = (unsigned)(when.tm_hour << 11 | when.tm_min << 5 | when.tm_sec / 2);
+    // The boot sector: bytes a sector, reserved sectors, FATs, root
+    // directory entries, sectors a FAT.
+    size_t root = (word(14) + (size_t)(unsigned char)image[16] * word(22)) * word(11);
+    int entries = 0;
+    for (size_t e = root; e < root + 32u * word(17); e += 32) {
+        if (image[e] == 0 || (unsigned char)image[e] == 0xE5)
+            continue;
+        entries++;
+        std::string name = image.substr(e, 11);
+        EXPECT_EQ(word(e + 16), date) << name << " created";
+        EXPECT_EQ(word(e + 14), clock) << name << " created";
+        EXPECT_EQ(word(e + 18), date) << name << " last read";
+        EXPECT_EQ(word(e + 24), date) << name << " last written";
+        EXPECT_EQ(word(e + 22), clock) << name << " last written";
+    }
+    EXPECT_EQ(entries, 12) << "the volume label, KORVEN.COM, 8 files of the diskette, 2 stand-ins";
+}
+#endif
+
+// The manual pages and the changelog, as the build makes them for every
+// installation, as Debian wants them: gzip -9n, so without the file's name
+// or time.
 TEST(Install, CompressedFilesCarryNoNameOrTime)
 {
-    Installed tree;
-    ASSERT_EQ(tree.install.status, 0) << tree.install.err;
-    for (const char *path : {"share/man/man1/korven.1.gz", "share/man/man1/korven-sim.1.gz",
-                             "share/doc/korven/changelog.gz"}) {
-        std::string bytes = file_contents(tree.root + "/" + path);
+    for (const char *path : {"korven.1.gz", "korven-sim.1.gz", "changelog.gz"}) {
+        std::string bytes = file_contents(std::string(KORVEN_BUILD_DIR) + "/gzip/" + path);
         ASSERT_GT(bytes.size(), 10u) << path;
         EXPECT_EQ(bytes.substr(0, 2), "\x1f\x8b") << path;
         EXPECT_EQ(bytes[3] & 0x08, 0) << path << " holds a file name";

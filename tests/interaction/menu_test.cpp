@@ -8,6 +8,7 @@
 
 #include "console/screen.h"
 #include "interaction/menu.h"
+#include "platform/keys.h"
 #include "platform/pc/machine.h"
 #include "shell/shell.h"
 #include "tests/support/key_script.h"
@@ -18,19 +19,8 @@ namespace {
 
 const int STILL_WAITING = -999;
 
-enum : uint16_t {
-    K_ENTER = 0x1C0D,
-    K_LF = 0x1C0A,
-    K_ESC = 0x011B,
-    K_UP = 0x4800,
-    K_DOWN = 0x5000,
-    K_PGUP = 0x4900,
-    K_PGDN = 0x5100,
-    K_ALT_F1 = 0x6800,
-    K_F1 = 0x3B00,
-    K_HOME = 0x4700,
-    K_A = 0x1E61
-};
+// The letter a as its key types it.
+const uint16_t KEY_WORD_A = key_word(0x1E, 'a');
 
 class MenuTest : public ::testing::Test {
   protected:
@@ -41,12 +31,21 @@ class MenuTest : public ::testing::Test {
         script_keys(keys);
         if (setjmp(keys_used_up))
             return STILL_WAITING;
-        return select_from_menu(rows, n, heading, 3, initial);
+        return select_from_menu(rows, n, heading, MENU_COLUMN, initial);
     }
     std::string text(int row, int from, int to) { return video_text(row, from, to); }
     int attr(int col, int row) { return video_attribute(col, row); }
     int bar() { return bar_line_of(video_attribute); }
-    std::string status() { return text(23, 3, 78); }
+    std::string status()
+    {
+        return text(STATUS_ROW, STATUS_COLUMN, STATUS_COLUMN + STATUS_WIDTH - 1);
+    }
+    // A list's line from the list's column: the row's text and the blank
+    // before it, `width` characters in all.
+    std::string line(int line, int width = 8)
+    {
+        return text(line, MENU_COLUMN, MENU_COLUMN + width - 1);
+    }
 };
 
 // A table of n rows named "Row 1" to "Row n", with blank rows where asked.
@@ -75,41 +74,45 @@ TEST_F(MenuTest, PageCountsAndLayouts)
         int first_line;
         int pages;  // 0: no page number
     } cases[] = {
-        {11, true, 7, 0}, {14, true, 7, 0},  {15, true, 7, 2},  {28, true, 7, 2},
-        {32, true, 7, 3}, {16, false, 5, 0}, {17, false, 5, 2}, {1, true, 7, 0},
+        {11, true, MENU_FIRST_LINE, 0},       {14, true, MENU_FIRST_LINE, 0},
+        {15, true, MENU_FIRST_LINE, 2},       {28, true, MENU_FIRST_LINE, 2},
+        {32, true, MENU_FIRST_LINE, 3},       {16, false, MENU_BARE_FIRST_LINE, 0},
+        {17, false, MENU_BARE_FIRST_LINE, 2}, {1, true, MENU_FIRST_LINE, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.n) + (c.heading ? " rows with heading" : " rows"));
         Table t(c.n);
         EXPECT_EQ(run(t.data(), c.n, c.heading ? "HEADING" : 0, 1, {}), STILL_WAITING);
-        EXPECT_EQ(text(c.first_line, 3, 10), " Row 1  ");
+        EXPECT_EQ(line(c.first_line), " Row 1  ");
         EXPECT_EQ(bar(), c.first_line);
         EXPECT_EQ(status(), c.pages ? menu_page_status(1, c.pages) : padded(MENU_HINT, 76));
         if (c.heading) {
-            EXPECT_EQ(text(5, 4, 10), "HEADING");
+            EXPECT_EQ(text(HEADING_ROW, MENU_COLUMN + 1, MENU_COLUMN + 7), "HEADING");
         }
-        int page_size = c.heading ? 14 : 16;
+        int page_size = c.heading ? MENU_PAGE_SIZE : MENU_BARE_PAGE_SIZE;
         int shown = c.n < page_size ? c.n : page_size;
-        // Filler lines down to line 20 in the normal colours; 21 untouched.
-        for (int line = c.first_line + shown; line <= 20; line++) {
-            EXPECT_EQ(text(line, 3, 79), std::string(77, ' ')) << line;
-            EXPECT_EQ(attr(3, line), 0x0F) << line;
+        // Filler lines down to the page's last line in the normal colours.
+        for (int l = c.first_line + shown; l <= MENU_LAST_LINE; l++) {
+            EXPECT_EQ(line(l, BODY_RIGHT_COLUMN - MENU_COLUMN + 1), std::string(77, ' ')) << l;
+            EXPECT_EQ(attr(MENU_COLUMN, l), 0x0F) << l;
         }
     }
 }
 
 TEST_F(MenuTest, LastPageOfTheAdapterList)
 {
-    EXPECT_EQ(run(adapter_rows, 32, "GRAPHICS ADAPTER SELECTION", 1, {K_PGDN, K_PGDN}),
+    EXPECT_EQ(run(adapter_rows, ADAPTER_ROW_COUNT, "GRAPHICS ADAPTER SELECTION", 1,
+                  {KEY_WORD_PAGE_DOWN, KEY_WORD_PAGE_DOWN}),
               STILL_WAITING);
     EXPECT_EQ(status(), menu_page_status(3, 3));
-    EXPECT_EQ(text(7, 4, 39), "VEGA VIDEO7 VRAM            1024x768");
-    EXPECT_EQ(text(8, 4, 39), "WYSE WY-700                 1280x800");
-    EXPECT_EQ(text(9, 3, 79), std::string(77, ' '));
-    EXPECT_EQ(text(10, 4, 7), "EXIT");
-    for (int line = 11; line <= 20; line++)
-        EXPECT_EQ(text(line, 3, 79), std::string(77, ' '));
-    EXPECT_EQ(bar(), 7);
+    const int width = BODY_RIGHT_COLUMN - MENU_COLUMN + 1;
+    EXPECT_EQ(line(menu_line(29), 37), " VEGA VIDEO7 VRAM            1024x768");
+    EXPECT_EQ(line(menu_line(ADAPTER_COUNT), 37), " WYSE WY-700                 1280x800");
+    EXPECT_EQ(line(menu_line(ADAPTER_COUNT + 1), width), std::string(width, ' '));
+    EXPECT_EQ(line(menu_line(ADAPTER_EXIT), 5), " EXIT");
+    for (int l = menu_line(ADAPTER_EXIT) + 1; l <= MENU_LAST_LINE; l++)
+        EXPECT_EQ(line(l, width), std::string(width, ' '));
+    EXPECT_EQ(bar(), menu_line(29));
 }
 
 TEST_F(MenuTest, MovesAndPageTurns)
@@ -118,61 +121,96 @@ TEST_F(MenuTest, MovesAndPageTurns)
         const char *name;
         std::vector<uint16_t> keys;
         int page;
-        int line;
+        int row;  // the bar's
     } cases[] = {
-        {"Down from the last row of page 1", {K_PGDN, K_PGUP, K_DOWN}, 2, 7},
-        {"Up from the first row of page 2", {K_PGDN, K_UP}, 1, 20},
-        {"PgUp from page 2 goes to the last row of page 1", {K_PGDN, K_DOWN, K_PGUP}, 1, 20},
-        {"PgDn goes to the first row of the next page", {K_DOWN, K_DOWN, K_PGDN}, 2, 7},
-        {"PgDn on the last page", {K_PGDN, K_PGDN, K_PGDN}, 3, 7},
-        {"PgUp on page 1", {K_DOWN, K_PGUP}, 1, 8},
-        {"Up on row 1", {K_UP, K_UP}, 1, 7},
-        {"blank row 31 passed over", {K_PGDN, K_PGDN, K_DOWN, K_DOWN}, 3, 10},
-        {"Down on row 32", {K_PGDN, K_PGDN, K_DOWN, K_DOWN, K_DOWN}, 3, 10},
-        {"blank row 31 passed over going up", {K_PGDN, K_PGDN, K_DOWN, K_DOWN, K_UP}, 3, 8},
+        {"Down from the last row of page 1",
+         {KEY_WORD_PAGE_DOWN, KEY_WORD_PAGE_UP, KEY_WORD_DOWN},
+         2,
+         MENU_PAGE_SIZE + 1},
+        {"Up from the first row of page 2", {KEY_WORD_PAGE_DOWN, KEY_WORD_UP}, 1, MENU_PAGE_SIZE},
+        {"PgUp from page 2 goes to the last row of page 1",
+         {KEY_WORD_PAGE_DOWN, KEY_WORD_DOWN, KEY_WORD_PAGE_UP},
+         1,
+         MENU_PAGE_SIZE},
+        {"PgDn goes to the first row of the next page",
+         {KEY_WORD_DOWN, KEY_WORD_DOWN, KEY_WORD_PAGE_DOWN},
+         2,
+         MENU_PAGE_SIZE + 1},
+        {"PgDn on the last page",
+         {KEY_WORD_PAGE_DOWN, KEY_WORD_PAGE_DOWN, KEY_WORD_PAGE_DOWN},
+         3,
+         2 * MENU_PAGE_SIZE + 1},
+        {"PgUp on page 1", {KEY_WORD_DOWN, KEY_WORD_PAGE_UP}, 1, 2},
+        {"Up on row 1", {KEY_WORD_UP, KEY_WORD_UP}, 1, 1},
+        {"blank row 31 passed over",
+         {KEY_WORD_PAGE_DOWN, KEY_WORD_PAGE_DOWN, KEY_WORD_DOWN, KEY_WORD_DOWN},
+         3,
+         ADAPTER_EXIT},
+        {"Down on row 32",
+         {KEY_WORD_PAGE_DOWN, KEY_WORD_PAGE_DOWN, KEY_WORD_DOWN, KEY_WORD_DOWN, KEY_WORD_DOWN},
+         3,
+         ADAPTER_EXIT},
+        {"blank row 31 passed over going up",
+         {KEY_WORD_PAGE_DOWN, KEY_WORD_PAGE_DOWN, KEY_WORD_DOWN, KEY_WORD_DOWN, KEY_WORD_UP},
+         3,
+         ADAPTER_COUNT},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         pc_power_on(3, 0);
-        EXPECT_EQ(run(adapter_rows, 32, "GRAPHICS ADAPTER SELECTION", 1, c.keys), STILL_WAITING);
+        EXPECT_EQ(run(adapter_rows, ADAPTER_ROW_COUNT, "GRAPHICS ADAPTER SELECTION", 1, c.keys),
+                  STILL_WAITING);
         EXPECT_EQ(status(), menu_page_status(c.page, 3));
-        EXPECT_EQ(bar(), c.line);
+        EXPECT_EQ(bar(), menu_line(c.row));
         EXPECT_EQ(pc.bells, 0);
     }
 }
 
 TEST_F(MenuTest, BlankRowsArePassedOverInOneMove)
 {
-    // The main menu: Down from row 5 goes to row 7, Up from row 11 to row 9.
-    EXPECT_EQ(run(main_menu_rows, 11, "MAIN MENU", 5, {K_DOWN}), STILL_WAITING);
-    EXPECT_EQ(bar(), 13);
-    EXPECT_EQ(attr(3, 11), 0x0F);  // row 5 is back in the normal colours
-    EXPECT_EQ(run(main_menu_rows, 11, "MAIN MENU", 11, {K_UP}), STILL_WAITING);
-    EXPECT_EQ(bar(), 15);
-    EXPECT_EQ(run(main_menu_rows, 11, "MAIN MENU", 11, {K_UP, K_ENTER}), 9);
+    // The main menu's blank rows as the fixture: Down from the row before
+    // the first blank one goes to the row after it, Up from QUIT to the row
+    // before the blank one above it.
+    ASSERT_EQ(main_menu_rows[MAIN_CONVERSION + 1].text, nullptr)
+        << "the fixture wants a blank row after LIST CONVERSION PROGRAMS";
+    ASSERT_EQ(main_menu_rows[MAIN_QUIT - 1].text, nullptr)
+        << "the fixture wants a blank row before QUIT";
+    EXPECT_EQ(
+        run(main_menu_rows, MAIN_MENU_ROW_COUNT, "MAIN MENU", MAIN_CONVERSION, {KEY_WORD_DOWN}),
+        STILL_WAITING);
+    EXPECT_EQ(bar(), menu_line(MAIN_CONVERSION + 2));
+    // The row left is back in the normal colours.
+    EXPECT_EQ(attr(MENU_COLUMN, menu_line(MAIN_CONVERSION)), 0x0F);
+    EXPECT_EQ(run(main_menu_rows, MAIN_MENU_ROW_COUNT, "MAIN MENU", MAIN_QUIT, {KEY_WORD_UP}),
+              STILL_WAITING);
+    EXPECT_EQ(bar(), menu_line(MAIN_QUIT - 2));
+    EXPECT_EQ(run(main_menu_rows, MAIN_MENU_ROW_COUNT, "MAIN MENU", MAIN_QUIT,
+                  {KEY_WORD_UP, KEY_WORD_ENTER}),
+              MAIN_QUIT - 2);
 }
 
 TEST_F(MenuTest, ResultsAndTheStatusLine)
 {
     Table t(5);
-    EXPECT_EQ(run(t.data(), 5, "H", 1, {K_DOWN, K_DOWN, K_ENTER}), 3);
+    EXPECT_EQ(run(t.data(), 5, "H", 1, {KEY_WORD_DOWN, KEY_WORD_DOWN, KEY_WORD_ENTER}), 3);
     EXPECT_EQ(status(), padded("Row 3", 76));
-    EXPECT_EQ(bar(), 9);  // the bar stays on the chosen row
-    EXPECT_EQ(run(t.data(), 5, "H", 2, {K_LF}), 2);
-    EXPECT_EQ(run(t.data(), 5, "H", 1, {K_DOWN, K_ESC}), -1);
+    EXPECT_EQ(bar(), menu_line(3));  // the bar stays on the chosen row
+    EXPECT_EQ(run(t.data(), 5, "H", 2, {KEY_WORD_LINE_FEED}), 2);
+    EXPECT_EQ(run(t.data(), 5, "H", 1, {KEY_WORD_DOWN, KEY_WORD_ESCAPE}), -1);
     EXPECT_EQ(status(), padded(MENU_HINT, 76));
-    EXPECT_EQ(run(t.data(), 5, "H", 1, {K_ALT_F1}), 100);
+    EXPECT_EQ(run(t.data(), 5, "H", 1, {KEY_WORD_ALT_F1}), 100);
     EXPECT_EQ(status(), padded(MENU_HINT, 76));
     EXPECT_EQ(pc.bells, 0);
 }
 
 TEST_F(MenuTest, InitialRowBeyondTheListShowsTheLastRow)
 {
-    EXPECT_EQ(run(main_menu_rows, 11, "MAIN MENU", 101, {K_ENTER}), 11);
+    EXPECT_EQ(run(main_menu_rows, MAIN_MENU_ROW_COUNT, "MAIN MENU", 101, {KEY_WORD_ENTER}),
+              MAIN_QUIT);
     Table t(30);
     EXPECT_EQ(run(t.data(), 30, "H", 40, {}), STILL_WAITING);
     EXPECT_EQ(status(), menu_page_status(3, 3));
-    EXPECT_EQ(bar(), 8);
+    EXPECT_EQ(bar(), menu_line(30));
 }
 
 TEST_F(MenuTest, InitialRowBelowOneStartsOnTheFirstRow)
@@ -182,9 +220,9 @@ TEST_F(MenuTest, InitialRowBelowOneStartsOnTheFirstRow)
         Table t(20);
         EXPECT_EQ(run(t.data(), 20, "H", initial, {}), STILL_WAITING);
         EXPECT_EQ(status(), menu_page_status(1, 2));
-        EXPECT_EQ(bar(), 7);
-        EXPECT_EQ(text(7, 3, 10), " Row 1  ");
-        EXPECT_EQ(run(t.data(), 20, "H", initial, {K_ENTER}), 1);
+        EXPECT_EQ(bar(), MENU_FIRST_LINE);
+        EXPECT_EQ(line(MENU_FIRST_LINE), " Row 1  ");
+        EXPECT_EQ(run(t.data(), 20, "H", initial, {KEY_WORD_ENTER}), 1);
     }
 }
 
@@ -197,26 +235,26 @@ TEST_F(MenuTest, PgDnOnTheLastOfExactlyFilledPagesStaysThere)
         int first_line;
         int last_line;
     } cases[] = {
-        {14, true, 0, 7, 20},
-        {28, true, 2, 7, 20},
-        {16, false, 0, 5, 20},
-        {32, false, 2, 5, 20},
+        {14, true, 0, MENU_FIRST_LINE, MENU_LAST_LINE},
+        {28, true, 2, MENU_FIRST_LINE, MENU_LAST_LINE},
+        {16, false, 0, MENU_BARE_FIRST_LINE, MENU_LAST_LINE},
+        {32, false, 2, MENU_BARE_FIRST_LINE, MENU_LAST_LINE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.n) + (c.heading ? " rows with heading" : " rows"));
         Table t(c.n);
         const char *heading = c.heading ? "H" : 0;
         int pages = c.pages ? c.pages : 1;
-        std::vector<uint16_t> keys((size_t)pages + 1, K_PGDN);
+        std::vector<uint16_t> keys((size_t)pages + 1, KEY_WORD_PAGE_DOWN);
         EXPECT_EQ(run(t.data(), c.n, heading, 1, keys), STILL_WAITING);
         EXPECT_EQ(status(), c.pages ? menu_page_status(c.pages, c.pages) : padded(MENU_HINT, 76));
         int first_row = c.n - (c.last_line - c.first_line);
-        EXPECT_EQ(text(c.first_line, 3, 10), padded(" Row " + std::to_string(first_row), 8));
-        EXPECT_EQ(text(c.last_line, 3, 10), padded(" Row " + std::to_string(c.n), 8));
+        EXPECT_EQ(line(c.first_line), padded(" Row " + std::to_string(first_row), 8));
+        EXPECT_EQ(line(c.last_line), padded(" Row " + std::to_string(c.n), 8));
         EXPECT_EQ(bar(), c.first_line);
         EXPECT_EQ(pc.bells, 0);
         // Enter chooses the row under the bar, the first of the last page.
-        keys.push_back(K_ENTER);
+        keys.push_back(KEY_WORD_ENTER);
         EXPECT_EQ(run(t.data(), c.n, heading, 1, keys), first_row);
     }
 }
@@ -224,24 +262,38 @@ TEST_F(MenuTest, PgDnOnTheLastOfExactlyFilledPagesStaysThere)
 TEST_F(MenuTest, RefusedKeysSoundTheBell)
 {
     Table t(3);
-    EXPECT_EQ(run(t.data(), 3, "H", 1, {K_A, 0x0231, 0x0009}), STILL_WAITING);
-    EXPECT_EQ(pc.bells, 3);
-    EXPECT_EQ(bar(), 7);
-    // Extended keys without a meaning do nothing at all.
-    EXPECT_EQ(run(t.data(), 3, "H", 1, {K_F1, K_HOME, 0x4B00}), STILL_WAITING);
-    EXPECT_EQ(pc.bells, 3);
-    EXPECT_EQ(bar(), 7);
+    // Characters, the letters whose codes are the extended codes of the keys
+    // the menu takes among them (H is Up's, P Down's, h Alt+F1's), ring the
+    // bell and move nothing.
+    EXPECT_EQ(
+        run(t.data(), 3, "H", 1,
+            {KEY_WORD_A, key_word(0x02, '1'), KEY_WORD_TAB, key_word(0x23, 'H'),
+             key_word(0x19, 'P'), key_word(0x23, 'h'), key_word(0x49, 'I'), key_word(0x51, 'Q')}),
+        STILL_WAITING);
+    EXPECT_EQ(pc.bells, 8);
+    EXPECT_EQ(bar(), MENU_FIRST_LINE);
+    // Extended keys without a meaning do nothing at all: no bell, and none
+    // chooses or backs out (Alt+Enter, Alt+] and Alt+Esc have the codes of
+    // Enter's, Esc's and no character).
+    EXPECT_EQ(run(t.data(), 3, "H", 1,
+                  {KEY_WORD_F1, KEY_WORD_HOME, KEY_WORD_LEFT, KEY_WORD_ALT_F10, KEY_WORD_ALT_ENTER,
+                   key_word(0x1B, 0), key_word(0x0D, 0), key_word(0x0A, 0), key_word(0x01, 0)}),
+              STILL_WAITING);
+    EXPECT_EQ(pc.bells, 8);
+    EXPECT_EQ(bar(), MENU_FIRST_LINE);
 }
 
 TEST_F(MenuTest, BodyIsClearedOnlyForAnotherTable)
 {
     Table a(3), b(3);
-    EXPECT_EQ(run(a.data(), 3, "H", 1, {K_ESC}), -1);
-    pc.video[3 * 80 + 1] = 0x0F41;  // an 'A' at column 2, row 4
-    EXPECT_EQ(run(a.data(), 3, "H", 1, {K_ESC}), -1);
-    EXPECT_EQ(pc.video[3 * 80 + 1], 0x0F41);
-    EXPECT_EQ(run(b.data(), 3, "H", 1, {K_ESC}), -1);
-    EXPECT_EQ(pc.video[3 * 80 + 1] & 0xFF, ' ');
+    EXPECT_EQ(run(a.data(), 3, "H", 1, {KEY_WORD_ESCAPE}), -1);
+    // An 'A' in the body's first cell.
+    const int cell = (BODY_TOP_ROW - 1) * SCREEN_COLUMNS + BODY_LEFT_COLUMN - 1;
+    pc.video[cell] = 0x0F41;
+    EXPECT_EQ(run(a.data(), 3, "H", 1, {KEY_WORD_ESCAPE}), -1);
+    EXPECT_EQ(pc.video[cell], 0x0F41);
+    EXPECT_EQ(run(b.data(), 3, "H", 1, {KEY_WORD_ESCAPE}), -1);
+    EXPECT_EQ(pc.video[cell] & 0xFF, ' ');
 }
 
 TEST_F(MenuTest, BarColoursCoverColumns3To76)
@@ -249,11 +301,11 @@ TEST_F(MenuTest, BarColoursCoverColumns3To76)
     colour_scheme = {1, 14, 11, 3, 0};
     Table t(3);
     EXPECT_EQ(run(t.data(), 3, "H", 2, {}), STILL_WAITING);
-    for (int col = 3; col <= 76; col++)
-        EXPECT_EQ(attr(col, 8), 0x3E) << col;
-    for (int col = 77; col <= 79; col++)
-        EXPECT_EQ(attr(col, 8), 0x1B) << col;
-    EXPECT_EQ(attr(3, 7), 0x1B);
+    for (int col = MENU_COLUMN; col <= BAR_LAST_COLUMN; col++)
+        EXPECT_EQ(attr(col, menu_line(2)), 0x3E) << col;
+    for (int col = BAR_LAST_COLUMN + 1; col <= BODY_RIGHT_COLUMN; col++)
+        EXPECT_EQ(attr(col, menu_line(2)), 0x1B) << col;
+    EXPECT_EQ(attr(MENU_COLUMN, menu_line(1)), 0x1B);
 }
 
 }  // namespace

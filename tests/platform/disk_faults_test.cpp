@@ -46,6 +46,9 @@ std::string shown(int k, size_t n = 38)
 
 const std::string blank_row(76, ' ');
 
+// The rows of a page of the viewer.
+const int P = VIEWER_PAGE_ROWS;
+
 // Runs the program from the main menu (adapter M) in a directory with
 // DEMO.DOC and CONV.DOC of 40 lines each.
 SimResult run_with_documents(const std::string &keys, int fail_read, int fail_seek,
@@ -68,9 +71,9 @@ struct ViewerCase {
     int fail_read;  // which read of the disk fails (0: none)
     int fail_seek;  // which seek fails (0: none)
     const char *keys;  // after Enter has opened DEMO.DOC
-    int row;  // a row of the page (5 to 20) ...
+    int row;  // a row of the page (from 1) ...
     std::string text;  // ... and what it shows
-    std::string first_row;  // row 5
+    std::string first_row;  // the page's first row
     std::string status;
 };
 
@@ -84,48 +87,53 @@ class ViewerDiskFaults : public ::testing::TestWithParam<ViewerCase> {};
 TEST_P(ViewerDiskFaults, ThePageShowsTheTextBeforeTheErrorAndTheNextDocumentReadsWhole)
 {
     const ViewerCase &c = GetParam();
+    ASSERT_TRUE(P >= 14 && P <= 25 && 2 * P < 40 && 3 * P >= 40)
+        << "the cases want the second read's failure (in line 13) on page 1, the third's (line "
+           "26) on page 2 and the 40 lines to end on page 3: with pages of "
+        << P << " rows, the document and the cases must change";
     SimResult r = run_with_documents(std::string("Enter ") + c.keys, c.fail_read, c.fail_seek);
     ASSERT_EQ(r.outcome, SIM_RUNNING) << r.error;
-    EXPECT_EQ(r.text(5, 3, 78), c.first_row);
-    EXPECT_EQ(r.text(c.row, 3, 78), c.text) << "row " << c.row;
-    EXPECT_EQ(r.text(23, 3, 78), c.status);
+    EXPECT_EQ(page_text(r)[0], c.first_row);
+    EXPECT_EQ(page_text(r)[(size_t)c.row - 1], c.text) << "row " << c.row;
+    EXPECT_EQ(status_line(r), c.status);
 
     // Esc, then row 5 of the main menu: CONV.DOC, in the slot DEMO.DOC had.
     SimResult next = run_with_documents(
         std::string("Enter ") + c.keys + " Esc Down Down Down Enter", c.fail_read, c.fail_seek);
     ASSERT_EQ(next.outcome, SIM_RUNNING) << next.error;
-    EXPECT_EQ(next.text(5, 3, 78), padded(document_line("conv", 1), 76));
-    EXPECT_EQ(next.text(20, 3, 78), padded(document_line("conv", 16), 76));
-    EXPECT_EQ(next.text(23, 3, 78), footer(1, true));
+    EXPECT_EQ(page_text(next)[0], padded(document_line("conv", 1), 76));
+    EXPECT_EQ(page_text(next)[VIEWER_PAGE_ROWS - 1],
+              padded(document_line("conv", VIEWER_PAGE_ROWS), 76));
+    EXPECT_EQ(status_line(next), footer(1, true));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ViewerDiskFaults,
     ::testing::Values(
-        ViewerCase{"NoFault", 0, 0, "", 20, shown(16), shown(1), footer(1, true)},
+        ViewerCase{"NoFault", 0, 0, "", P, shown(P), shown(1), footer(1, true)},
         // The document's first read fails: an empty page, the end of the text.
-        ViewerCase{"FirstRead", 1, 0, "", 6, blank_row, blank_row, footer(1, false)},
+        ViewerCase{"FirstRead", 1, 0, "", 2, blank_row, blank_row, footer(1, false)},
         // The second read fails inside line 13: its first 32 characters show.
-        ViewerCase{"ReadInsidePageOne", 2, 0, "", 17, shown(13, 32), shown(1), footer(1, false)},
-        ViewerCase{"ReadInsidePageOneRowsAfterAreBlank", 2, 0, "", 18, blank_row, shown(1),
+        ViewerCase{"ReadInsidePageOne", 2, 0, "", 13, shown(13, 32), shown(1), footer(1, false)},
+        ViewerCase{"ReadInsidePageOneRowsAfterAreBlank", 2, 0, "", 14, blank_row, shown(1),
                    footer(1, false)},
         // The third read fails inside line 26, on page 2.
-        ViewerCase{"ReadInsidePageTwo", 3, 0, "PgDn", 14, shown(26, 24), shown(17),
+        ViewerCase{"ReadInsidePageTwo", 3, 0, "PgDn", 26 - P, shown(26, 24), shown(P + 1),
                    footer(2, false)},
         // Back to page 1 and on again: the disk reads page 2 whole this time.
-        ViewerCase{"ReadInsidePageTwoThenBackAndOn", 3, 0, "PgDn PgUp PgDn", 20, shown(32),
-                   shown(17), footer(2, true)},
-        ViewerCase{"ReadInsidePageTwoThenBack", 3, 0, "PgDn PgUp", 20, shown(16), shown(1),
+        ViewerCase{"ReadInsidePageTwoThenBackAndOn", 3, 0, "PgDn PgUp PgDn", P, shown(2 * P),
+                   shown(P + 1), footer(2, true)},
+        ViewerCase{"ReadInsidePageTwoThenBack", 3, 0, "PgDn PgUp", P, shown(P), shown(1),
                    footer(1, true)},
         // The seek back to page 1 fails: page 2 stays, as it was shown.
-        ViewerCase{"SeekBack", 0, 1, "PgDn PgUp", 20, shown(32), shown(17), footer(2, true)},
-        // ... and the next page after it is page 3.
-        ViewerCase{"SeekBackThenOn", 0, 1, "PgDn PgUp PgDn", 12, shown(40), shown(33),
-                   footer(3, false)},
+        ViewerCase{"SeekBack", 0, 1, "PgDn PgUp", P, shown(2 * P), shown(P + 1), footer(2, true)},
+        // ... and the next page after it is page 3, which ends the text.
+        ViewerCase{"SeekBackThenOn", 0, 1, "PgDn PgUp PgDn", 40 - 2 * P, shown(40),
+                   shown(2 * P + 1), footer(3, false)},
         // Home and End fail the same way: the page shown stays.
-        ViewerCase{"SeekHome", 0, 1, "PgDn PgDn Home", 12, shown(40), shown(33), footer(3, false)},
-        ViewerCase{"SeekEnd", 0, 2, "PgDn PgDn Home End", 20, shown(16), shown(1),
-                   footer(1, true)}),
+        ViewerCase{"SeekHome", 0, 1, "PgDn PgDn Home", 40 - 2 * P, shown(40), shown(2 * P + 1),
+                   footer(3, false)},
+        ViewerCase{"SeekEnd", 0, 2, "PgDn PgDn Home End", P, shown(P), shown(1), footer(1, true)}),
     [](const ::testing::TestParamInfo<ViewerCase> &c) { return std::string(c.param.name); });
 
 // Lines of 33 bytes: the disk's second read begins inside line 16, the last
@@ -194,13 +202,13 @@ TEST_P(ConfigDiskFaults, AReadErrorCountsAsNoFileOrABadValueLineAndDocumentsStil
     ASSERT_EQ(config.find('[') + 14, 512u);
     SimResult r = run_with_documents("", c.fail_read, 0, config);
     ASSERT_EQ(r.outcome, SIM_RUNNING) << r.error;
-    EXPECT_EQ(r.attribute(1, 1), c.frame_attribute);
-    EXPECT_EQ(r.attribute(5, 7), c.bar_attribute);
+    EXPECT_EQ(r.attribute(FRAME_LEFT_COLUMN, FRAME_TOP_ROW), c.frame_attribute);
+    EXPECT_EQ(r.attribute(5, menu_line(1)), c.bar_attribute);
 
     SimResult next = run_with_documents("Enter", c.fail_read, 0, config);
     ASSERT_EQ(next.outcome, SIM_RUNNING) << next.error;
-    EXPECT_EQ(next.text(5, 3, 78), shown(1));
-    EXPECT_EQ(next.text(23, 3, 78), footer(1, true));
+    EXPECT_EQ(page_text(next)[0], shown(1));
+    EXPECT_EQ(status_line(next), footer(1, true));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConfigDiskFaults,

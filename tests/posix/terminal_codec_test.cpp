@@ -15,6 +15,8 @@
 #include "platform/posix/terminal_input.h"
 #include "platform/posix/terminal_output.h"
 #include "platform/posix/terminfo.h"
+#include "tests/posix/compiled_entries.h"
+#include "tests/support/temporary.h"
 
 namespace {
 
@@ -443,11 +445,25 @@ TEST(GlyphTable, TypedGlyphsComeBackAsTheirBytes)
 
 // ------------------------------------------------------- attribute to SGR
 
+// What the writer sends to write one letter in `to` after one in `from`
+// (VIEW_UNKNOWN: the terminal's state is not known), the cursor already in
+// place, with the common ECMA-48 set: the attribute change and the letter.
 std::string sgr(int from, int to, int monochrome = 0)
 {
-    char out[64];
-    size_t n = view_sgr(from, to, monochrome, out);
-    return std::string(out, n);
+    static TerminalView view;
+    view_start(&view, monochrome, 80, 0);
+    static char out[VIEW_FRAME_MAX];
+    uint16_t cells[VIDEO_CELLS];
+    for (uint16_t &cell : cells)
+        cell = (uint16_t)('x' | (from == VIEW_UNKNOWN ? 0 : from) << 8);
+    view_render(&view, cells, 0, 0, 0, out);
+    view.attribute = from;
+    view.row = 0;
+    view.column = 0;
+    view.wrap_pending = 0;
+    cells[0] = (uint16_t)('y' | to << 8);
+    std::string frame(out, view_render(&view, cells, 0, 0, 0, out));
+    return frame.empty() ? frame : frame.substr(0, frame.size() - 1);
 }
 
 TEST(AttributeToSgr, MapsThePcColoursToAnsiWithRedAndBlueSwapped)
@@ -456,8 +472,8 @@ TEST(AttributeToSgr, MapsThePcColoursToAnsiWithRedAndBlueSwapped)
         int from, to;
         const char *sgr;
     } cases[] = {
-        {VIEW_UNKNOWN, 0x04, "\033[0;31;40m"},  // red on black
-        {VIEW_UNKNOWN, 0x70, "\033[0;30;47m"},  // black on light grey
+        {VIEW_UNKNOWN, 0x04, "\033[m\033[31m\033[40m"},  // red on black
+        {VIEW_UNKNOWN, 0x70, "\033[m\033[30m\033[47m"},  // black on light grey
         {0x04, 0x0F, "\033[97m"},  // white: bright via 90-97
         {0x00, 0x01, "\033[34m"},  // blue
         {0x00, 0x03, "\033[36m"},  // cyan
@@ -470,10 +486,10 @@ TEST(AttributeToSgr, MapsThePcColoursToAnsiWithRedAndBlueSwapped)
         {0x07, 0x47, "\033[41m"},  // red background
         {0x07, 0x67, "\033[43m"},  // brown background
         {0x07, 0x87, "\033[5m"},  // blink
-        {0x87, 0x07, "\033[25m"},
+        {0x87, 0x07, "\033[m\033[37m\033[40m"},  // blink off: a reset, as the entries have it
         {0x1E, 0x9E, "\033[5m"},
-        {0x0F, 0x70, "\033[30;47m"},
-        {0x07, 0xCE, "\033[93;41;5m"},
+        {0x0F, 0x70, "\033[30m\033[47m"},
+        {0x07, 0xCE, "\033[5m\033[93m\033[41m"},
         {0x07, 0x07, ""},
     };
     for (const auto &c : cases)
@@ -484,13 +500,12 @@ TEST(AttributeToSgr, MonochromeUsesBoldReverseAndBlinkOnly)
 {
     auto mono = [](int attribute) { return view_effective_attribute(attribute, 1); };
     EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x07), 1), "\033[m");
-    EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x70), 1), "\033[0;7m");
-    EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x0F), 1), "\033[0;1m");
+    EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x70), 1), "\033[m\033[7m");
+    EXPECT_EQ(sgr(VIEW_UNKNOWN, mono(0x0F), 1), "\033[m\033[1m");
     EXPECT_EQ(sgr(mono(0x07), mono(0x0F), 1), "\033[1m");
     EXPECT_EQ(sgr(mono(0x0F), mono(0x07), 1), "\033[m");  // shorter than 22
-    EXPECT_EQ(sgr(mono(0x0F), mono(0x70), 1), "\033[0;7m");
-    EXPECT_EQ(sgr(mono(0x8F), mono(0x0F), 1), "\033[25m");
-    EXPECT_EQ(sgr(mono(0x7F), mono(0x0F), 1), "\033[27m");  // shorter than 0;1
+    EXPECT_EQ(sgr(mono(0x0F), mono(0x70), 1), "\033[m\033[7m");
+    EXPECT_EQ(sgr(mono(0x8F), mono(0x0F), 1), "\033[m\033[1m");
     EXPECT_EQ(sgr(mono(0xFF), mono(0x07), 1), "\033[m");  // a reset is shorter
     EXPECT_EQ(mono(0x04), mono(0x07));  // colours all show as white
     EXPECT_EQ(mono(0x0C), mono(0x0F));
@@ -785,11 +800,13 @@ TEST(FrameDiff, SendsOnlyTheCellsThatChanged)
     TerminalView view;
     view_start(&view, 0, 80, 0);
     Screen screen;
-    EXPECT_EQ(erase(&view), "\033[0;37;40m\033[2J");
+    EXPECT_EQ(erase(&view), "\033[m\033[37m\033[40m\033[H\033[2J");
     EXPECT_EQ(render(&view, screen.cells), "\033[?25l");  // blank already
     EXPECT_EQ(render(&view, screen.cells), "");
     screen.put(3, 4, "A", 0x1E);
-    EXPECT_EQ(render(&view, screen.cells), "\033[3;4H\033[93;44mA");
+    // From the top-left, where the erase left the cursor: down two rows,
+    // and the blanks written again rather than moved over.
+    EXPECT_EQ(render(&view, screen.cells), "\n\n   \033[93m\033[44mA");
     screen.put(3, 6, "B", 0x1E);
     EXPECT_EQ(render(&view, screen.cells), "\033[CB");
     // A word with one letter changed: the letter alone.
@@ -804,7 +821,7 @@ TEST(FrameDiff, SendsOnlyTheCellsThatChanged)
     screen.put(11, 1, "x", 0x0F);
     EXPECT_EQ(render(&view, screen.cells), "\n\rx");
     screen.put(12, 1, "y", 0x0F);
-    EXPECT_EQ(render(&view, screen.cells), "\n\ry");
+    EXPECT_EQ(render(&view, screen.cells), "\n\by");
     // Two changes with unchanged cells in the same colours between: the
     // cells between are written again when that is shorter than a move.
     screen.put(12, 2, "ab", 0x0F);
@@ -824,7 +841,7 @@ TEST(FrameDiff, DrawsGlyphsAndTheCursor)
     screen.cells[0] = 177 | 0x04 << 8;
     screen.cells[1] = 27 | 0x04 << 8;
     screen.cells[2] = 7 | 0x04 << 8;
-    EXPECT_EQ(render(&view, screen.cells), "\033[H\033[31m\u2592\u2190\u2022");
+    EXPECT_EQ(render(&view, screen.cells), "\033[31m\u2592\u2190\u2022");
     EXPECT_EQ(render(&view, screen.cells, 1, 24, 0), "\033[25H\033[?25h");
     EXPECT_EQ(render(&view, screen.cells, 0, 24, 0), "\033[?25l");
 }
@@ -851,30 +868,30 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
         const char *with_repeat, *without;
     } cases[] = {
         {"a run of one character: its glyph and a repeat", blank, with_run(blank, 1, 1, 78, shade),
-         0, 0, 0, "\033[H\033[31m=\033[77b", 0},
+         0, 0, 0, "\033[31m=\033[77b", 0},
         {"two of them: a repeat is not shorter", blank, with_run(blank, 1, 1, 2, shade), 0, 0, 0,
-         "\033[H\033[31m==", "\033[H\033[31m=="},
+         "\033[31m==", "\033[31m=="},
         {"three: the characters are shorter", blank, with_run(blank, 5, 10, 3, shade), 0, 0, 0,
          "\033[5;10H\033[31m===", "\033[5;10H\033[31m==="},
         {"five letters: the letters are shorter", blank, with_run(blank, 2, 1, 5, x), 0, 0, 0,
-         "\033[2H\033[97mxxxxx", 0},
-        {"six letters", blank, with_run(blank, 2, 1, 6, x), 0, 0, 0, "\033[2H\033[97mx\033[5b", 0},
-        {"a run to the last column, then the next row: the cursor waits to wrap", blank,
-         with_run(with_run(blank, 1, 1, 80, shade), 2, 1, 1, x), 0, 0, 0,
-         "\033[H\033[31m=\033[79b\r\n\033[97mx", 0},
+         "\n\033[97mxxxxx", 0},
+        {"six letters", blank, with_run(blank, 2, 1, 6, x), 0, 0, 0, "\n\033[97mx\033[5b", 0},
+        {"a run to the last column, then the next row: the cursor waits to wrap, and a line "
+         "feed takes it to the next row whichever way it wraps",
+         blank, with_run(with_run(blank, 1, 1, 80, shade), 2, 1, 1, x), 0, 0, 0,
+         "\033[31m=\033[79b\n\r\033[97mx", 0},
         {"a run to the last column, the cursor shown after it", blank, shaded_row, 1, 0, 79,
-         "\033[H\033[31m=\033[79b\033[;80H\033[?25h", 0},
+         "\033[31m=\033[79b\033[;80H\033[?25h", 0},
         {"a run ends at the row's end: the next row starts anew", blank,
-         with_run(blank, 1, 41, 80, shade), 0, 0, 0, "\033[;41H\033[31m=\033[39b\r\n=\033[39b", 0},
+         with_run(blank, 1, 41, 80, shade), 0, 0, 0, "\033[41G\033[31m=\033[39b\n\r=\033[39b", 0},
         {"unchanged cells inside a run are repeated over", holes, with_run(holes, 3, 1, 20, shade),
          0, 0, 0, "\r=\033[19b", "\r=\033[20G="},
         {"a run broken by a colour", blank,
          with_run(with_run(blank, 1, 1, 8, shade), 1, 9, 8, '=' | 0x01 << 8), 0, 0, 0,
-         "\033[H\033[31m=\033[7b\033[34m=\033[7b", 0},
+         "\033[31m=\033[7b\033[34m=\033[7b", 0},
         {"a run of shades: written out, as only ASCII is repeated", blank,
-         with_run(blank, 1, 1, 6, frame), 0, 0, 0,
-         "\033[H\033[31m\u2592\u2592\u2592\u2592\u2592\u2592",
-         "\033[H\033[31m\u2592\u2592\u2592\u2592\u2592\u2592"},
+         with_run(blank, 1, 1, 6, frame), 0, 0, 0, "\033[31m\u2592\u2592\u2592\u2592\u2592\u2592",
+         "\033[31m\u2592\u2592\u2592\u2592\u2592\u2592"},
         {"blanks in a new background", blank, with_run(blank, 25, 1, 80, blue), 0, 0, 0,
          "\033[25H\033[44m \033[79b", 0},
         {"blanks of any foreground are one run", blank,
@@ -993,7 +1010,7 @@ TEST(FrameDiff, ScreenHandedOverPrintsAsLines)
     TerminalView view;
     view_start(&view, 0, 80, 0);
     std::string printed(out, view_print(&view, screen.cells, out));
-    EXPECT_EQ(printed.substr(0, 20), "\033[0;97;40mWait...   ");
+    EXPECT_EQ(printed.substr(0, 20), "\033[m\033[97m\033[40mWait...");
     EXPECT_EQ(printed.substr(printed.size() - 5), "\033[m\r\n");
     size_t lines = 0;
     for (char c : printed)
@@ -1008,7 +1025,7 @@ TEST(FrameDiff, ScreenHandedOverPrintsAsLines)
 ViewStyle seven_bit_style(bool line_drawing)
 {
     ViewStyle style;
-    memset(&style, 0, sizeof style);
+    view_common_style(&style, 0);
     style.glyphs = GLYPHS_7BIT;
     if (line_drawing) {
         for (const char *c = "aqxlkmjtuvwn"; *c; c++)
@@ -1045,12 +1062,12 @@ TEST(TerminalStyle, SevenBitGlyphsUseTheLineDrawingSetElseAsciiStandIns)
         ViewStyle style = seven_bit_style(c.line_drawing);
         view_set_style(&view, &style);
         Screen screen;
-        char out[VIEW_FRAME_MAX];
+        static char out[VIEW_FRAME_MAX];
         view_erase(&view, out);
         render(&view, screen.cells);
         screen.cells[0] = (uint16_t)(c.code | 0x07 << 8);
         std::string frame = render(&view, screen.cells);
-        EXPECT_EQ(frame, std::string("\033[H") + c.bytes) << c.what;
+        EXPECT_EQ(frame, c.bytes) << c.what;  // the erase left the cursor there
     }
     // Every PC character has a printable 7-bit stand-in.
     for (int code = 0; code < 256; code++) {
@@ -1066,12 +1083,12 @@ TEST(TerminalStyle, SevenBitGlyphsUseTheLineDrawingSetElseAsciiStandIns)
     ViewStyle style = seven_bit_style(true);
     view_set_style(&view, &style);
     Screen screen;
-    char out[VIEW_FRAME_MAX];
+    static char out[VIEW_FRAME_MAX];
     view_erase(&view, out);
     render(&view, screen.cells);
     for (int c = 0; c < 6; c++)
         screen.cells[c] = 177 | 0x04 << 8;
-    EXPECT_EQ(render(&view, screen.cells), "\033[H\033[31m\033(0aaaaaa\033(B");
+    EXPECT_EQ(render(&view, screen.cells), "\033[31m\033(0aaaaaa\033(B");
 }
 
 TEST(TerminalStyle, EightColoursShowBrightAsBoldAndNoBceWritesTheBlanks)
@@ -1079,25 +1096,142 @@ TEST(TerminalStyle, EightColoursShowBrightAsBoldAndNoBceWritesTheBlanks)
     TerminalView view;
     view_start(&view, 0, 80, 0);
     ViewStyle style;
-    memset(&style, 0, sizeof style);
+    view_common_style(&style, 0);
+    style.colours = 8;
     style.bright_as_bold = 1;
     style.erases_in_colour = 0;
     view_set_style(&view, &style);
-    char out[VIEW_FRAME_MAX];
+    static char out[VIEW_FRAME_MAX];
     // The erase in the default colours, then every blank in its colour.
-    EXPECT_EQ(std::string(out, view_erase(&view, out)), "\033[m\033[2J");
+    EXPECT_EQ(std::string(out, view_erase(&view, out)), "\033[m\033[H\033[2J");
     Screen screen;
     screen.put(1, 1, "K", 0x0F);
     screen.put(1, 2, "M", 0x0E);
     screen.put(1, 3, "e", 0x06);
     std::string frame = render(&view, screen.cells);
-    const std::string start = "\033[?25l\033[H\033[0;37;1;40mK\033[33mM\033[22me";
+    const std::string start =
+        "\033[?25l\033[m\033[1m\033[37m\033[40mK\033[33mM\033[m\033[33m\033[40me";
     EXPECT_EQ(frame.substr(0, start.size()), start);
     EXPECT_EQ(frame.find("\033[9"), std::string::npos);
     size_t blanks = 0;
     for (char c : frame)
         blanks += c == ' ';
     EXPECT_EQ(blanks, 1997u);
+}
+
+// What one entry's flags and strings change in the bytes: each case a
+// style made from the common one and the screen it draws.
+TEST(TerminalStyle, TheEntrysFlagsAndStringsDecideTheBytes)
+{
+    struct Case {
+        const char *what;
+        void (*change)(ViewStyle *);
+        int monochrome, width, height;
+        int row, column;  // the cell changed, from 1
+        uint16_t cell;
+        const char *frame;  // the bytes after the erase and a blank screen
+    } cases[] = {
+        {"sgr alone sets the attributes",
+         [](ViewStyle *s) {
+             s->capability[CAP_BOLD][0] = s->capability[CAP_REV][0] = 0;
+             s->capability[CAP_BLINK][0] = s->capability[CAP_SGR0][0] = 0;
+             strcpy(s->capability[CAP_SGR], "\033[0%?%p3%t;7%;%?%p4%t;5%;%?%p6%t;1%;m");
+             s->sgr_attributes = VIDEO_BOLD | VIDEO_REVERSE | VIDEO_BLINK;
+         },
+         1, 80, 25, 1, 1, 'x' | 0x70 << 8, "\033[0;7mx"},
+        {"sgr and bold: what sgr cannot set comes after it",
+         [](ViewStyle *s) {
+             s->capability[CAP_REV][0] = s->capability[CAP_SGR0][0] = 0;
+             strcpy(s->capability[CAP_SGR], "\033[0%?%p3%t;7%;m");
+             s->sgr_attributes = VIDEO_REVERSE;
+         },
+         1, 80, 25, 1, 1, 'x' | 0x78 << 8, "\033[0;7m\033[1mx"},
+        {"direct colour: the PC's RGB values",
+         [](ViewStyle *s) {
+             s->direct_colour = 0x080808;
+             strcpy(s->capability[CAP_SETAF],
+                    "\033[38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm");
+             strcpy(s->capability[CAP_SETAB],
+                    "\033[48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm");
+         },
+         0, 80, 25, 1, 1, 'x' | 0x1E << 8, "\033[38:2::255:255:85m\033[48:2::0:0:170mx"},
+        {"direct colour with 5 bits a channel",
+         [](ViewStyle *s) {
+             s->direct_colour = 0x050505;
+             strcpy(s->capability[CAP_SETAF], "\033[38;%p1%dm");
+             strcpy(s->capability[CAP_SETAB], "\033[48;%p1%dm");
+         },
+         0, 80, 25, 1, 1, 'x' | 0x4C << 8, "\033[38;32074m\033[48;21504mx"},
+        {"ncv: no bold with colours, so bright is lost on eight",
+         [](ViewStyle *s) {
+             s->colours = 8;
+             s->bright_as_bold = 1;
+             s->no_colour_video = VIDEO_BOLD;
+         },
+         0, 80, 25, 1, 1, 'x' | 0x0F << 8, "x"},
+        {"no msgr: the attribute off before a move (the same cell at the top-left first)",
+         [](ViewStyle *s) { s->moves_in_attributes = 0; }, 1, 80, 25, 3, 5, 'x' | 0x0F << 8,
+         "\033[1mx\033[m\033[3;5H\033[1mx"},
+        {"a Hazeltine's ~ is a -", [](ViewStyle *s) { s->no_tilde = 1; }, 0, 80, 25, 1, 1,
+         '~' | 0x07 << 8, "-"},
+        {"wrapping at once: the last cell written one to the left and the one before it "
+         "inserted",
+         [](ViewStyle *s) {
+             s->eats_newline = 0;
+             strcpy(s->capability[CAP_ICH], "\033[%p1%d@");
+         },
+         0, 80, 25, 25, 80, 'x' | 0x07 << 8, "\033[25;79Hx\b\033[1@ "},
+        {"wrapping at once, nothing to insert with: the last cell left as it is",
+         [](ViewStyle *s) { s->eats_newline = 0; }, 0, 80, 25, 25, 80, 'x' | 0x07 << 8, ""},
+        {"wrapping at once, margins that go off",
+         [](ViewStyle *s) {
+             s->eats_newline = 0;
+             strcpy(s->capability[CAP_RMAM], "\033[?7l");
+             strcpy(s->capability[CAP_SMAM], "\033[?7h");
+         },
+         0, 80, 25, 25, 80, 'x' | 0x07 << 8, "\033[25;80H\033[?7lx\033[?7h"},
+        {"a larger terminal: the margins keep the terminal's own colours, so the screen's "
+         "blanks are written",
+         [](ViewStyle *) {}, 0, 82, 25, 1, 1, ' ' | 0x07 << 8, 0},
+    };
+    for (const Case &c : cases) {
+        ViewStyle style;
+        view_common_style(&style, 0);
+        c.change(&style);
+        static TerminalView view;
+        view_start(&view, c.monochrome, c.width, 0);
+        view_set_style(&view, &style);
+        view_place(&view, c.width, c.height);
+        static char out[VIEW_FRAME_MAX];
+        std::string erased(out, view_erase(&view, out));
+        Screen screen;
+        std::string first = render(&view, screen.cells);
+        if (!c.frame) {
+            // The erase paints nothing: a reset and the clear, then every
+            // blank of the screen written, none outside it.
+            EXPECT_EQ(erased, "\033[m\033[H\033[2J") << c.what;
+            size_t blanks = 0;
+            for (char ch : first)
+                blanks += ch == ' ';
+            EXPECT_EQ(blanks, 2000u) << c.what;
+            EXPECT_EQ(first.find("\033[;1H"), std::string::npos) << c.what;
+            continue;
+        }
+        screen.cells[(c.row - 1) * 80 + c.column - 1] = c.cell;
+        if (strstr(c.what, "top-left"))
+            screen.cells[0] = c.cell;
+        EXPECT_EQ(render(&view, screen.cells), c.frame) << c.what;
+    }
+    // The bell: bel, else flash, else nothing.
+    TerminalView view;
+    view_start(&view, 0, 80, 0);
+    char bell[VIEW_CAPABILITY_MAX];
+    EXPECT_EQ(std::string(bell, view_bell(&view, bell)), "\a");
+    strcpy(view.style.capability[CAP_FLASH], "\033[?5h\033[?5l");
+    view.style.capability[CAP_BEL][0] = 0;
+    EXPECT_EQ(std::string(bell, view_bell(&view, bell)), "\033[?5h\033[?5l");
+    view.style.capability[CAP_FLASH][0] = 0;
+    EXPECT_EQ(view_bell(&view, bell), 0u);
 }
 
 TEST(TerminalPlacement, TheScreenIsCentredOrLosesItsFirstRowAt24)
@@ -1116,8 +1250,9 @@ TEST(TerminalPlacement, TheScreenIsCentredOrLosesItsFirstRowAt24)
         view_place(&view, c.width, c.height);
         Screen screen(0x1741);  // an A on blue in every cell
         screen.cells[0] = 0x1742;  // a B on the PC's first row
-        char out[VIEW_FRAME_MAX];
+        static char out[VIEW_FRAME_MAX];
         view_erase(&view, out);
+        view_forget(&view);  // the first cell placed absolutely
         std::string frame = render(&view, screen.cells);
         std::string where = std::to_string(c.width) + " x " + std::to_string(c.height);
         EXPECT_EQ(frame.substr(6, strlen(c.first_cell_move)), c.first_cell_move) << where;
@@ -1212,27 +1347,18 @@ TEST(Terminfo, LeavesOutPaddingAndReadsTheLineDrawingPairs)
     EXPECT_EQ(drawing[(unsigned char)'a'], 0);
 }
 
-// A private terminfo directory compiled from source entries by tic.
+// A private terminfo directory compiled from source entries by tic, which
+// TERMINFO names for the object's life.
 struct PrivateTerminfo {
-    std::string path;
+    TemporaryDirectory directory{"korven-terminfo"};
     explicit PrivateTerminfo(const std::string &source)
     {
-        char pattern[] = "/tmp/korven-terminfo-XXXXXX";
-        path = mkdtemp(pattern);
-        std::string file = path + "/entries.src";
-        FILE *f = fopen(file.c_str(), "w");
-        fputs(source.c_str(), f);
-        fclose(f);
-        std::string command = "tic -x -o " + path + " " + file + " 2>/dev/null";
-        EXPECT_EQ(system(command.c_str()), 0) << "tic could not compile the entries";
-        setenv("TERMINFO", path.c_str(), 1);
+        EXPECT_FALSE(directory.path().empty()) << "no temporary directory for the terminfo entries";
+        EXPECT_TRUE(compile_entries(source, directory.path()))
+            << "tic could not compile the entries";
+        setenv("TERMINFO", directory.path().c_str(), 1);
     }
-    ~PrivateTerminfo()
-    {
-        unsetenv("TERMINFO");
-        std::string command = "rm -rf " + path;
-        (void)!system(command.c_str());
-    }
+    ~PrivateTerminfo() { unsetenv("TERMINFO"); }
 };
 
 TEST(Terminfo, DescribesATerminalFromItsEntry)
@@ -1249,7 +1375,24 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         "k-nocup|no cursor addressing,\n"
         "\tcolors#8, clear=\\E[H\\E[J,\n"
         "k-halfacs|a line-drawing set but no way into it,\n"
-        "\tcup=\\E[%i%p1%d;%p2%dH, acsc=aaqq, smacs=^N,\n");
+        "\tcup=\\E[%i%p1%d;%p2%dH, acsc=aaqq, smacs=^N,\n"
+        "k-hc|a printer,\n\thc, cup=\\E[%i%p1%d;%p2%dH,\n"
+        "k-gn|no terminal in particular,\n\tgn, cup=\\E[%i%p1%d;%p2%dH, clear=\\E[H\\E[J,\n"
+        "k-gn0|no terminal in particular, which the library reports as no entry,\n\tgn, am,\n"
+        "k-direct|colours as RGB values,\n"
+        "\tRGB, colors#0x1000000, cup=\\E[%i%p1%d;%p2%dH,\n"
+        "\tsetaf=\\E[38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm,\n"
+        "\tsetab=\\E[48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm,\n"
+        "k-cookie|attributes that take a cell,\n"
+        "\txmc#1, colors#8, cup=\\E[%i%p1%d;%p2%dH, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm,\n"
+        "\tbold=\\E[1m, sgr0=\\E[m,\n"
+        "k-cup511|cursor addressing as long as it may be,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH" +
+        std::string(511 - 16, 'x') +
+        ",\n"
+        "k-cup512|cursor addressing a byte too long,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH" +
+        std::string(512 - 16, 'x') + ",\n");
     struct {
         const char *term;
         int kind, colours, bold, repeats, alternate_screen, bce;
@@ -1261,17 +1404,26 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         {"k-nocup", TERMINAL_CANNOT_ADDRESS, 8, 0, 0, 1, 1, "", 0},
         {"k-nosetaf", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-halfacs", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
-        {"no-such-terminal-here", TERMINAL_UNKNOWN, 8, 0, 0, 1, 1, "", 0},
-        {"dumb", TERMINAL_DUMB, 8, 0, 0, 1, 1, "", 0},
-        {"", TERMINAL_EMPTY, 8, 0, 0, 1, 1, "", 0},
-        {0, TERMINAL_NOT_SET, 8, 0, 0, 1, 1, "", 0},
+        {"k-hc", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
+        {"k-gn", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
+        {"k-gn0", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
+        {"k-direct", TERMINAL_DESCRIBED, 0x1000000, 0, 0, 0, 0, "", 0},
+        {"k-cookie", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
+        {"k-cup511", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
+        {"k-cup512", TERMINAL_ADDRESS_TOO_LONG, 0, 0, 0, 0, 0, "", 0},
+        {"no-such-terminal-here", TERMINAL_UNKNOWN, 16, 0, 0, 1, 1, "", 0},
+        {"dumb", TERMINAL_DUMB, 16, 0, 0, 1, 1, "", 0},
+        {"", TERMINAL_EMPTY, 16, 0, 0, 1, 1, "", 0},
+        {0, TERMINAL_NOT_SET, 16, 0, 0, 1, 1, "", 0},
     };
     for (const auto &c : cases) {
         const char *name = c.term ? c.term : "(unset)";
         TerminalDescription d;
         EXPECT_EQ(describe_terminal(c.term, &d), c.kind) << name;
         EXPECT_EQ(d.kind, c.kind) << name;
-        if (c.kind == TERMINAL_CANNOT_ADDRESS)
+        EXPECT_EQ(terminal_refusal(c.kind) == 0, c.kind <= TERMINAL_UNKNOWN) << name;
+        if (c.kind > TERMINAL_UNKNOWN && c.kind != TERMINAL_NOT_SET && c.kind != TERMINAL_EMPTY &&
+            c.kind != TERMINAL_DUMB)
             continue;
         EXPECT_EQ(d.colours, c.colours) << name;
         EXPECT_EQ(d.bright_as_bold, c.bold) << name;
@@ -1281,8 +1433,24 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         EXPECT_STREQ(d.enter_alternate, c.enter) << name;
         EXPECT_STREQ(d.enable_alternate, c.enter[0] ? "\033)0" : "") << name;
         EXPECT_EQ(d.line_drawing[(unsigned char)'a'], c.shade) << name;
-        EXPECT_EQ(terminal_refusal(c.kind) == 0, c.kind <= TERMINAL_UNKNOWN) << name;
+        EXPECT_EQ(d.direct_colour, strcmp(name, "k-direct") == 0 ? 0x080808 : 0) << name;
     }
+    // A cursor addressing string of exactly the longest length is taken
+    // whole and sent as the library makes it.
+    TerminalDescription longest;
+    ASSERT_EQ(describe_terminal("k-cup511", &longest), TERMINAL_DESCRIBED);
+    EXPECT_EQ(strlen(longest.capability[CAP_CUP]), (size_t)VIEW_CAPABILITY_MAX - 1);
+    char made[VIEW_CAPABILITY_MAX];
+    EXPECT_EQ(view_format(longest.capability[CAP_CUP], 4, 9, made, sizeof made), 7u + 495u);
+    EXPECT_EQ(std::string(made, 6), "\033[5;10");
+    // Magic cookies: no attributes in the style, no colours.
+    TerminalDescription cookie;
+    ASSERT_EQ(describe_terminal("k-cookie", &cookie), TERMINAL_DESCRIBED);
+    EXPECT_EQ(cookie.colours, 0);
+    ViewStyle style;
+    style_of_terminal(&cookie, 1, &style);
+    EXPECT_STREQ(style.capability[CAP_BOLD], "");
+    EXPECT_STREQ(style.capability[CAP_SGR0], "");
 }
 
 TEST(Terminfo, TheInstalledDatabaseDescribesTheCommonTerminals)

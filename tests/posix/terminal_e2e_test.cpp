@@ -4,11 +4,14 @@
 // read back with its colours.  Where the screen is compared, the oracle is
 // the same program on the emulated PC driven by the same actions.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -17,9 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "console/layout.h"
 #include "harness/sim.h"
 #include "platform/pc/cp437.h"
-#include "tests/support/temporary.h"
+#include "shell/shell.h"
+#include "tests/posix/compiled_entries.h"
+#include "tests/posix/diskette_copy.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {
@@ -35,18 +41,6 @@ void write_file(const std::string &path, const std::string &bytes, int mode = 06
     chmod(path.c_str(), (mode_t)mode);
 }
 
-// A copy of the diskette in a directory of its own.
-struct Diskette {
-    std::string path;
-    Diskette()
-    {
-        path = make_temporary_directory("korven-e2e");
-        program_output({"sh", "-c", "cp -p \"$0\"/* \"$1\"", KORVEN_SOURCE_DIR "/diskette", path});
-    }
-    ~Diskette() { program_output({"rm", "-rf", path}); }
-    std::string file(const std::string &name) const { return path + "/" + name; }
-};
-
 // One cell of the terminal as tmux shows it.
 struct Cell {
     std::string glyph = " ";
@@ -60,15 +54,34 @@ int pc_colour(int ansi)
     return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2);
 }
 
-// The rows of `capture-pane -e -p`, as cells.
+// The glyph a character of the line-drawing set shows: the shade and the
+// single lines, the ones korven draws through it; 0 for the others.
+const char *line_drawing_glyph(char c)
+{
+    static const char letters[] = "aqxlkmjtuvwn";
+    static const char *const glyphs[] = {"\u2592", "\u2500", "\u2502", "\u250c",
+                                         "\u2510", "\u2514", "\u2518", "\u251c",
+                                         "\u2524", "\u2534", "\u252c", "\u253c"};
+    for (size_t i = 0; letters[i]; i++)
+        if (letters[i] == c)
+            return glyphs[i];
+    return 0;
+}
+
+// The rows of `capture-pane -e -p`, as cells.  tmux marks a run in the
+// line-drawing set with SO and SI; its characters show as their glyphs.
 std::vector<std::vector<Cell>> parse_capture(const std::string &text)
 {
     std::vector<std::vector<Cell>> rows(1);
     Cell pen;
+    bool line_drawing = false;
     size_t i = 0;
     while (i < text.size()) {
         unsigned char b = (unsigned char)text[i];
-        if (b == '\n') {
+        if (b == '\016' || b == '\017') {
+            line_drawing = b == '\016';
+            i++;
+        } else if (b == '\n') {
             rows.emplace_back();
             i++;
         } else if (b == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
@@ -131,6 +144,9 @@ std::vector<std::vector<Cell>> parse_capture(const std::string &text)
             if (c.bold && c.fg >= 0 && c.fg < 8)
                 c.fg |= 8;
             c.glyph = text.substr(i, (size_t)length);
+            const char *drawn = line_drawing ? line_drawing_glyph(text[i]) : 0;
+            if (drawn)
+                c.glyph = drawn;
             rows.back().push_back(c);
             i += (size_t)length;
         }
@@ -248,6 +264,35 @@ Action bytes(const std::string &sent, const std::string &sim)
     return {{}, sent, sim};
 }
 
+// An SGR mouse report (xterm's 1006 form) at a cell, as the terminal sends
+// it at 80 x 25: `code` 0 for the left button, 2 for the right, 35 for a
+// motion with no button; `final` M for a press or a motion, m for a release.
+std::string report(int code, int column, int row, char final = 'M')
+{
+    return "\033[<" + std::to_string(code) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + final;
+}
+
+// korven-sim's token for the pointer moved onto a cell.
+std::string cell_token(int column, int row)
+{
+    return "mouse:" + std::to_string(column) + "," + std::to_string(row);
+}
+
+// The pointer moved onto a cell.
+Action motion(int column, int row)
+{
+    return bytes(report(35, column, row), cell_token(column, row));
+}
+
+// A press and release of a button (0 left, 2 right) on a cell with no
+// motion before it: the pointer goes there, then the click.
+Action click_on(int column, int row, int button = 0)
+{
+    return bytes(report(button, column, row) + report(button, column, row, 'm'),
+                 cell_token(column, row) + (button == 2 ? " click:right" : " click:left"));
+}
+
 // Plays the actions one at a time, each after the screen shows the one
 // before; returns where the terminal differs at the end.
 std::string play(Tmux &terminal, const std::string &directory, const std::vector<Action> &actions,
@@ -295,7 +340,7 @@ struct Road {
 template <size_t N> void play_roads(const Road (&roads)[N])
 {
     for (const Road &road : roads) {
-        Diskette diskette;
+        DisketteCopy diskette;
         Tmux terminal;
         ASSERT_TRUE(terminal.start(diskette.path, korven_command())) << road.what;
         EXPECT_EQ(play(terminal, diskette.path, road.actions), "") << road.what;
@@ -306,7 +351,7 @@ template <size_t N> void play_roads(const Road (&roads)[N])
 
 TEST(TerminalEndToEnd, FirstScreenShowsTheFrameInItsColours)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, {}), "");
@@ -324,6 +369,8 @@ TEST(TerminalEndToEnd, FirstScreenShowsTheFrameInItsColours)
 
 TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
 {
+    // The main menu's lines the wheel turns over.
+    const int over = menu_line(MAIN_SELF_RUNNING), next = menu_line(MAIN_INTERACTIVE);
     const Road roads[] = {
         {"arrows, PgDn and PgUp in the adapter list",
          {key("Enter", "Enter"), key("Down", "Down"), key("Down", "Down"), key("PageDown", "PgDn"),
@@ -347,57 +394,78 @@ TEST(TerminalEndToEnd, KeysInTheirTerminalFormsActAsOnThePc)
                                  key("g", "g"), bytes("\xC3\xA9", "0x82"), key("Escape", "Esc")})},
         {"a lone Esc backs out", joined(to_main_menu(), {key("Escape", "Esc")})},
         {"mouse motion moves the highlight, a left click chooses",
-         {key("Enter", "Enter"), bytes("\033[<35;10;12M", "mouse:10,12"),
-          bytes("\033[<35;30;9M", "mouse:30,9"),
-          bytes("\033[<0;30;9M\033[<0;30;9m", "click:left")}},
+         {key("Enter", "Enter"), motion(10, menu_line(6)), motion(30, menu_line(3)),
+          bytes(report(0, 30, menu_line(3)) + report(0, 30, menu_line(3), 'm'), "click:left")}},
         {"a wheel turn moves the pointer there and then the bar, a right click backs out",
          joined(to_main_menu(),
-                {bytes("\033[<65;5;5M", "mouse:5,5 Down"), bytes("\033[<64;5;5M", "mouse:5,5 Up"),
-                 bytes("\033[<65;5;5M", "mouse:5,5 Down"),
-                 bytes("\033[<2;20;10M\033[<2;20;10m", "mouse:20,10 click:right")})},
+                {bytes(report(65, 5, HEADING_ROW), cell_token(5, HEADING_ROW) + " Down"),
+                 bytes(report(64, 5, HEADING_ROW), "Up"), bytes(report(65, 5, HEADING_ROW), "Down"),
+                 click_on(20, menu_line(MAIN_SAMPLES), 2)})},
+        // The program puts its pointer on the bar it moves: notches with the
+        // user's pointer still go on from there, one row each; the pointer
+        // moved, the next notch starts from where it is.
+        {"three wheel notches over a row of a list are three steps",
+         joined(to_main_menu(),
+                {bytes(report(65, 10, over), cell_token(10, over) + " Down"),
+                 bytes(report(65, 10, over), "Down"), bytes(report(65, 10, over), "Down"),
+                 bytes(report(64, 10, over), "Up"),
+                 bytes(report(35, 12, next) + report(65, 12, next), cell_token(12, next) + " Down"),
+                 bytes(report(65, 12, next), "Down")})},
         {"in the viewer, a click beyond the body does nothing, one in it pages",
-         joined(to_main_menu(), {key("Enter", "Enter"), bytes("\033[<35;80;25M", ""),
-                                 bytes("\033[<0;80;25M\033[<0;80;25m", ""),
-                                 bytes("\033[<0;40;10M\033[<0;40;10m", "mouse:40,10 click:left")})},
+         joined(to_main_menu(),
+                {key("Enter", "Enter"), bytes(report(35, SCREEN_COLUMNS, SCREEN_ROWS), ""),
+                 bytes(report(0, SCREEN_COLUMNS, SCREEN_ROWS) +
+                           report(0, SCREEN_COLUMNS, SCREEN_ROWS, 'm'),
+                       ""),
+                 click_on(40, 10)})},
     };
     play_roads(roads);
 }
 
 TEST(TerminalEndToEnd, AClickActsOnTheCellUnderItAndNotBeyondThePointersRange)
 {
-    // The mouse is confined to columns 2 to 79 and rows 4 to 21.  A click
-    // with no motion before it goes where it is; reports beyond the range
-    // leave the pointer and the buttons alone.
+    // The mouse is confined to the body.  A click with no motion before it
+    // goes where it is; reports beyond the range leave the pointer and the
+    // buttons alone.
+    const int row_6 = menu_line(6);
     const Road roads[] = {
         {"a click on a row of the main menu with no motion first chooses that row",
-         joined(to_main_menu(), {bytes("\033[<0;10;8M\033[<0;10;8m", "mouse:10,8 click:left")})},
+         joined(to_main_menu(), {click_on(10, menu_line(MAIN_SELF_RUNNING))})},
         {"a click on a row of the adapter list with no motion first chooses that row",
-         {key("Enter", "Enter"), bytes("\033[<0;30;12M\033[<0;30;12m", "mouse:30,12 click:left")}},
+         {key("Enter", "Enter"), click_on(30, row_6)}},
         {"motion along the status, legend and title rows turns no page",
-         {key("Enter", "Enter"), bytes("\033[<35;10;23M\033[<35;40;23M\033[<35;70;23M", ""),
-          bytes("\033[<35;10;25M\033[<35;40;25M", ""), bytes("\033[<35;10;2M\033[<35;50;2M", ""),
-          key("Down", "Down")}},
+         {key("Enter", "Enter"),
+          bytes(report(35, 10, STATUS_ROW) + report(35, 40, STATUS_ROW) +
+                    report(35, 70, STATUS_ROW),
+                ""),
+          bytes(report(35, 10, PROMPT_ROW) + report(35, 40, PROMPT_ROW), ""),
+          bytes(report(35, 10, TITLE_ROW) + report(35, 50, TITLE_ROW), ""), key("Down", "Down")}},
         {"a click on the key legend chooses nothing",
-         {key("Enter", "Enter"), key("PageDown", "PgDn"), bytes("\033[<0;20;25M\033[<0;20;25m", ""),
+         {key("Enter", "Enter"), key("PageDown", "PgDn"),
+          bytes(report(0, 20, PROMPT_ROW) + report(0, 20, PROMPT_ROW, 'm'), ""),
           key("Down", "Down")}},
         {"a press in the list let go beyond it still lets go",
-         {key("Enter", "Enter"),
-          bytes("\033[<0;30;12M\033[<32;30;24M\033[<0;30;24m", "mouse:30,12 click:left")}},
+         {key("Enter", "Enter"), bytes(report(0, 30, row_6) + report(32, 30, FRAME_BOTTOM_ROW) +
+                                           report(0, 30, FRAME_BOTTOM_ROW, 'm'),
+                                       cell_token(30, row_6) + " click:left")}},
         {"a press beyond the list dragged into it is no press",
-         {key("Enter", "Enter"), bytes("\033[<0;30;23M\033[<32;30;12M", "mouse:30,12"),
-          bytes("\033[<0;30;12m", ""), key("Down", "Down")}},
+         {key("Enter", "Enter"),
+          bytes(report(0, 30, STATUS_ROW) + report(32, 30, row_6), cell_token(30, row_6)),
+          bytes(report(0, 30, row_6, 'm'), ""), key("Down", "Down")}},
     };
     play_roads(roads);
     // A press and its release in reads of their own, the program waiting
     // for the release in between.
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
-    terminal.literal("\033[<0;10;11M");
+    const int conversion = menu_line(MAIN_CONVERSION);
+    terminal.literal(report(0, 10, conversion));
     usleep(300000);
-    terminal.literal("\033[<0;10;11m");
-    SimResult expected = simulate(diskette.path, "Enter Enter mouse:10,11 click:left");
+    terminal.literal(report(0, 10, conversion, 'm'));
+    SimResult expected =
+        simulate(diskette.path, "Enter Enter " + cell_token(10, conversion) + " click:left");
     EXPECT_EQ(terminal.wait_screen(expected), "");
 }
 
@@ -415,7 +483,7 @@ TEST(TerminalEndToEnd, StringsAndPastesFromTheTerminalAreNotTyped)
     play_roads(roads);
     // A paste meant for the shell, in the main menu: not one of its line
     // ends chooses a row.
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
@@ -436,7 +504,7 @@ TEST(TerminalEndToEnd, StringsAndPastesFromTheTerminalAreNotTyped)
 
 TEST(TerminalEndToEnd, CtrlLDrawsTheWholeScreenAgain)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, joined(to_main_menu(), {key("Down", "Down")})), "");
@@ -464,7 +532,7 @@ TEST(TerminalEndToEnd, CtrlLDrawsTheWholeScreenAgain)
 
 TEST(TerminalEndToEnd, CtrlLSetsTheKeptModesAgain)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
@@ -492,7 +560,7 @@ TEST(TerminalEndToEnd, CtrlLSetsTheKeptModesAgain)
 
 TEST(TerminalEndToEnd, CtrlZAndFgLeaveAndRestoreTheScreen)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, "PS1='$ ' exec bash --norc --noprofile -i"));
     ASSERT_TRUE(terminal.wait_text("$"));
@@ -513,6 +581,142 @@ TEST(TerminalEndToEnd, CtrlZAndFgLeaveAndRestoreTheScreen)
     EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down Down")), "");
 }
 
+// An interactive shell on a pseudo-terminal of 80 x 25 with job control,
+// everything written to the terminal recorded from the start.
+struct RecordedShell {
+    pid_t pid = -1;
+    int master = -1;
+    std::string out;
+
+    bool start(const std::string &directory, const std::string &term)
+    {
+        struct winsize size = {25, 80, 0, 0};
+        pid = forkpty(&master, 0, 0, &size);
+        if (pid == 0) {
+            if (chdir(directory.c_str()) != 0)
+                _exit(127);
+            setenv("TERM", term.c_str(), 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            setenv("PS1", "$ ", 1);
+            unsetenv("NO_COLOR");
+            execlp("bash", "bash", "--norc", "--noprofile", "-i", (char *)0);
+            _exit(127);
+        }
+        return pid > 0;
+    }
+    ~RecordedShell()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, 0, 0);
+        }
+        if (master >= 0)
+            close(master);
+    }
+    void type(const std::string &bytes) { (void)!write(master, bytes.data(), bytes.size()); }
+    // Reads until the output after `from` holds the text; false after the
+    // deadline.
+    bool read_until(const std::string &text, size_t from, double seconds = 10)
+    {
+        double deadline = monotonic_seconds() + seconds;
+        while (out.find(text, from) == std::string::npos) {
+            double left = deadline - monotonic_seconds();
+            if (left <= 0)
+                return false;
+            struct pollfd fd = {master, POLLIN, 0};
+            if (poll(&fd, 1, (int)(left * 1000) + 1) <= 0)
+                continue;
+            char buffer[8192];
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            out.append(buffer, (size_t)n);
+        }
+        return true;
+    }
+};
+
+// The string of a capability of an installed entry, as tput gives it.
+std::string entry_string(const std::string &term, const std::string &name)
+{
+    return program_output({"tput", "-T", term, name});
+}
+
+// How deep the pairs of `open` and `close` nest in the text: the most at
+// any point, and at the end; -1 for a close with none open.
+std::pair<int, int> nesting(const std::string &text, const std::string &open,
+                            const std::string &close)
+{
+    int depth = 0, most = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text.compare(i, open.size(), open) == 0) {
+            most = std::max(most, ++depth);
+            i += open.size() - 1;
+        } else if (text.compare(i, close.size(), close) == 0) {
+            if (--depth < 0)
+                return {-1, -1};
+            i += close.size() - 1;
+        }
+    }
+    return {most, depth};
+}
+
+size_t count_of(const std::string &text, const std::string &needle)
+{
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        n++;
+    return n;
+}
+
+// xterm's smcup also saves the window title on a stack and its rmcup takes
+// it back: a whole run with three Ctrl+L and a Ctrl+Z and fg enters the
+// alternate screen and pushes the title no deeper than once at a time, and
+// leaves both as it found them; the resume sets the terminal up once.
+TEST(TerminalEndToEnd, CtrlLAndCtrlZKeepTheAlternateScreenAndTitleStackBalanced)
+{
+    const std::string term = "xterm-256color";
+    const std::string smcup = entry_string(term, "smcup"), rmcup = entry_string(term, "rmcup");
+    const std::string push = "\033[22;0;0t", pop = "\033[23;0;0t";
+    ASSERT_NE(smcup.find(push), std::string::npos) << "the entry's smcup saves no title";
+    ASSERT_NE(rmcup.find(pop), std::string::npos);
+    DisketteCopy diskette;
+    RecordedShell shell;
+    ASSERT_TRUE(shell.start(diskette.path, term));
+    ASSERT_TRUE(shell.read_until("$ ", 0)) << shell.out;
+    size_t started = shell.out.size();
+    shell.type(std::string(korven) + " M\r");
+    ASSERT_TRUE(shell.read_until("MAIN MENU", started)) << shell.out;
+    for (int i = 0; i < 3; i++) {
+        size_t before = shell.out.size();
+        shell.type("\f");
+        ASSERT_TRUE(shell.read_until("MAIN MENU", before)) << "Ctrl+L " << i + 1;
+    }
+    size_t before_stop = shell.out.size();
+    shell.type("\032");
+    ASSERT_TRUE(shell.read_until("Stopped", before_stop)) << shell.out.substr(before_stop);
+    ASSERT_TRUE(shell.read_until("$ ", shell.out.find("Stopped", before_stop)));
+    size_t resumed = shell.out.size();
+    shell.type("fg\r");
+    ASSERT_TRUE(shell.read_until("MAIN MENU", resumed)) << shell.out.substr(resumed);
+    // QUIT: Esc to its row, then Enter, apart.
+    size_t before_quit = shell.out.size();
+    shell.type("\033");
+    ASSERT_TRUE(shell.read_until("QUIT", before_quit));
+    usleep(300000);
+    size_t quit = shell.out.size();
+    shell.type("\r");
+    ASSERT_TRUE(shell.read_until("$ ", quit)) << shell.out.substr(quit);
+    std::string run = shell.out.substr(started);
+    EXPECT_EQ(nesting(run, smcup, rmcup), std::make_pair(1, 0));
+    EXPECT_EQ(nesting(run, push, pop), std::make_pair(1, 0));
+    EXPECT_GE(count_of(run, smcup), 2u);
+    // After fg: the alternate screen and mouse reporting once each.
+    std::string after_fg = shell.out.substr(resumed, quit - resumed);
+    EXPECT_EQ(count_of(after_fg, smcup), 1u);
+    EXPECT_EQ(count_of(after_fg, "\033[?1003h"), 1u);
+}
+
 TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
 {
     struct Case {
@@ -527,7 +731,7 @@ TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
         {"after ESCDELAY", "300", "Esc"},
     };
     for (const Case &c : cases) {
-        Diskette diskette;
+        DisketteCopy diskette;
         Tmux terminal;
         ASSERT_TRUE(terminal.start(diskette.path,
                                    std::string("ESCDELAY=") + c.escdelay + " exec " + korven));
@@ -547,26 +751,56 @@ TEST(TerminalEndToEnd, EscdelayTellsALoneEscFromAKeySplitByTheNetwork)
     }
 }
 
+// Whether korven can try an exec before it leaves the terminal (a child
+// stopped at its exec): not where the calls only Linux has are left out.
+const bool exec_tried_first = KORVEN_LINUX_CALLS;
+
 TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
 {
     struct Case {
         const char *what;
-        const char *contents;
+        const char *contents;  // 0: a directory of that name; "->" and a path: a link there
         int mode;
         int error;  // what the status line shows: the error of the place that holds the file
+        bool seen_first;  // whether the refusal is known before the terminal is left
+        const char *limits;  // the shell's ulimit before korven, if any
     } cases[] = {
-        {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755, 8},
-        {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644, 13},
-        {"no program file in either place", nullptr, 0, 2},
+        {"a program file the system cannot run", "MZ\x90\x00\x03 not for this system\n", 0755, 8,
+         exec_tried_first, ""},
+        {"a file that may not be run", "#!/bin/sh\necho ran\n", 0644, 13, true, ""},
+        {"a directory of the program's name", 0, 0755, 13, true, ""},
+        {"a script whose interpreter is missing", "#!/no/such/interpreter\necho ran\n", 0755, 2,
+         true, ""},
+        {"a script whose interpreter may not be run", "#! /etc/passwd -x\necho ran\n", 0755, 13,
+         true, ""},
+        {"a link to nothing", "->/no/such/file", 0, 2, true, ""},
+        {"no program file in either place", "", 0, 2, true, ""},
+        // No descriptor left for the check's pipe: a script's interpreter
+        // is still looked for.
+        {"a script whose interpreter is missing, no descriptor to spare",
+         "#!/no/such/interpreter\necho ran\n", 0755, 2, true, "ulimit -n 6; "},
+        {"a script whose interpreter may not be run, no descriptor to spare",
+         "#!/etc/passwd\necho ran\n", 0755, 13, true, "ulimit -n 6; "},
+        // No descriptor left for the check's pipe: execve itself refuses
+        // the file after the terminal was left, and the program takes its
+        // copy of the screen off the main screen and comes back.
+        {"a program file the system cannot run, no descriptor to spare",
+         "MZ\x90\x00\x03 not for this system\n", 0755, 8, false, "ulimit -n 6; "},
     };
     for (const Case &c : cases) {
-        Diskette diskette;
-        if (c.contents)
-            write_file(diskette.file("PLAYBACK.EXE"), c.contents, c.mode);
-        else
-            remove(diskette.file("PLAYBACK.EXE").c_str());
+        DisketteCopy diskette;
+        std::string program = diskette.file("PLAYBACK.EXE");
+        if (c.contents && *c.contents && strncmp(c.contents, "->", 2) != 0) {
+            write_file(program, c.contents, c.mode);
+        } else {
+            ASSERT_EQ(unlink(program.c_str()), 0);
+            if (c.contents && *c.contents)
+                ASSERT_EQ(symlink(c.contents + 2, program.c_str()), 0);
+            else if (!c.contents)
+                ASSERT_EQ(mkdir(program.c_str(), (mode_t)c.mode), 0);
+        }
         Tmux terminal;
-        ASSERT_TRUE(terminal.start(diskette.path, "echo before; " + std::string(korven) +
+        ASSERT_TRUE(terminal.start(diskette.path, std::string("echo before; ") + c.limits + korven +
                                                       "; echo \"status $?\"; sleep 60"));
         ASSERT_TRUE(terminal.wait_text("Press any key"));
         std::vector<std::string> road = {"Enter", "Enter", "Down", "Enter", "Enter"};
@@ -595,16 +829,47 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
         terminal.keys({"Enter"});
         ASSERT_TRUE(terminal.wait_text("status 0")) << c.what;
         std::string main_screen = terminal.capture(false);
-        EXPECT_EQ(main_screen.substr(0, main_screen.find_last_not_of('\n') + 1), "before\nstatus 0")
-            << c.what;
         std::string history = terminal.tmux({"capture-pane", "-p", "-S", "-", "-E", "-"});
-        EXPECT_EQ(history.find("\u2592"), std::string::npos) << c.what << "\n" << history;
+        if (c.seen_first) {
+            EXPECT_EQ(main_screen.substr(0, main_screen.find_last_not_of('\n') + 1),
+                      "before\nstatus 0")
+                << c.what;
+            EXPECT_EQ(history.find("\u2592"), std::string::npos) << c.what << "\n" << history;
+        } else {
+            // The copy printed on the main screen is taken off it; rows of
+            // it that scrolled into the scroll-back stay there.
+            EXPECT_EQ(main_screen.find("\u2592"), std::string::npos) << c.what << "\n"
+                                                                     << main_screen;
+            EXPECT_EQ(main_screen.substr(0, main_screen.find_last_not_of('\n') + 1), "status 0")
+                << c.what;
+            EXPECT_NE(history.find("\u2592"), std::string::npos)
+                << c.what << ": the check was made after all\n"
+                << history;
+        }
     }
+}
+
+// With no descriptor to spare for the check, the hand-over is made all the
+// same: execve takes the file (a program, as a shell would need descriptors
+// of its own to run a script).
+TEST(TerminalEndToEnd, AHandOverWithNoDescriptorToSpareStillRuns)
+{
+    DisketteCopy diskette;
+    unlink(diskette.file("PLAYBACK.EXE").c_str());
+    ASSERT_EQ(symlink("/bin/echo", diskette.file("PLAYBACK.EXE").c_str()), 0);
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, "ulimit -n 6; exec " + std::string(korven) + " M"));
+    ASSERT_TRUE(terminal.wait_text("MAIN MENU"));
+    for (const char *k : {"Down", "Enter", "Enter"}) {
+        terminal.keys({k});
+        usleep(150000);
+    }
+    EXPECT_TRUE(terminal.wait_text("\nM VG A\n")) << terminal.capture(false);
 }
 
 TEST(TerminalEndToEnd, TheTypicalRoadHandsTheProcessToTheDemonstration)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     std::string pid = terminal.format("#{pane_pid}");
@@ -638,7 +903,7 @@ TEST(TerminalEndToEnd, TheTypicalRoadHandsTheProcessToTheDemonstration)
 
 TEST(TerminalEndToEnd, LowerCaseNamesOnDiskAreFound)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     program_output({"mv", diskette.file("DEMO.DOC"), diskette.file("demo.doc")});
     program_output({"mv", diskette.file("INTERACT.EXE"), diskette.file("Interact.exe")});
     Tmux terminal;
@@ -655,7 +920,7 @@ TEST(TerminalEndToEnd, LowerCaseNamesOnDiskAreFound)
 
 TEST(TerminalEndToEnd, ADocumentsControlBytesShowAsGlyphs)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     std::string text = "AB\033[2JCD\n";
     for (int b = 1; b < 32; b++)
         if (b != 10 && b != 12 && b != 13 && b != 26)
@@ -677,7 +942,7 @@ TEST(TerminalEndToEnd, ADocumentsControlBytesShowAsGlyphs)
 
 TEST(TerminalEndToEnd, NoColorGivesTheMonochromeScreen)
 {
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, "NO_COLOR=1 exec " + std::string(korven)));
     ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter"), key("Down", "Down")}, 2), "");
@@ -686,9 +951,9 @@ TEST(TerminalEndToEnd, NoColorGivesTheMonochromeScreen)
         for (const Cell &c : rows[(size_t)r])
             ASSERT_FALSE(c.coloured) << "row " << r + 1;
     // The highlighted row in reverse, the rest not.
-    EXPECT_TRUE(rows[7][3].reverse);
-    EXPECT_FALSE(rows[6][3].reverse);
-    EXPECT_TRUE(rows[1][2].bold);
+    EXPECT_TRUE(rows[(size_t)menu_line(2) - 1][MENU_COLUMN].reverse);
+    EXPECT_FALSE(rows[(size_t)menu_line(1) - 1][MENU_COLUMN].reverse);
+    EXPECT_TRUE(rows[TITLE_ROW - 1][TITLE_COLUMN - 1].bold);
     // An empty NO_COLOR asks for nothing: the screen is in colour.
     Tmux empty;
     ASSERT_TRUE(empty.start(diskette.path, "NO_COLOR= exec " + std::string(korven)));
@@ -718,7 +983,7 @@ TEST(TerminalEndToEnd, TooSmallATerminalSaysSoHoldsBackInputAndTheScreenComesBac
         const char *size;
     } sizes[] = {
         {60, 20, "60 x 20"}, {30, 10, "30 x 10"}, {80, 23, "80 x 23"}, {79, 40, "79 x 40"}};
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
     ASSERT_EQ(play(terminal, diskette.path, {key("Enter", "Enter"), key("Down", "Down")}), "");
@@ -769,7 +1034,7 @@ TEST(TerminalEndToEnd, TheScreenIsPlacedForTheWindowAndTheMouseMappedToIt)
         {100, 27, 40, 11, "30,10"},
     };
     for (const auto &w : windows) {
-        Diskette diskette;
+        DisketteCopy diskette;
         Tmux terminal;
         ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
         ASSERT_EQ(play(terminal, diskette.path, {}), "");
@@ -821,24 +1086,24 @@ TEST(TerminalEndToEnd, TheTerminalShowsItsOwnPointerNeverTheDrivers)
 {
     // On the PC the driver's pointer shows as a cell of inverted colours;
     // the terminal shows video memory only.
-    Diskette diskette;
+    DisketteCopy diskette;
     Tmux terminal;
     ASSERT_TRUE(terminal.start(diskette.path, korven_command()));
-    std::vector<Action> road = {key("Enter", "Enter"), key("Enter", "Enter"),
-                                bytes("\033[<35;30;9M", "mouse:30,9")};
+    const int editor = menu_line(MAIN_INTERACTIVE);
+    std::vector<Action> road = {key("Enter", "Enter"), key("Enter", "Enter"), motion(30, editor)};
     ASSERT_EQ(play(terminal, diskette.path, road), "");
-    SimResult expected = simulate(diskette.path, "Enter Enter mouse:30,9");
+    SimResult expected = simulate(diskette.path, "Enter Enter " + cell_token(30, editor));
     int differing = 0;
-    for (int i = 0; i < 2000; i++)
+    for (int i = 0; i < VIDEO_CELLS; i++)
         differing += expected.visible[i] != expected.video[i];
     ASSERT_EQ(differing, 1) << "the emulated PC draws its pointer";
     // The highlighted bar: one colour at every column.
     std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
-    int bar = expected.attribute(30, 9);
-    for (int c = 3; c <= 78; c++) {
-        if (expected.attribute(c, 9) != bar)
+    int bar = expected.attribute(30, editor);
+    for (int c = MENU_COLUMN; c <= BODY_RIGHT_COLUMN - 1; c++) {
+        if (expected.attribute(c, editor) != bar)
             continue;
-        EXPECT_EQ(rows[8][(size_t)(c - 1)].bg, (bar >> 4) & 7) << "column " << c;
+        EXPECT_EQ(rows[(size_t)editor - 1][(size_t)(c - 1)].bg, (bar >> 4) & 7) << "column " << c;
     }
 }
 
@@ -888,24 +1153,23 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
     };
     for (const TerminalKind &k : kinds) {
         std::string what = std::string(k.term) + " in " + k.locale;
-        Diskette diskette;
+        DisketteCopy diskette;
         Tmux terminal;
         std::string command = std::string("TERM=") + k.term + " LC_ALL=" + k.locale + " " + korven +
                               "; echo \"status $?\"; sleep 60";
-        ASSERT_TRUE(terminal.start(diskette.path, "sleep 0.3; " + command));
-        terminal.tmux({"pipe-pane", "-o", "cat > " + shell_quote(diskette.file("bytes"))});
+        ASSERT_TRUE(terminal.start_recorded(diskette.path, command, diskette.file("bytes")));
         int mode = k.colour ? 3 : 2;
         SimResult expected = simulate(diskette.path, "", mode);
         std::string difference;
         terminal.wait_for([&] {
-            std::string shown = terminal.capture();
-            if (k.seven_bit)
-                shown = seven_bit_capture(shown);
+            // The shade comes through the line-drawing set in UTF-8 too,
+            // where the entry has it.
+            std::string shown = seven_bit_capture(terminal.capture());
             difference = screen_difference(shown, expected.video, k.colour);
             return difference.empty();
         });
         EXPECT_EQ(difference, "") << what;
-        std::string sent = file_contents(diskette.file("bytes"));
+        std::string sent = terminal.recorded();
         size_t eight_bit = 0, blanks = 0;
         for (char c : sent) {
             eight_bit += (unsigned char)c >= 0x80;
@@ -938,9 +1202,12 @@ TEST(TerminalEndToEnd, EachKindOfTerminalInEachLocale)
         if (!k.colour) {
             // The monochrome attributes: the bar in reverse, the rest not.
             EXPECT_TRUE(terminal.wait_for([&] {
-                return parse_capture(terminal.capture())[6][3].reverse;
+                return parse_capture(terminal.capture())[(size_t)menu_line(1) - 1][MENU_COLUMN]
+                    .reverse;
             })) << what;
-            EXPECT_FALSE(parse_capture(terminal.capture())[8][3].reverse) << what;
+            EXPECT_FALSE(
+                parse_capture(terminal.capture())[(size_t)menu_line(3) - 1][MENU_COLUMN].reverse)
+                << what;
         }
         terminal.keys({"Escape"});
         usleep(500000);  // a lone Esc, not Alt+Enter
@@ -962,7 +1229,7 @@ TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
     // shows through between the text.
     if (program_output({"sh", "-c", "command -v screen"}).empty())
         GTEST_SKIP() << "GNU screen is not installed (.ci/packages lists it)";
-    Diskette diskette;
+    DisketteCopy diskette;
     // Screen keeps its sessions in a directory of the test's own, and ends
     // (with korven) when its terminal hangs up rather than detaching, so a
     // failed test leaves no session running either.
@@ -980,9 +1247,10 @@ TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
     // Spelled out: a row of the body, blank but for the frame, is black.
     std::vector<std::vector<Cell>> rows = parse_capture(terminal.capture());
     ASSERT_GE(rows.size(), 5u);
-    ASSERT_GE(rows[3].size(), 80u);
-    for (int c = 1; c < 79; c++)
-        EXPECT_EQ(rows[3][(size_t)c].bg, 0) << "column " << c + 1;
+    const size_t body = BODY_TOP_ROW - 1;
+    ASSERT_GE(rows[body].size(), 80u);
+    for (int c = BODY_LEFT_COLUMN - 1; c < BODY_RIGHT_COLUMN; c++)
+        EXPECT_EQ(rows[body][(size_t)c].bg, 0) << "column " << c + 1;
     // The session is quit, and korven with it.
     int status = -1;
     program_output({"sh", "-c", environment + "exec screen -S korven-e2e -X quit"}, &status);
@@ -990,14 +1258,42 @@ TEST(TerminalEndToEnd, InsideGnuScreenTheBlanksShowInTheirColour)
     EXPECT_TRUE(terminal.wait_for([&] { return terminal.format("#{pane_dead}") == "1\n"; }));
 }
 
+// An entry that says it brackets pastes (BE, PS, PE) and says nothing of
+// the mouse: pastes are bracketed and dropped, no mouse mode is set, and
+// QUIT turns bracketed paste off again.
+TEST(TerminalEndToEnd, AnEntryWithPasteAndNoMouseGetsBracketedPasteAlone)
+{
+    DisketteCopy diskette;
+    ASSERT_TRUE(compile_entries("k-paste|pastes but no mouse,\n\tBE=\\E[?2004h, BD=\\E[?2004l, "
+                                "PS=\\E[200~, PE=\\E[201~, use=vt100,\n",
+                                diskette.file("terminfo")));
+    Tmux terminal;
+    ASSERT_TRUE(terminal.start(diskette.path, "TERMINFO=terminfo TERM=k-paste LC_ALL=C.UTF-8 " +
+                                                  std::string(korven) +
+                                                  "; echo \"status $?\"; sleep 60"));
+    ASSERT_EQ(play(terminal, diskette.path, to_main_menu(), 2), "");
+    EXPECT_EQ(terminal.format("#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0\n");
+    // A paste meant for the shell: not one of its line ends chooses a row.
+    terminal.tmux({"set-buffer", "ls -l\rcd /tmp\r\r"});
+    terminal.tmux({"paste-buffer", "-p"});
+    usleep(300000);
+    terminal.keys({"Down"});
+    EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, "Enter Enter Down", 2), false), "");
+    terminal.keys({"Escape"});
+    usleep(500000);
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_text("status 0")) << terminal.capture(false);
+    terminal.tmux({"set-buffer", "pasted-text"});
+    terminal.tmux({"paste-buffer", "-p"});
+    EXPECT_TRUE(terminal.wait_text("pasted-text"));
+    EXPECT_EQ(terminal.capture(false).find("[200~"), std::string::npos);
+}
+
 TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)
 {
-    Diskette diskette;
-    program_output({"sh", "-c",
-                    "printf 'k-nocup|no cursor addressing,\\n\\tclear=\\\\E[H\\\\E[J, "
-                    "colors#8,\\n' > \"$0\"/e.src"
-                    " && tic -o \"$0\"/terminfo \"$0\"/e.src",
-                    diskette.path});
+    DisketteCopy diskette;
+    ASSERT_TRUE(compile_entries("k-nocup|no cursor addressing,\n\tclear=\\E[H\\E[J, colors#8,\n",
+                                diskette.file("terminfo")));
     struct {
         const char *environment, *message;
     } cases[] = {
@@ -1007,6 +1303,10 @@ TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefused)
          "korven: the terminal is \"dumb\": it cannot place the cursor (TERM=dumb)"},
         {"env TERMINFO=terminfo TERM=k-nocup",
          "korven: the terminal's description has no cursor addressing (cup) (TERM=k-nocup)"},
+        {"env TERM=lpr", "korven: the terminal's description is of a printer or of no terminal "
+                         "in particular (hc or gn), not of a screen (TERM=lpr)"},
+        {"env TERM=unknown", "korven: the terminal's description is of a printer or of no "
+                             "terminal in particular (hc or gn), not of a screen (TERM=unknown)"},
     };
     for (const auto &c : cases) {
         Tmux terminal;
@@ -1058,7 +1358,7 @@ pid_t child_of(pid_t parent)
 
 TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
 {
-    WayOut ways[] = {
+    std::vector<WayOut> ways = {
         {"QUIT",
          [](Tmux &t, pid_t) {
              // Apart, as typed: Esc and Enter at once are Alt+Enter.
@@ -1081,8 +1381,13 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
          },
          "status 130"},
     };
+#ifdef SIGPWR
+    // Beyond POSIX, where the system has it and korven knows it.
+    if (KORVEN_LINUX_CALLS)
+        ways.push_back({"SIGPWR", [](Tmux &, pid_t p) { kill(p, SIGPWR); }, "status 158"});
+#endif
     for (const WayOut &way : ways) {
-        Diskette diskette;
+        DisketteCopy diskette;
         Tmux terminal;
         std::string command = "trap : INT QUIT; stty -g > modes.before; " + std::string(korven) +
                               "; echo \"status $?\"; stty -g > modes.after; sleep 60";
@@ -1111,24 +1416,57 @@ TEST(TerminalEndToEnd, EveryWayOutPutsTheTerminalBack)
     }
 }
 
-// A signal the parent left ignored (as nohup leaves the hang-up) stays
-// ignored: it does not end the program, which ends by QUIT as usual.
-TEST(TerminalEndToEnd, ASignalTheParentIgnoresStaysIgnored)
+// A signal its parent left ignored stays ignored: under `trap ''` (the keys
+// that raise INT, QUIT and TSTP, and HUP and TERM sent), and under nohup
+// (HUP).  Typed into an interactive shell, so that korven runs as a job
+// that Ctrl+Z could stop.  The program goes on as if nothing came, and
+// QUIT still ends it.
+TEST(TerminalEndToEnd, SignalsTheParentLeftIgnoredStayIgnored)
 {
-    Diskette diskette;
-    Tmux terminal;
-    ASSERT_TRUE(terminal.start(diskette.path, "trap '' USR1; " + std::string(korven) +
-                                                  "; echo \"status $?\"; sleep 60"));
-    ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "");
-    pid_t program = child_of(atoi(terminal.format("#{pane_pid}").c_str()));
-    ASSERT_GT(program, 0);
-    kill(program, SIGUSR1);
-    usleep(300000);
-    EXPECT_EQ(kill(program, 0), 0) << "the ignored signal ended the program";
-    terminal.keys({"Escape"});
-    usleep(500000);
-    terminal.keys({"Enter"});
-    EXPECT_TRUE(terminal.wait_text("status 0")) << terminal.capture(false);
+    struct Form {
+        const char *what;
+        std::string line;  // typed at the shell's prompt
+        std::vector<std::function<void(Tmux &, pid_t)>> signals;
+    };
+    auto key_of = [](const char *name) { return [name](Tmux &t, pid_t) { t.keys({name}); }; };
+    auto sent = [](int number) { return [number](Tmux &, pid_t p) { kill(p, number); }; };
+    const Form forms[] = {
+        {"trap ''",
+         "trap '' INT QUIT HUP TERM TSTP; " + std::string(korven),
+         {key_of("C-c"), key_of("C-\\"), key_of("C-z"), sent(SIGHUP), sent(SIGTERM)}},
+        // nohup sends its own output elsewhere: the program gets the
+        // terminal back through /dev/tty.
+        {"nohup",
+         "nohup sh -c 'exec \"$0\" <>/dev/tty >&0' " + std::string(korven) + " 2>/dev/null",
+         {sent(SIGHUP)}},
+    };
+    for (const Form &form : forms) {
+        DisketteCopy diskette;
+        Tmux terminal;
+        ASSERT_TRUE(terminal.start(diskette.path,
+                                   "PS1='$ ' LC_ALL=C.UTF-8 exec bash --norc --noprofile -i"));
+        ASSERT_TRUE(terminal.wait_text("$"));
+        terminal.literal(form.line + "; echo \"status $?\"\r");
+        ASSERT_EQ(play(terminal, diskette.path, to_main_menu()), "") << form.what;
+        pid_t program = child_of(atoi(terminal.format("#{pane_pid}").c_str()));
+        ASSERT_GT(program, 0);
+        std::string script = "Enter Enter";
+        for (size_t i = 0; i < form.signals.size(); i++) {
+            form.signals[i](terminal, program);
+            usleep(200000);
+            // Still there, and still the user's: a key moves the bar.
+            terminal.keys({"Down"});
+            script += " Down";
+            EXPECT_EQ(terminal.wait_screen(simulate(diskette.path, script)), "")
+                << form.what << ", signal " << i + 1 << "\n"
+                << terminal.capture(false);
+        }
+        EXPECT_EQ(terminal.format("#{alternate_on} #{mouse_any_flag}"), "1 1\n") << form.what;
+        terminal.keys({"Escape"});
+        usleep(500000);
+        terminal.keys({"Enter"});
+        EXPECT_TRUE(terminal.wait_text("status 0")) << form.what << "\n" << terminal.capture(false);
+    }
 }
 
 TEST(TerminalEndToEnd, WithoutATerminalItSaysSoAndTouchesNothing)

@@ -32,11 +32,11 @@ SimOptions in_dir(const TempDir &dir, Strings launchable = {},
     return options;
 }
 
-// The row of the list on screen that carries the bar (lines 7 to 20), or 0.
+// The row of the page of a list on screen that carries the bar, or 0.
 int highlighted_row(const SimResult &r)
 {
     int line = bar_line(r);
-    return line >= 7 && line <= 20 ? line - 6 : line;
+    return line >= MENU_FIRST_LINE && line <= MENU_LAST_LINE ? line - MENU_FIRST_LINE + 1 : 0;
 }
 
 class LauncherTest : public ::testing::Test {
@@ -65,15 +65,15 @@ TEST_F(LauncherTest, TypicalRoadEndsInPlaybackWithLetterCodeAndSpeed)
     // Nothing was undone before the hand-over: the speed list with "Wait...",
     // the cursor hidden, the mouse driver as the program set it up.
     EXPECT_EQ(status_line(r), padded("Wait...", 76));
-    EXPECT_EQ(r.text(5, 4, 23), "DEMO SPEED SELECTION");
-    EXPECT_EQ(r.text(9, 3, 76), padded(" PC AT", 74));
+    EXPECT_EQ(heading(r), "DEMO SPEED SELECTION");
+    EXPECT_EQ(bar_columns(r, menu_line(3)), bar_columns_of("PC AT"));
     EXPECT_EQ(highlighted_row(r), 3);
     EXPECT_EQ(r.cursor_start, 15);
     EXPECT_EQ(r.cursor_end, 0);
     EXPECT_EQ(r.mouse.resets, 1);
     EXPECT_EQ(r.mouse.hide_count, 0);
-    EXPECT_EQ(r.mouse.x_min, 8);
-    EXPECT_EQ(r.mouse.y_max, 160);
+    EXPECT_EQ(r.mouse.x_min, (BODY_LEFT_COLUMN - 1) * 8);
+    EXPECT_EQ(r.mouse.y_max, (BODY_BOTTOM_ROW - 1) * 8);
 }
 
 TEST_F(LauncherTest, TheHarnessCommandPrintsTheSameRoad)
@@ -129,7 +129,7 @@ TEST_F(LauncherTest, BothAttemptsFailingShowTheTellingErrorAndComeBackOnRow3)
         ASSERT_EQ(shown.outcome, SIM_RUNNING) << shown.error;
         EXPECT_EQ(shown.attempts, (Strings{"PLAYBACK.EXE", "\\PLAYBACK.EXE"}));
         EXPECT_EQ(status_line(shown), padded(self_running_failure + std::string(c.number), 76));
-        EXPECT_EQ(shown.text(25, 2, 79), padded("Press any key to continue...", 78));
+        EXPECT_EQ(prompt_line(shown), padded("Press any key to continue...", PROMPT_WIDTH));
 
         // Whatever the key, Escape included, the main menu comes back on row 3.
         for (const char *key : {"Enter", "Esc", "x"}) {
@@ -137,10 +137,11 @@ TEST_F(LauncherTest, BothAttemptsFailingShowTheTellingErrorAndComeBackOnRow3)
             SimResult back = run_program(std::string(to_speed_list) + "Down Down Enter " + key,
                                          {"M"}, in_dir(dir, {}, c.failing));
             ASSERT_EQ(back.outcome, SIM_RUNNING) << back.error;
-            EXPECT_EQ(back.text(5, 4, 12), "MAIN MENU");
-            EXPECT_EQ(highlighted_row(back), 3);
-            EXPECT_EQ(back.text(9, 3, 76), padded(" INTERACTIVE DRAWING EDITOR", 74));
-            EXPECT_EQ(back.text(25, 2, 79).substr(0, 10), std::string(9, ' ') + '\x18');
+            EXPECT_EQ(heading(back), "MAIN MENU");
+            EXPECT_EQ(highlighted_row(back), MAIN_INTERACTIVE);
+            EXPECT_EQ(bar_columns(back, menu_line(MAIN_INTERACTIVE)),
+                      bar_columns_of("INTERACTIVE DRAWING EDITOR"));
+            EXPECT_EQ(prompt_line(back).substr(0, 10), std::string(9, ' ') + '\x18');
             EXPECT_EQ(back.bells, 0);
         }
     }
@@ -152,9 +153,9 @@ TEST_F(LauncherTest, AfterAFailureTheSpeedListOpensOnNoDelayAndTheUserCanTryAgai
     std::string keys = std::string(to_speed_list) + "Down Down Enter Enter Up Enter";
     SimResult list = run_program(keys, {"M"}, in_dir(dir));
     ASSERT_EQ(list.outcome, SIM_RUNNING) << list.error;
-    EXPECT_EQ(list.text(5, 4, 23), "DEMO SPEED SELECTION");
+    EXPECT_EQ(heading(list), "DEMO SPEED SELECTION");
     EXPECT_EQ(highlighted_row(list), 1);
-    EXPECT_EQ(list.text(7, 3, 76), padded(" NO DELAY", 74));
+    EXPECT_EQ(bar_columns(list, menu_line(1)), bar_columns_of("NO DELAY"));
 
     // "MAX DELAY" fails in both places too: the same message again.
     SimResult again = run_program(keys + " Down Down Down Down Enter", {"M"}, in_dir(dir));
@@ -189,12 +190,13 @@ TEST_F(LauncherTest, InteractiveFailureComesBackOnRow4)
     ASSERT_EQ(shown.outcome, SIM_RUNNING) << shown.error;
     EXPECT_EQ(shown.attempts, (Strings{"INTERACT.EXE", "\\INTERACT.EXE"}));
     EXPECT_EQ(status_line(shown), padded(interactive_failure + std::string("2"), 76));
-    EXPECT_EQ(shown.text(25, 2, 79), padded("Press any key to continue...", 78));
+    EXPECT_EQ(prompt_line(shown), padded("Press any key to continue...", PROMPT_WIDTH));
 
     SimResult back = run_program("Down Down Enter Esc", {"M"}, in_dir(dir));
     ASSERT_EQ(back.outcome, SIM_RUNNING) << back.error;
-    EXPECT_EQ(highlighted_row(back), 4);
-    EXPECT_EQ(back.text(10, 3, 76), padded(" SAMPLE POST-PROCESSOR OUTPUT ", 74));
+    EXPECT_EQ(highlighted_row(back), MAIN_SAMPLES);
+    EXPECT_EQ(bar_columns(back, menu_line(MAIN_SAMPLES)),
+              bar_columns_of("SAMPLE POST-PROCESSOR OUTPUT "));
 }
 
 TEST_F(LauncherTest, AdapterLettersAndCodesFromTheCommandLineArePassed)
@@ -228,8 +230,8 @@ TEST_F(LauncherTest, EscapeExitOrTheRightButtonInTheSpeedListLaunchNothing)
                                   in_dir(dir, {"PLAYBACK.EXE", "\\PLAYBACK.EXE"}));
         ASSERT_EQ(r.outcome, SIM_RUNNING) << r.error;
         EXPECT_TRUE(r.attempts.empty());
-        EXPECT_EQ(r.text(5, 4, 12), "MAIN MENU");
-        EXPECT_EQ(highlighted_row(r), 3);
+        EXPECT_EQ(heading(r), "MAIN MENU");
+        EXPECT_EQ(highlighted_row(r), MAIN_INTERACTIVE);
         EXPECT_EQ(status_line(r), padded(MENU_HINT, 76));
         EXPECT_EQ(r.bells, 0);
     }
@@ -242,7 +244,7 @@ TEST_F(LauncherTest, AltF1InTheSpeedListLeavesTheListAsItWas)
                                   in_dir(dir, {"PLAYBACK.EXE", "\\PLAYBACK.EXE"}));
     ASSERT_EQ(fresh.outcome, SIM_RUNNING) << fresh.error;
     EXPECT_TRUE(fresh.attempts.empty());
-    EXPECT_EQ(fresh.text(5, 4, 23), "DEMO SPEED SELECTION");
+    EXPECT_EQ(heading(fresh), "DEMO SPEED SELECTION");
     EXPECT_EQ(highlighted_row(fresh), 1);
     EXPECT_EQ(fresh.bells, 0);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/menu_probe.h"
 #include "tests/support/screen_test.h"
@@ -41,20 +42,23 @@ struct Diskette {
     }
 };
 
+// The frame: its full rows (the top, under the title, above the status
+// line, the bottom) and its two columns on the rows between; nothing of it
+// below its bottom row.
 void expect_frame(const SimResult &r, int attribute)
 {
-    for (int row : {1, 3, 22, 24}) {
-        for (int col = 1; col <= 80; col++) {
-            ASSERT_EQ(r.character(col, row), 177) << col << "," << row;
+    for (int row : {(int)FRAME_TOP_ROW, TITLE_ROW + 1, STATUS_ROW - 1, (int)FRAME_BOTTOM_ROW}) {
+        for (int col = FRAME_LEFT_COLUMN; col <= FRAME_RIGHT_COLUMN; col++) {
+            ASSERT_EQ(r.character(col, row), FRAME_CHARACTER) << col << "," << row;
             ASSERT_EQ(r.attribute(col, row), attribute) << col << "," << row;
         }
     }
-    for (int row : {2, 4, 12, 21, 23}) {
-        EXPECT_EQ(r.character(1, row), 177);
-        EXPECT_EQ(r.character(80, row), 177);
-        EXPECT_EQ(r.attribute(1, row), attribute);
+    for (int row = FRAME_TOP_ROW; row <= FRAME_BOTTOM_ROW; row++) {
+        EXPECT_EQ(r.character(FRAME_LEFT_COLUMN, row), FRAME_CHARACTER) << "row " << row;
+        EXPECT_EQ(r.character(FRAME_RIGHT_COLUMN, row), FRAME_CHARACTER) << "row " << row;
+        EXPECT_EQ(r.attribute(FRAME_LEFT_COLUMN, row), attribute) << "row " << row;
     }
-    EXPECT_EQ(r.text(25, 1, 1), " ");
+    EXPECT_EQ(r.text(FRAME_BOTTOM_ROW + 1, 1, 1), " ");
 }
 
 void expect_shut_down(const SimResult &r, int start_line, int end_line)
@@ -75,16 +79,16 @@ TEST(StartUp, WithoutArgumentShowsFrameTitleIntroAndPrompt)
     SimResult r = run_program("", {}, keyboard_only());
     ASSERT_EQ(r.outcome, SIM_RUNNING);
     expect_frame(r, 0x04);
-    EXPECT_EQ(r.text(2, 3, 78), banner);
-    for (int col = 3; col <= 78; col++)
-        EXPECT_EQ(r.attribute(col, 2), 0x0F);
-    EXPECT_EQ(r.text(2, 2, 2), " ");
-    EXPECT_EQ(r.text(2, 79, 79), " ");
-    EXPECT_EQ(r.text(7, 8, 39), "KORVEN III DEMONSTRATION PROGRAM");
-    EXPECT_EQ(r.text(9, 8, 68), "This program demonstrates the capabilities and ease of use of");
-    EXPECT_EQ(r.text(10, 8, 45), "KORVEN III Schematic Capture software.");
-    EXPECT_EQ(r.attribute(8, 7), 0x0F);
-    EXPECT_EQ(r.text(25, 2, 79), padded("Press any key to continue...", 78));
+    EXPECT_EQ(title_line(r), banner);
+    for (int col = TITLE_COLUMN; col < TITLE_COLUMN + TITLE_WIDTH; col++)
+        EXPECT_EQ(r.attribute(col, TITLE_ROW), 0x0F);
+    EXPECT_EQ(r.text(TITLE_ROW, TITLE_COLUMN - 1, TITLE_COLUMN - 1), " ");
+    EXPECT_EQ(r.text(TITLE_ROW, TITLE_COLUMN + TITLE_WIDTH, TITLE_COLUMN + TITLE_WIDTH), " ");
+    EXPECT_EQ(intro_line(r, 1), "KORVEN III DEMONSTRATION PROGRAM");
+    EXPECT_EQ(intro_line(r, 3), "This program demonstrates the capabilities and ease of use of");
+    EXPECT_EQ(intro_line(r, 4), "KORVEN III Schematic Capture software.");
+    EXPECT_EQ(r.attribute(INTRO_COLUMN, INTRO_ROW), 0x0F);
+    EXPECT_EQ(prompt_line(r), padded("Press any key to continue...", PROMPT_WIDTH));
     EXPECT_EQ(r.cursor_start, 15);  // the cursor is hidden
     EXPECT_EQ(r.cursor_end, 0);
 }
@@ -93,18 +97,21 @@ TEST(StartUp, KeyAtIntroOpensAdapterListOnRowOne)
 {
     SimResult r = run_program("x", {}, keyboard_only());
     ASSERT_EQ(r.outcome, SIM_RUNNING);
-    EXPECT_EQ(r.text(5, 4, 73), padded("GRAPHICS ADAPTER SELECTION", 70));
-    EXPECT_EQ(r.text(7, 3, 79), " " + padded("AT&T 6300 Hi-Res Graphics    640x400", 75) + " ");
-    EXPECT_EQ(r.text(20, 4, 39), "NEC GB-1 EGA                 640x480");
-    EXPECT_EQ(bar_line(r), 7);
-    for (int col = 3; col <= 76; col++)
-        EXPECT_EQ(r.attribute(col, 7), 0x74) << col;
-    for (int col = 77; col <= 79; col++)
-        EXPECT_EQ(r.attribute(col, 7), 0x0F) << col;
-    EXPECT_EQ(r.attribute(3, 8), 0x0F);
-    EXPECT_EQ(r.text(23, 3, 78), menu_page_status(1, 3));
-    EXPECT_EQ(r.text(25, 2, 79),
-              padded("         \x18         \x19     <PgUp>     <PgDn>     <ENTER>     <ESC>", 78));
+    EXPECT_EQ(r.text(HEADING_ROW, MENU_COLUMN + 1, MENU_COLUMN + HEADING_WIDTH),
+              padded("GRAPHICS ADAPTER SELECTION", HEADING_WIDTH));
+    EXPECT_EQ(list_line(r, menu_line(1)), list_line_of("AT&T 6300 Hi-Res Graphics    640x400"));
+    EXPECT_EQ(list_line(r, menu_line(MENU_PAGE_SIZE)),
+              list_line_of("NEC GB-1 EGA                 640x480"));
+    EXPECT_EQ(bar_line(r), menu_line(1));
+    for (int col = MENU_COLUMN; col <= BAR_LAST_COLUMN; col++)
+        EXPECT_EQ(r.attribute(col, menu_line(1)), 0x74) << col;
+    for (int col = BAR_LAST_COLUMN + 1; col <= BODY_RIGHT_COLUMN; col++)
+        EXPECT_EQ(r.attribute(col, menu_line(1)), 0x0F) << col;
+    EXPECT_EQ(r.attribute(MENU_COLUMN, menu_line(2)), 0x0F);
+    EXPECT_EQ(status_line(r), menu_page_status(1, 3));
+    EXPECT_EQ(prompt_line(r),
+              padded("         \x18         \x19     <PgUp>     <PgDn>     <ENTER>     <ESC>",
+                     PROMPT_WIDTH));
     EXPECT_EQ(r.bells, 0);
 }
 
@@ -112,25 +119,31 @@ TEST(StartUp, TypicalRoadReachesMainMenuWithRowOneHighlighted)
 {
     SimResult r = run_program(to_main_menu, {}, keyboard_only());
     ASSERT_EQ(r.outcome, SIM_RUNNING);
-    EXPECT_EQ(r.text(5, 4, 12), "MAIN MENU");
-    const char *rows[] = {"INFORMATION ABOUT RUNNING THE DEMO",
-                          "SELF-RUNNING DEMONSTRATION PROGRAM",
-                          "INTERACTIVE DRAWING EDITOR",
-                          "SAMPLE POST-PROCESSOR OUTPUT ",
-                          "LIST CONVERSION PROGRAMS",
-                          "",
-                          "ORDERING INFORMATION",
-                          "",
-                          "SELECT GRAPHICS ADAPTER TYPE",
-                          "",
-                          "QUIT"};
-    for (int i = 0; i < 11; i++)
-        EXPECT_EQ(r.text(7 + i, 3, 79), " " + padded(rows[i], 75) + " ") << "row " << i + 1;
-    for (int line = 18; line <= 20; line++)
-        EXPECT_EQ(r.text(line, 2, 79), std::string(78, ' '));
-    EXPECT_EQ(bar_line(r), 7);
-    EXPECT_EQ(r.text(23, 3, 78), padded(MENU_HINT, 76));  // one page: no page number
-    EXPECT_EQ(r.text(2, 3, 78), banner);
+    EXPECT_EQ(heading(r), "MAIN MENU");
+    // The main menu's rows, the screens' reference: a row added to the
+    // menu's table and to MainMenuRow (shell/shell.h) is added here too.
+    const std::vector<std::string> rows = {"INFORMATION ABOUT RUNNING THE DEMO",
+                                           "SELF-RUNNING DEMONSTRATION PROGRAM",
+                                           "INTERACTIVE DRAWING EDITOR",
+                                           "SAMPLE POST-PROCESSOR OUTPUT ",
+                                           "LIST CONVERSION PROGRAMS",
+                                           "",
+                                           "ORDERING INFORMATION",
+                                           "",
+                                           "SELECT GRAPHICS ADAPTER TYPE",
+                                           "",
+                                           "QUIT"};
+    ASSERT_EQ(rows.size(), (size_t)MAIN_MENU_ROW_COUNT)
+        << "the main menu has " << MAIN_MENU_ROW_COUNT << " rows, this reference " << rows.size()
+        << ": give the new row its text here";
+    for (int row = 1; row <= MAIN_MENU_ROW_COUNT; row++)
+        EXPECT_EQ(list_line(r, menu_line(row)), list_line_of(rows[(size_t)row - 1]))
+            << "row " << row;
+    for (int line = menu_line(MAIN_MENU_ROW_COUNT) + 1; line <= MENU_LAST_LINE; line++)
+        EXPECT_EQ(r.text(line, BODY_LEFT_COLUMN, BODY_RIGHT_COLUMN), std::string(BODY_WIDTH, ' '));
+    EXPECT_EQ(bar_line(r), menu_line(MAIN_RUNNING_THE_DEMO));
+    EXPECT_EQ(status_line(r), padded(MENU_HINT, STATUS_WIDTH));  // one page: no page number
+    EXPECT_EQ(title_line(r), banner);
 }
 
 // The adapter letter and code that the program holds, read off the launch of
@@ -165,12 +178,12 @@ TEST(StartUp, AdapterFromFirstArgument)
         SimResult r = run_program("", c.args, keyboard_only());
         ASSERT_EQ(r.outcome, SIM_RUNNING);
         if (c.accepted) {
-            EXPECT_EQ(r.text(5, 4, 12), "MAIN MENU");
-            EXPECT_EQ(bar_line(r), 7);
+            EXPECT_EQ(heading(r), "MAIN MENU");
+            EXPECT_EQ(bar_line(r), menu_line(MAIN_RUNNING_THE_DEMO));
             EXPECT_EQ(launched_adapter("", c.args), c.adapter);
         } else {
-            EXPECT_EQ(r.text(7, 8, 39), "KORVEN III DEMONSTRATION PROGRAM");
-            EXPECT_EQ(r.text(25, 2, 29), "Press any key to continue...");
+            EXPECT_EQ(intro_line(r, 1), "KORVEN III DEMONSTRATION PROGRAM");
+            EXPECT_EQ(prompt_line(r), padded("Press any key to continue...", PROMPT_WIDTH));
         }
     }
 }
@@ -206,19 +219,24 @@ TEST(MainMenu, EscapeHighlightsQuitAndTheProgramGoesOn)
 {
     SimResult once = run_program("Esc", {"M"}, keyboard_only());
     ASSERT_EQ(once.outcome, SIM_RUNNING);
-    EXPECT_EQ(bar_line(once), 17);
+    EXPECT_EQ(bar_line(once), menu_line(MAIN_QUIT));
     SimResult twice = run_program("Esc Esc", {"M"}, keyboard_only());
     ASSERT_EQ(twice.outcome, SIM_RUNNING);
-    EXPECT_EQ(bar_line(twice), 17);
+    EXPECT_EQ(bar_line(twice), menu_line(MAIN_QUIT));
     EXPECT_EQ(twice.bells, 0);
 }
 
 TEST(MainMenu, AltF1MovesTheHighlightToQuit)
 {
-    SimResult r = run_program("Down AltF1", {"M"}, keyboard_only());
-    ASSERT_EQ(r.outcome, SIM_RUNNING);
-    EXPECT_EQ(bar_line(r), 17);
-    EXPECT_EQ(r.bells, 0);
+    for (const char *keys : {"Down AltF1", "Down AltF1 AltF1", "Esc AltF1"}) {
+        SCOPED_TRACE(keys);
+        SimResult r = run_program(keys, {"M"}, keyboard_only());
+        ASSERT_EQ(r.outcome, SIM_RUNNING);
+        EXPECT_EQ(bar_line(r), menu_line(MAIN_QUIT));
+        EXPECT_EQ(r.bells, 0);
+    }
+    // Enter then chooses QUIT.
+    expect_shut_down(run_program("Down AltF1 Enter", {"M"}, keyboard_only()), 6, 7);
 }
 
 TEST(MainMenu, HighlightAfterEachRow)
@@ -227,23 +245,27 @@ TEST(MainMenu, HighlightAfterEachRow)
     struct Case {
         const char *name;
         std::string keys;  // from row 1 of the main menu
-        int line;  // where the bar stands afterwards
+        int row;  // where the bar stands afterwards
     } cases[] = {
-        {"row 1, a document", "Enter Esc", 8},
-        {"row 2, speed list abandoned", "Down Enter Esc", 9},
-        {"row 2, EXIT in the speed list", "Down Enter Up PgDn Down Down Down Down Down Enter", 9},
-        {"row 3, launch failed", "Down Down Enter x", 10},
-        {"row 4, samples left by EXIT", "Down Down Down Enter Down Down Down Down Enter", 11},
-        {"row 5, a document", "Down Down Down Down Enter Esc", 13},
-        {"row 7, a document", "Down Down Down Down Down Enter Esc", 15},
-        {"row 9, adapter list left", "Up Esc Up Enter Esc", 7},
+        {"row 1, a document", "Enter Esc", MAIN_SELF_RUNNING},
+        {"row 2, speed list abandoned", "Down Enter Esc", MAIN_INTERACTIVE},
+        {"row 2, EXIT in the speed list", "Down Enter Up PgDn Down Down Down Down Down Enter",
+         MAIN_INTERACTIVE},
+        {"row 3, launch failed", "Down Down Enter x", MAIN_SAMPLES},
+        {"row 4, samples left by EXIT", "Down Down Down Enter Down Down Down Down Enter",
+         MAIN_CONVERSION},
+        {"row 5, a document", "Down Down Down Down Enter Esc", MAIN_ORDERING},
+        {"row 7, a document", "Down Down Down Down Down Enter Esc", MAIN_ADAPTER},
+        {"row 9, adapter list left", "Up Esc Up Enter Esc", MAIN_RUNNING_THE_DEMO},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SimResult r = run_program(c.keys, {"M"}, disk.options());
         ASSERT_EQ(r.outcome, SIM_RUNNING);
-        EXPECT_EQ(r.text(5, 4, 12), "MAIN MENU");
-        EXPECT_EQ(bar_line(r), c.line);
+        EXPECT_EQ(heading(r), "MAIN MENU");
+        EXPECT_EQ(bar_line(r), menu_line(c.row))
+            << "the bar stands on the next row with text (the first after the adapter list): a "
+               "row added to the main menu gets a case here";
     }
 }
 
@@ -254,7 +276,7 @@ TEST(MainMenu, NewAdapterThroughRowNine)
     std::string keys = "Esc Up Enter Down Down Down Down Down Enter";
     SimResult r = run_program(keys, {"M"}, keyboard_only());
     ASSERT_EQ(r.outcome, SIM_RUNNING);
-    EXPECT_EQ(bar_line(r), 7);
+    EXPECT_EQ(bar_line(r), menu_line(MAIN_RUNNING_THE_DEMO));
     EXPECT_EQ(launched_adapter(keys, {"M"}), "F G3");
     // Escape and EXIT in that list keep letter and code.
     EXPECT_EQ(launched_adapter("Esc Up Enter Esc", {"M"}), "M VG");
@@ -266,9 +288,9 @@ TEST(AdapterList, AltF1LeavesTheListAsItWas)
     // Alt+F1 names no adapter: the list stays, with the bar where it was.
     SimResult r = run_program("Enter PgDn Down AltF1", {}, keyboard_only());
     ASSERT_EQ(r.outcome, SIM_RUNNING);
-    EXPECT_EQ(r.text(5, 4, 29), "GRAPHICS ADAPTER SELECTION");
-    EXPECT_EQ(bar_line(r), 8);
-    EXPECT_EQ(r.text(23, 3, 78), menu_page_status(2, 3));
+    EXPECT_EQ(heading(r), "GRAPHICS ADAPTER SELECTION");
+    EXPECT_EQ(bar_line(r), menu_line(MENU_PAGE_SIZE + 2));
+    EXPECT_EQ(status_line(r), menu_page_status(2, 3));
     EXPECT_EQ(r.bells, 0);
     // Enter then takes the highlighted row (16, Orchid ProDesigner VGA Plus).
     EXPECT_EQ(launched_adapter("Enter PgDn Down AltF1 Enter", {}), "P O2");
@@ -278,17 +300,19 @@ TEST(AdapterList, AltF1LeavesTheListAsItWas)
 
 TEST(AdapterList, AltF1WithTheBarTakenAwayKeepsThePage)
 {
-    // The pointer on line 6 of page 2 takes the bar away; Alt+F1 leaves the
-    // list on page 2, the bar back on the page's first row.
-    SimResult r = run_program("Enter PgDn mouse:30,6 AltF1");
+    // The pointer on the line above the first row of page 2 takes the bar
+    // away; Alt+F1 leaves the list on page 2, the bar back on the page's
+    // first row.
+    SimResult r = run_program("Enter PgDn " + pointer_on(MENU_FIRST_LINE - 1) + " AltF1");
     ASSERT_EQ(r.outcome, SIM_RUNNING);
-    EXPECT_EQ(r.text(23, 3, 78), menu_page_status(2, 3));
-    EXPECT_EQ(bar_line(r), 7);
+    EXPECT_EQ(status_line(r), menu_page_status(2, 3));
+    EXPECT_EQ(bar_line(r), MENU_FIRST_LINE);
     // In the speed list, with the pointer below the rows: Enter then takes
     // the first row, not EXIT.
     SimOptions o;
     o.launchable = {"PLAYBACK.EXE"};
-    SimResult speed = run_program("Down Enter mouse:30,15 AltF1 Enter", {"M"}, o);
+    SimResult speed = run_program(
+        "Down Enter " + pointer_on(menu_line(SPEED_EXIT) + 2) + " AltF1 Enter", {"M"}, o);
     ASSERT_EQ(speed.outcome, SIM_REPLACED);
     EXPECT_EQ(speed.replaced_args.back(), "A");
 }
@@ -298,17 +322,21 @@ TEST(AdapterList, AltF1WithTheBarTakenAwayKeepsThePage)
 // would be undone on the screen.  Every writer of the body hides it first.
 TEST(Pointer, NothingIsWrittenUnderTheShownPointer)
 {
-    const char *scripts[] = {
+    // The pointer onto the adapter list's third row, and the page-turn lines.
+    const std::string third = pointer_at(10, menu_line(3));
+    const std::string turns =
+        pointer_at(20, POINTER_PAGE_DOWN_LINE) + " " + pointer_at(20, POINTER_PAGE_UP_LINE);
+    const std::string scripts[] = {
         "",
-        "Enter Down Down PgDn mouse:20,21 mouse:20,4 Up Enter",
-        "Enter mouse:10,9 Enter Enter",
-        "Enter mouse:10,9 Enter Enter Enter Enter PgDn Home End Esc",
-        "Enter mouse:10,9 Enter Enter click:left click:left Up Esc",
+        "Enter Down Down PgDn " + turns + " Up Enter",
+        "Enter " + third + " Enter Enter",
+        "Enter " + third + " Enter Enter Enter Enter PgDn Home End Esc",
+        "Enter " + third + " Enter Enter click:left click:left Up Esc",
         "Enter Enter Down Down Down Enter Enter Esc Down Enter click:right Esc",
         "Enter Enter Down Down Enter x Down Enter Esc",
         "Enter Enter Esc Enter",
     };
-    for (const char *keys : scripts) {
+    for (const std::string &keys : scripts) {
         SCOPED_TRACE(keys);
         SimOptions o;
         o.dir = source_path("diskette");
@@ -323,11 +351,11 @@ TEST(Samples, EscapeHighlightsExitAndStays)
     Diskette disk;
     SimResult r = run_program("Down Down Down Enter Esc", {"M"}, disk.options());
     ASSERT_EQ(r.outcome, SIM_RUNNING);
-    EXPECT_EQ(r.text(5, 4, 32), "POST-PROCESSOR SAMPLE OUTPUTS");
-    EXPECT_EQ(bar_line(r), 11);
+    EXPECT_EQ(heading(r), "POST-PROCESSOR SAMPLE OUTPUTS");
+    EXPECT_EQ(bar_line(r), menu_line(SAMPLE_EXIT));
     SimResult again = run_program("Down Down Down Enter Esc Esc", {"M"}, disk.options());
-    EXPECT_EQ(again.text(5, 4, 32), "POST-PROCESSOR SAMPLE OUTPUTS");
-    EXPECT_EQ(bar_line(again), 11);
+    EXPECT_EQ(heading(again), "POST-PROCESSOR SAMPLE OUTPUTS");
+    EXPECT_EQ(bar_line(again), menu_line(SAMPLE_EXIT));
 }
 
 TEST(Samples, EachRowShowsItsDocumentAndTheNextRowIsHighlighted)
@@ -339,10 +367,10 @@ TEST(Samples, EachRowShowsItsDocumentAndTheNextRowIsHighlighted)
         SCOPED_TRACE(names[row - 1]);
         std::string keys = "Down Down Down Enter " + downs + "Enter";
         SimResult shown = run_program(keys, {"M"}, disk.options());
-        EXPECT_EQ(shown.text(5, 3, 18), std::string("This is ") + names[row - 1]);
+        EXPECT_EQ(page_text(shown)[0], padded(std::string("This is ") + names[row - 1], 76));
         SimResult back = run_program(keys + " Esc", {"M"}, disk.options());
-        EXPECT_EQ(back.text(5, 4, 32), "POST-PROCESSOR SAMPLE OUTPUTS");
-        EXPECT_EQ(bar_line(back), 7 + row);
+        EXPECT_EQ(heading(back), "POST-PROCESSOR SAMPLE OUTPUTS");
+        EXPECT_EQ(bar_line(back), menu_line(row + 1));
         downs += "Down ";
     }
 }
@@ -364,12 +392,12 @@ TEST(Monochrome, VideoModesTwoAndSeven)
         o.mode = c.mode;
         SimResult menu = run_program("", {"M"}, o);
         expect_frame(menu, c.frame);
-        EXPECT_EQ(menu.attribute(5, 2), 0x0F);  // title
-        EXPECT_EQ(menu.attribute(4, 5), 0x0F);  // heading
-        EXPECT_EQ(menu.attribute(5, 23), 0x0F);  // status
-        EXPECT_EQ(menu.attribute(5, 25), 0x0F);  // prompt
-        EXPECT_EQ(menu.attribute(3, 7), c.bar);
-        EXPECT_EQ(menu.attribute(3, 8), c.mode == 3 ? 0x0F : 0x07);
+        EXPECT_EQ(menu.attribute(5, TITLE_ROW), 0x0F);
+        EXPECT_EQ(menu.attribute(MENU_COLUMN + 1, HEADING_ROW), 0x0F);
+        EXPECT_EQ(menu.attribute(5, STATUS_ROW), 0x0F);
+        EXPECT_EQ(menu.attribute(5, PROMPT_ROW), 0x0F);
+        EXPECT_EQ(menu.attribute(MENU_COLUMN, menu_line(1)), c.bar);
+        EXPECT_EQ(menu.attribute(MENU_COLUMN, menu_line(2)), c.mode == 3 ? 0x0F : 0x07);
         expect_shut_down(run_program("Esc Enter", {"M"}, o), c.cursor_start, c.cursor_end);
     }
 }

@@ -78,7 +78,43 @@ const char MENU_HINT[] = "Highlight the desired item and press <ENTER>.";
 
 std::string status_line(const SimResult &r)
 {
-    return r.text(23, 3, 78);
+    return r.text(STATUS_ROW, STATUS_COLUMN, STATUS_COLUMN + STATUS_WIDTH - 1);
+}
+
+// The text with the blanks at its end left out.
+static std::string trimmed(const std::string &text)
+{
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string title_line(const SimResult &r)
+{
+    return r.text(TITLE_ROW, TITLE_COLUMN, TITLE_COLUMN + TITLE_WIDTH - 1);
+}
+
+std::string intro_line(const SimResult &r, int n)
+{
+    return trimmed(r.text(INTRO_ROW + n - 1, INTRO_COLUMN, BODY_RIGHT_COLUMN));
+}
+
+std::string prompt_line(const SimResult &r)
+{
+    return r.text(PROMPT_ROW, PROMPT_COLUMN, PROMPT_COLUMN + PROMPT_WIDTH - 1);
+}
+
+std::string heading(const SimResult &r)
+{
+    return trimmed(r.text(HEADING_ROW, MENU_COLUMN + 1, MENU_COLUMN + HEADING_WIDTH));
+}
+
+std::string pointer_at(int column, int row)
+{
+    return "mouse:" + std::to_string(column) + "," + std::to_string(row);
+}
+
+std::string pointer_on(int line)
+{
+    return pointer_at(LIST_POINTER_COLUMN, line);
 }
 
 std::string menu_page_status(int page, int pages)
@@ -91,7 +127,12 @@ std::string menu_page_status(int page, int pages)
 std::vector<std::string> page_text(const SimResult &r)
 {
     std::vector<std::string> rows;
-    for (int row = 5; row <= 20; row++)
-        rows.push_back(r.text(row, 3, 78));
+    for (int row = VIEWER_FIRST_ROW; row <= VIEWER_LAST_ROW; row++)
+        rows.push_back(r.text(row, VIEWER_COLUMN, VIEWER_COLUMN + VIEWER_WIDTH - 1));
     return rows;
+}
+
+std::string viewer_page_shown(const SimResult &r)
+{
+    return status_line(r).substr(0, viewer_page_label(1).size());
 }

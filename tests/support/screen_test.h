@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/layout.h"
 #include "harness/sim.h"
 #include "tests/support/viewer_status.h"
 
@@ -40,13 +41,41 @@ std::string padded(const std::string &text, size_t width);
 // The hint the menus show on the status line.
 extern const char MENU_HINT[];
 
-// The status line: columns 3 to 78 of row 23.
+// The status line: STATUS_WIDTH characters from STATUS_COLUMN.
 std::string status_line(const SimResult &r);
+
+// The title line: TITLE_WIDTH characters from TITLE_COLUMN.
+std::string title_line(const SimResult &r);
+
+// Line n (from 1) of the intro's block, from its column to the body's end,
+// with the blanks after it left out.
+std::string intro_line(const SimResult &r, int n);
+
+// The prompt line: PROMPT_WIDTH characters from PROMPT_COLUMN.
+std::string prompt_line(const SimResult &r);
+
+// The heading as a menu writes it, from the column after the list's, with
+// the blanks after it left out.
+std::string heading(const SimResult &r);
+
+// korven-sim's token that moves the pointer onto a cell.
+std::string pointer_at(int column, int row);
+
+// The column at which the tests point at a list's line: inside the text of
+// every list's lines.
+enum { LIST_POINTER_COLUMN = 30 };
+
+// The token that moves the pointer onto a line of a list.
+std::string pointer_on(int line);
 
 // The status line of a menu of several pages: the hint, then the page.
 std::string menu_page_status(int page, int pages);
 
-// The 16 rows of the viewer's page: rows 5 to 20, columns 3 to 78.
+// The page label ("Page    1") at the start of the viewer's status line.
+std::string viewer_page_shown(const SimResult &r);
+
+// The rows of the viewer's page, each VIEWER_WIDTH characters from
+// VIEWER_COLUMN.
 std::vector<std::string> page_text(const SimResult &r);
 
 #endif

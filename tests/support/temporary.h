@@ -5,6 +5,8 @@
 #ifndef TESTS_SUPPORT_TEMPORARY_H
 #define TESTS_SUPPORT_TEMPORARY_H
 
+#include <ftw.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -39,5 +41,42 @@ inline int make_temporary_file(const std::string &prefix, std::string *path)
     *path = fd >= 0 ? std::string(name.data()) : std::string();
     return fd;
 }
+
+// Removes the directory and everything in it (links as links, not what
+// they name); false when anything is left.
+inline bool remove_directory_tree(const std::string &path)
+{
+    auto remove_one = [](const char *name, const struct stat *, int, struct FTW *) {
+        return remove(name) == 0 ? 0 : -1;
+    };
+    return nftw(path.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+// A new directory "<root>/<prefix>-XXXXXX" for the object's life: removed,
+// with everything in it, when the object goes (or by remove()).
+class TemporaryDirectory {
+  public:
+    explicit TemporaryDirectory(const std::string &prefix) : path_(make_temporary_directory(prefix))
+    {
+    }
+    ~TemporaryDirectory() { remove(); }
+    TemporaryDirectory(const TemporaryDirectory &) = delete;
+    TemporaryDirectory &operator=(const TemporaryDirectory &) = delete;
+
+    // The directory's name; empty when it could not be made.
+    const std::string &path() const { return path_; }
+    // The name of a file in the directory.
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    // Removes the directory now; false when anything of it is left.
+    bool remove()
+    {
+        bool removed = path_.empty() || remove_directory_tree(path_);
+        path_.clear();
+        return removed;
+    }
+
+  private:
+    std::string path_;
+};
 
 #endif

@@ -124,6 +124,44 @@ bool TmuxPane::start(const std::string &directory, const std::string &command)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool TmuxPane::start_recorded(const std::string &directory, const std::string &command,
+                              const std::string &record)
+{
+    // The pane's shell waits for a gate that is opened only once tmux has
+    // attached the recorder (pipe-pane returns when its pipe is in place),
+    // so the first byte the command writes is recorded too.  The recorder
+    // marks when it has written everything (recorded() waits for that).
+    record_ = record;
+    const std::string gate = record + ".gate", done = record + ".done";
+    unlink(gate.c_str());
+    unlink(done.c_str());
+    std::string held = "until [ -e " + shell_quote(gate) + " ]; do sleep 0.01; done; rm -f " +
+                       shell_quote(gate) + "; " + command;
+    if (!start(directory, held))
+        return false;
+    int status = 0;
+    tmux({"pipe-pane", "-o", "cat > " + shell_quote(record) + "; : > " + shell_quote(done)},
+         &status);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    FILE *f = fopen(gate.c_str(), "w");
+    if (!f)
+        return false;
+    fclose(f);
+    return true;
+}
+
+std::string TmuxPane::recorded()
+{
+    // pipe-pane without a command closes the pipe: the recorder reads to
+    // its end, writes the rest and marks that it is done.
+    tmux({"pipe-pane"});
+    const std::string done = record_ + ".done";
+    wait_until([&] { return access(done.c_str(), F_OK) == 0; }, 20);
+    unlink(done.c_str());
+    return file_contents(record_);
+}
+
 std::string TmuxPane::capture(bool colours)
 {
     if (colours)

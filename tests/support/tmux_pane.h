@@ -52,6 +52,14 @@ class TmuxPane {
     // Starts the command (given to the shell) in the directory, with no
     // delay after Esc and the pane kept when its program ends.
     bool start(const std::string &directory, const std::string &command);
+    // As start, and records every byte the command writes to the terminal
+    // into the file `record`: the command is held back until the recorder
+    // is attached.
+    bool start_recorded(const std::string &directory, const std::string &command,
+                        const std::string &record);
+    // Ends the recording and returns what it holds, once the recorder has
+    // written all of it.
+    std::string recorded();
 
     // The pane as text, with its colours and attributes as SGR sequences
     // (capture-pane -e -N) or without them.
@@ -69,6 +77,7 @@ class TmuxPane {
 
   private:
     std::string socket_;
+    std::string record_;
 };
 
 #endif

@@ -133,6 +133,28 @@ TEST_F(TextStreamTest, ClosingFreesTheStreamForTheNextOpen)
     }
 }
 
+TEST_F(TextStreamTest, TwoStreamsOpenAtOnceEachReadTheirOwnFileAndAThirdDoesNotOpen)
+{
+    dir.write("A.TXT", "a1\na2\n");
+    dir.write("B.TXT", "b1\nb2\n");
+    std::string a_name = dir.path() + "/A.TXT";
+    std::string b_name = dir.path() + "/B.TXT";
+    TextStream *a = text_open(a_name.c_str());
+    TextStream *b = text_open(b_name.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(text_open(a_name.c_str()), nullptr);
+    char line[16];
+    const char *expected[] = {"a1\n", "b1\n", "a2\n", "b2\n"};
+    for (int i = 0; i < 4; i++) {
+        ASSERT_NE(text_gets(line, sizeof line, i % 2 ? b : a), nullptr) << i;
+        EXPECT_STREQ(line, expected[i]);
+    }
+    text_close(a);
+    text_close(b);
+}
+
 TEST_F(TextStreamTest, PositionsAreFileOffsetsAndSeekBackAcrossTheBuffer)
 {
     // About 3,000 bytes: several fills of the stream's buffer, with CR LF

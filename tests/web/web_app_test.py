@@ -7,8 +7,10 @@ compared with the emulated PC (korven-web-expect).
 
 usage: web_app_test.py WEB_DIR EXPECT_PROGRAM DISKETTE_DIR PUBLISH_SCRIPT
 """
+import functools
 import gzip
 import hashlib
+import http.server
 import json
 import os
 import re
@@ -17,6 +19,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -35,7 +38,8 @@ from selenium.webdriver.common.keys import Keys                 # noqa: E402
 
 # The adapter list down to "IBM VGA (or compatible)", then the main menu.
 TO_MENU = ["Enter"] + ["Down"] * 12 + ["Enter"]
-KEYS = {"Enter": Keys.ENTER, "Down": Keys.ARROW_DOWN, "Esc": Keys.ESCAPE}
+KEYS = {"Enter": Keys.ENTER, "Up": Keys.ARROW_UP, "Down": Keys.ARROW_DOWN, "PgDn": Keys.PAGE_DOWN,
+        "Esc": Keys.ESCAPE}
 # Words of the module's own tooling that a user must never be shown.
 JARGON = re.compile(r"emscripten|abort|RuntimeError|wasm|instantiate|undefined|stack", re.I)
 
@@ -47,9 +51,59 @@ def expected(tokens, args=(), directory=DISKETTE):
 
 
 def build_names(directory):
+    """The build's id and the name of its module's code."""
     page = open(os.path.join(directory, "index.html"), encoding="utf-8").read()
-    found = re.search(r'var korvenBuild = \{id: "(\w+)", js: "([^"]+)", wasm: "([^"]+)"', page)
+    found = re.search(r'var korvenBuild = \{id: "(\w+)", wasm: "([^"]+)"', page)
     return found.groups()
+
+
+def module_script(directory):
+    """The module's script, as the build wrote it into the page."""
+    page = open(os.path.join(directory, "index.html"), encoding="utf-8").read()
+    return re.search(r'<script id="korven-module">\n(.*?)</script>', page, re.S).group(1)
+
+
+def documents_name(directory):
+    """The name of the file of the documents the page fetches."""
+    page = open(os.path.join(directory, "index.html"), encoding="utf-8").read()
+    return re.search(r'korvenBuild = \{[^}]*documents: "([^"]+)"', page).group(1)
+
+
+def diskette_documents():
+    """The documents as diskette/diskette.cmake lists them, in its order."""
+    text = open(os.path.join(DISKETTE, "diskette.cmake"), encoding="utf-8").read()
+    return re.search(r"set\(KORVEN_DISKETTE_DOCUMENTS\s+([^)]*)\)", text).group(1).split()
+
+
+class SlowModuleHandler(static_server.Handler):
+    """The static server, slow to send the module's files (every korven.*
+    file): the page is there at once, the module a second and a half
+    later."""
+
+    def send_head(self):
+        if os.path.basename(self.path.split("?")[0]).startswith("korven."):
+            time.sleep(1.5)
+        return super().send_head()
+
+
+class DocumentsHandler(static_server.Handler):
+    """The static server, answering for the documents' file as `answer`
+    says: "file" (the file), "missing" (404), "page" (the page itself, as a
+    host that answers every unknown path with its index page), or "held"
+    (the file once `released` is set)."""
+    answer = "file"
+    released = threading.Event()
+
+    def send_head(self):
+        if re.search(r"\.txt$", self.path.split("?")[0]):
+            if self.answer == "missing":
+                self.send_error(404)
+                return None
+            if self.answer == "page":
+                self.path = "/"
+            if self.answer == "held":
+                self.released.wait(30)
+        return super().send_head()
 
 
 def png_size(path):
@@ -73,12 +127,15 @@ class AppTest(unittest.TestCase):
         shutil.rmtree(cls.root, ignore_errors=True)
 
     def setUp(self):
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
         self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
         self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
-    def serve(self, directory=WEB_DIR, precompressed=True, port=0):
-        server = static_server.serve(directory, precompressed, port)
+    def serve(self, directory=WEB_DIR, precompressed=True, port=0, fallback=None, headers=None):
+        server = static_server.serve(directory, precompressed, port, fallback, headers)
         self.addCleanup(server.server_close)
         self.addCleanup(server.shutdown)
         return server
@@ -88,6 +145,46 @@ class AppTest(unittest.TestCase):
         shutil.rmtree(directory)
         shutil.copytree(WEB_DIR, directory)
         return directory
+
+    def emulate(self, width, height, ratio, phone):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": phone})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": phone, "maxTouchPoints": 5})
+
+    def on_every_load(self, source):
+        """A script run at the start of every page loaded in this test;
+        returns a call that stops it."""
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                             {"source": source})
+        stopped = []
+
+        def stop():
+            if not stopped:
+                stopped.append(True)
+                self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                            {"identifier": script["identifier"]})
+        self.addCleanup(stop)
+        return stop
+
+    def command_line(self):
+        """What the page handed the module as its command line, read back as
+        the program's arguments, its environment and its options."""
+        given = self.driver.execute_script("return Module.arguments.slice();")
+        options, args = given[:given.index("--")], given[given.index("--") + 1:]
+        found = {"args": args, "env": [], "mode": None, "mouse": True, "omit": []}
+        i = 0
+        while i < len(options):
+            if options[i] == "--no-mouse":
+                found["mouse"] = False
+            elif options[i] == "--mode":
+                i += 1
+                found["mode"] = options[i]
+            else:
+                found[{"--env": "env", "--omit": "omit"}[options[i]]].append(options[i + 1])
+                i += 1
+            i += 1
+        return found
 
     def url(self, server, query=""):
         return "http://127.0.0.1:%d/%s" % (server.server_address[1], query)
@@ -136,7 +233,9 @@ class AppTest(unittest.TestCase):
 
     def keys(self, tokens):
         # The keys go to the screen's application element, which takes the
-        # focus; the canvas inside it is only its picture.
+        # focus; the canvas inside it is only its picture.  The user comes
+        # back to the screen first: keys reach it only while it is in view.
+        self.driver.execute_script("window.scrollTo(0, 0);")
         screen = self.driver.find_element(By.ID, "korven-app")
         for token in tokens:
             screen.send_keys(KEYS.get(token, token))
@@ -151,11 +250,20 @@ class AppTest(unittest.TestCase):
     # Loading and failure.
 
     def test_a_page_opened_as_a_file_says_how_to_serve_it(self):
+        self.driver.get_log("browser")   # what earlier pages said
         self.driver.get("file://" + os.path.abspath(os.path.join(WEB_DIR, "index.html")))
         status = self.wait_for(self.status, "the sentence")
         self.assertIn("opened as a file", status[0])
         self.assertIn("python3 -m http.server", status[0])
         self.assertFalse(status[1], "no Try again: trying again cannot help")
+        # The module's script, which runs after the start-up script, is
+        # given no code: it does not try to run the program behind the
+        # sentence (and fail at it).
+        time.sleep(1)
+        said = [e["message"] for e in self.driver.get_log("browser")]
+        self.assertEqual([m for m in said if re.search(r"abort|RuntimeError|Uncaught", m)], [],
+                         said)
+        self.assertEqual(self.status(), status)
 
     def test_a_blocked_module_is_said_and_try_again_loads_it(self):
         server = self.serve()
@@ -170,8 +278,10 @@ class AppTest(unittest.TestCase):
 
     def test_a_missing_file_is_said(self):
         directory = self.copy_of_page()
-        js, wasm = build_names(directory)[1:]
-        for name in (js, wasm):
+        # The one file of the module's the page asks for; its script is in
+        # the page.
+        wasm = build_names(directory)[1]
+        for name in (wasm,):
             with self.subTest(missing=name):
                 kept = os.path.join(self.root, "kept")
                 for suffix in ("", ".gz", ".br"):
@@ -207,9 +317,10 @@ class AppTest(unittest.TestCase):
             "source": "window.korvenSeen = []; var korvenNoting = setInterval(function () {"
                       " var box = document.getElementById('korven-status');"
                       " if (!box) return;"
+                      " var r = box.getBoundingClientRect();"
                       " korvenSeen.push([box.hidden, document.getElementById("
                       "'korven-status-text').textContent, !!(window.korvenScreen &&"
-                      " window.korvenScreen())]);"
+                      " window.korvenScreen()), [r.left, r.top, r.width, r.height]]);"
                       " if (korvenSeen[korvenSeen.length - 1][2]) clearInterval(korvenNoting);"
                       "}, 5);"})
         self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
@@ -217,14 +328,45 @@ class AppTest(unittest.TestCase):
         self.driver.get(self.url(server))
         self.assert_screen(expected([]), "the loading")
         seen = self.driver.execute_script("return korvenSeen")
-        loading = [text for hidden, text, drawn in seen if not hidden and not drawn]
+        loading = [text for hidden, text, drawn, _ in seen if not hidden and not drawn]
         self.assertTrue(any(re.match(r"Loading\u2026 [1-9][0-9]? %", t) for t in loading), seen)
         # The sentence moves in tenths, so that a screen reader is not kept busy.
         for text in loading:
             self.assertRegex(text, r"^Loading\u2026( ([1-9]0|100) %)?$")
         self.assertEqual(len(loading), len([s for s in seen if not s[2]]),
                          "the loading state is shown until the first screen")
+        # Its box stays where it is, of its size, while the share grows (the
+        # text under it does not move).
+        self.assertEqual(len({tuple(box) for hidden, _, drawn, box in seen
+                              if not hidden and not drawn}), 1, seen)
         self.assertIsNone(self.status(), "the loading state ends with the first screen")
+
+    def test_the_first_screen_waits_for_the_code_alone(self):
+        # The module's script comes in the page: before its first screen the
+        # page asks for nothing but the module's code (the browser's own
+        # fetches of the manifest and its icons aside), and the page's head
+        # asks for it at once, before the rest of the page has come over a
+        # slow link.
+        server = self.serve()
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 150, "downloadThroughput": 200000,
+            "uploadThroughput": 200000})
+        self.driver.get(self.url(server))
+        self.assert_screen(expected([]), "the first screen")
+        shown, page, asked = self.driver.execute_script(
+            "var shown = performance.getEntriesByName('korven-first-screen')[0].startTime;"
+            "return [shown, performance.getEntriesByType('navigation')[0].responseEnd,"
+            " performance.getEntriesByType('resource').filter(function (e) {"
+            "  return e.startTime < shown; }).map(function (e) {"
+            "  return [e.name.replace(/^.*\\//, ''), e.startTime]; })];")
+        asked = [(name, at) for name, at in asked
+                 if not re.fullmatch(r"icon-[\w-]+\.png|korven\.webmanifest", name)]
+        self.assertEqual([name for name, _ in asked],
+                         [self.driver.execute_script("return korvenBuild.wasm;")], asked)
+        self.assertLess(asked[0][1], page, "asked for while the page still comes")
+        self.assertTrue(self.driver.execute_script(
+            "return !!document.getElementById('korven-module') && typeof korvenPage"
+            " === 'object';"))
 
     # Bounded input.
 
@@ -268,24 +410,294 @@ class AppTest(unittest.TestCase):
                 self.assert_screen(expected([], args), "the start")
                 self.assertEqual(self.notice(), "")
 
+    def test_a_host_that_sends_its_page_for_every_path_is_said(self):
+        # A host that answers every path it has no file for with the page
+        # (the usual rewrite of single-page applications, or a deploy that
+        # removed the old hashed files): the plain sentence within 10 s, no
+        # progress, and Try again.
+        directory = self.copy_of_page()
+        wasm = build_names(directory)[1]
+        # The second case: the code replaced by another module (an empty
+        # one), which compiles.
+        for missing, other in (([wasm], None), ([wasm], b"\0asm\1\0\0\0")):
+            with self.subTest(missing=missing, other=other):
+                kept = self.copy_of_page()
+                for name in missing:
+                    for suffix in ("", ".gz", ".br"):
+                        if os.path.exists(os.path.join(kept, name + suffix)):
+                            os.remove(os.path.join(kept, name + suffix))
+                    if other:
+                        with open(os.path.join(kept, name), "wb") as f:
+                            f.write(other)
+                server = self.serve(kept, fallback="index.html")
+                self.driver.get(self.url(server))
+                start = time.monotonic()
+                status = self.assert_failure("sent something else")
+                self.assertLess(time.monotonic() - start, 10)
+                self.assertNotIn("%", status[0])
+                self.assertFalse(self.driver.find_element(By.ID, "korven-progress").is_displayed())
+                self.assertIsNone(self.screen())
+
+    def test_nothing_writes_progress_after_a_failure(self):
+        # A failure while the module's code still arrives, slowly (here a
+        # fault reported to the window once a tenth of it has come): once the
+        # failure is said, nothing else is written in its place; also in a
+        # browser that cannot stop a download (no AbortController).
+        server = self.serve(precompressed=False)
+        for stoppable in (True, False):
+            with self.subTest(stoppable=stoppable):
+                noting = self.on_every_load(
+                    ("" if stoppable else "delete window.AbortController;") +
+                    "window.statusSeen = []; new MutationObserver(function () {"
+                    " var t = document.getElementById('korven-status-text');"
+                    " if (t) statusSeen.push(t.textContent); }).observe(document,"
+                    " {childList: true, characterData: true, subtree: true});"
+                    "var faulting = setInterval(function () {"
+                    " var t = document.getElementById('korven-status-text');"
+                    " if (!t || t.textContent.indexOf('%') < 0) return;"
+                    " clearInterval(faulting); window.dispatchEvent(new ErrorEvent('error',"
+                    " {error: new WebAssembly.RuntimeError('unreachable')})); }, 5);")
+                self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                    "offline": False, "latency": 50, "downloadThroughput": 30000,
+                    "uploadThroughput": 30000})
+                self.driver.get(self.url(server))
+                failure = self.assert_failure("internal fault")[0]
+                time.sleep(3)   # as long as the module's code takes to arrive
+                seen = self.driver.execute_script("return statusSeen;")
+                self.assertTrue(any("%" in text for text in seen[:seen.index(failure)]),
+                                "the code was still arriving: %r" % seen)
+                after = seen[seen.index(failure):]
+                self.assertEqual(after, [failure] * len(after), seen)
+                self.assertEqual(self.status(), [failure, True])
+                self.assertIsNone(self.screen())
+                noting()
+
+    def test_without_javascript_the_page_says_it_needs_it(self):
+        self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        server = self.serve()
+        self.driver.get(self.url(server))
+        box = self.driver.find_element(By.ID, "korven-status")
+        self.assertIn("needs JavaScript", box.text)
+        self.assertNotIn("Loading", box.text)
+        self.assertFalse(self.driver.find_element(By.ID, "korven-progress").is_displayed(),
+                         "no moving bar")
+
+    # Where the page is put and how it is looked at.
+
+    LAYOUT_SHIFT = (
+        "window.shifted = 0; new PerformanceObserver(function (list) {"
+        " list.getEntries().forEach(function (e) { if (!e.hadRecentInput) shifted += e.value; });"
+        "}).observe({type: 'layout-shift', buffered: true});")
+
+    # A host's policy that lets no script of the page's run (the browser's
+    # own tools still run theirs).
+    NO_SCRIPTS = {"Content-Security-Policy": "script-src 'none'"}
+
+    def test_no_layout_shift_on_any_load(self):
+        # Cumulative Layout Shift from the browser's own measure, from the
+        # page's start to its first screen (or its failure) and a moment
+        # after: on a fast and a slow link, with the page's scripts blocked
+        # or its module's code blocked, on a phone, and with a notice above
+        # the screen.
+        self.on_every_load(self.LAYOUT_SHIFT)
+        cases = [("fast", None, None, "", False),
+                 ("slow link", (150, 200000), None, "", False),
+                 ("scripts blocked", (150, 200000), "scripts", "", False),
+                 ("code blocked", (150, 200000), "*korven.*.wasm", "", False),
+                 ("phone, a notice", (150, 200000), None, "?arg=M&speed=3", True)]
+        for what, link, blocked, query, phone in cases:
+            with self.subTest(load=what):
+                scripts = blocked == "scripts"
+                server = self.serve(precompressed=False,
+                                    headers=self.NO_SCRIPTS if scripts else None)
+                if phone:
+                    self.emulate(390, 844, 3, True)
+                self.driver.execute_cdp_cmd("Network.setBlockedURLs",
+                                            {"urls": [blocked] if blocked and not scripts
+                                             else []})
+                latency, throughput = link or (0, -1)
+                self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                    "offline": False, "latency": latency, "downloadThroughput": throughput,
+                    "uploadThroughput": throughput})
+                self.driver.get(self.url(server, query))
+                if scripts:
+                    self.wait_for(lambda: self.driver.execute_script(
+                        "return document.readyState === 'complete'"
+                        " && typeof korvenBuild === 'undefined';"), "the page without scripts")
+                else:
+                    self.wait_for(lambda: self.screen() or (self.status() or [0, 0])[1],
+                                  "the first screen or the failure")
+                time.sleep(0.5)
+                self.assertLess(self.driver.execute_script("return shifted;"), 0.01)
+                self.setUp()
+
+    def test_no_sideways_scroll_without_the_script(self):
+        # The page is never wider than the window, before or without its
+        # program: the module's code blocked (the failure said), the page's
+        # scripts blocked by the host's policy, or JavaScript turned off.
+        servers = {False: self.serve(), True: self.serve(headers=self.NO_SCRIPTS)}
+        for how in ("code blocked", "scripts blocked", "JavaScript off"):
+            server = servers[how == "scripts blocked"]
+            for width, height, ratio, phone in ((320, 480, 1, False), (390, 844, 3, True),
+                                                (844, 390, 3, True), (1024, 640, 1, False)):
+                with self.subTest(how=how, viewport="%dx%d" % (width, height)):
+                    self.emulate(width, height, ratio, phone)
+                    self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled",
+                                                {"value": how == "JavaScript off"})
+                    self.driver.execute_cdp_cmd("Network.setBlockedURLs", {
+                        "urls": ["*korven.*.wasm"] if how == "code blocked" else []})
+                    self.driver.get(self.url(server))
+                    if how == "code blocked":
+                        self.assert_failure("could not be downloaded")
+                    sizes = self.driver.execute_script(
+                        "var root = document.documentElement;"
+                        "return [root.scrollWidth, root.clientWidth, innerWidth];")
+                    self.assertLessEqual(sizes[0], sizes[1], sizes)
+                    self.assertEqual(sizes[2], width, sizes)
+            self.setUp()
+
+    # Shared links.
+
+    def test_a_shared_links_tracking_is_passed_over_in_silence(self):
+        server = self.serve()
+        query = ("?utm_source=news&utm_medium=mail&utm_campaign=spring&fbclid=IwAR0x&gclid=Cj0"
+                 "&msclkid=abc&mc_cid=1a&mc_eid=2b&_ga=2.1&ref=home&arg=M")
+        self.driver.get(self.url(server, query))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.assertFalse(self.driver.find_element(By.ID, "korven-notice").is_displayed())
+        self.assertEqual(self.command_line()["args"], ["M"])
+
+    def notice_layout(self):
+        return self.driver.execute_script(
+            "function box(e) { return e.getBoundingClientRect().toJSON(); }"
+            "var text = document.getElementById('korven-notice-text');"
+            "return {notice: box(document.getElementById('korven-notice')),"
+            " line: parseFloat(getComputedStyle(text).lineHeight), text: box(text),"
+            " canvas: box(document.getElementById('korven-screen')),"
+            " keys: Array.from(document.querySelectorAll('#korven-keybar .korven-key'))"
+            "  .map(box), width: innerWidth, height: innerHeight,"
+            " live: Array.from(document.querySelectorAll('#korven-notice [role], "
+            "#korven-notice [aria-live]')).map(function (e) {"
+            "  return e.id + ':' + e.getAttribute('role'); })};")
+
+    def test_notices_take_two_lines_and_never_push_the_screen_out(self):
+        server = self.serve()
+        unknown = "&".join("setting%d=1" % i for i in range(300))
+        cases = [(360, 640, 2, "?arg=M&" + unknown), (740, 300, 2, "?arg=M&speed=3"),
+                 (320, 480, 2, "?arg=M&mode=9999&mouse=maybe&omit=X&" + unknown)]
+        self.on_every_load(
+            "window.noticeSaid = 0; new MutationObserver(function (m) {"
+            " m.forEach(function (r) { if (r.target.closest &&"
+            " r.target.closest('#korven-notice-text') || r.target.id ==="
+            " 'korven-notice-text') noticeSaid++; }); }).observe(document,"
+            " {childList: true, characterData: true, subtree: true});")
+        for width, height, ratio, query in cases:
+            with self.subTest(viewport="%dx%d" % (width, height)):
+                self.emulate(width, height, ratio, True)
+                self.driver.get(self.url(server, query))
+                self.assert_screen(expected([], ["M"]), "the start")
+                got = self.notice_layout()
+                # Two lines of text at most, one polite announcement.
+                self.assertLessEqual(got["text"]["height"], 2 * got["line"] + 1, got)
+                self.assertLessEqual(got["notice"]["height"], 2 * got["line"] + 16, got)
+                self.assertEqual(got["live"], ["korven-notice-text:status"], got)
+                self.assertEqual(self.driver.execute_script("return noticeSaid;"), 1)
+                # The screen and every key inside the window.
+                for box in [got["canvas"]] + got["keys"]:
+                    self.assertGreaterEqual(box["top"], got["notice"]["bottom"] - 0.01, box)
+                    self.assertLessEqual(box["right"], got["width"] + 0.01, box)
+                    self.assertLessEqual(box["bottom"], got["height"] + 0.01, box)
+                if "setting299" in query:
+                    # The rest behind "Details", which opens over the screen.
+                    summary = self.driver.find_element(By.CSS_SELECTOR, "#korven-notice summary")
+                    self.assertEqual(summary.text, "Details")
+                    summary.click()
+                    listed = self.driver.find_element(By.ID, "korven-notice-list").text
+                    self.assertIn("setting0, setting1, setting2 and 297 more", listed)
+                    self.assertEqual(self.notice_layout()["canvas"], got["canvas"])
+                # Dismissed, the screen takes the room.
+                self.driver.find_element(By.ID, "korven-notice-close").click()
+                self.wait_for(lambda: not self.driver.find_element(
+                    By.ID, "korven-notice").is_displayed(), "the notice dismissed")
+                self.wait_for(lambda: self.notice_layout()["canvas"]["top"] <
+                              got["canvas"]["top"] or self.notice_layout()["canvas"]["height"] >
+                              got["canvas"]["height"], "the screen larger")
+                self.setUp()
+
+    # Exact values: the command line read back, at each limit and one past it.
+
+    def test_every_value_is_taken_exactly_or_refused(self):
+        server = self.serve()
+        a = "A" * 125
+        cases = [
+            # The command tail: 126 characters, each argument after a space.
+            ("?arg=" + a, dict(args=[a]), None),
+            ("?arg=" + a + "B", dict(args=[a]), "cut there"),
+            ("?arg=%s&arg=%s" % ("C" * 62, "D" * 62), dict(args=["C" * 62, "D" * 62]), None),
+            ("?arg=%s&arg=%s" % ("C" * 62, "D" * 63), dict(args=["C" * 62, "D" * 62]),
+             "cut there"),
+            # 64 arguments.
+            ("?" + "&".join(["arg="] * 64), dict(args=[""] * 64), None),
+            ("?" + "&".join(["arg="] * 65), dict(args=[""] * 64), "at most 64 arguments"),
+            # VELDRIX=VALUE: 122 characters.
+            ("?VELDRIX=" + "V" * 114, dict(env=["VELDRIX=" + "V" * 114]), None),
+            ("?VELDRIX=" + "V" * 115, dict(env=[]), "at most 114 characters"),
+            # The video mode, a byte.
+            ("?mode=0", dict(mode="0"), None),
+            ("?mode=255", dict(mode="255"), None),
+            ("?mode=256", dict(mode=None), "from 0 to 255"),
+            # A character the PC has not refuses its setting.
+            ("?VELDRIX=A:%5C%E2%82%ACX", dict(env=[]), "\u20ac is not a character of the PC"),
+            ("?arg=%E2%82%ACM", dict(args=[]), "\u20ac is not a character of the PC"),
+            ("?arg=M&arg=%E2%82%AC&arg=X", dict(args=["M"]), "and the ones after it"),
+            ("?arg=M&VELDRIX=C:%5C%C3%9CBER", dict(args=["M"], env=["VELDRIX=C:\\\u00dcBER"]),
+             None),
+            # A setting given twice: said, the first taken.
+            ("?mode=7&mode=2", dict(mode="7"), "mode is given 2 times: the first, mode=7"),
+            ("?VELDRIX=A:&VELDRIX=B:", dict(env=["VELDRIX=A:"]), "VELDRIX is given 2 times"),
+            ("?mouse=0&mouse=1", dict(mouse=False), "mouse is given 2 times"),
+            ("?omit=DEMO.DOC&omit=CONV.DOC", dict(omit=["DEMO.DOC", "CONV.DOC"]), None),
+        ]
+        for query, want, said in cases:
+            with self.subTest(query=query[:60]):
+                self.driver.get(self.url(server, query))
+                self.wait_for(self.screen, "the first screen")
+                got = self.command_line()
+                for key, value in want.items():
+                    self.assertEqual(got[key], value, key)
+                if said:
+                    self.assertIn(said, self.notice())
+                else:
+                    self.assertEqual(self.notice(), "")
+
     # The build's files.
 
     def test_the_hashed_names_are_the_files(self):
-        build, js, wasm = build_names(WEB_DIR)
-        both = "".join(hashlib.sha256(open(os.path.join(WEB_DIR, n), "rb").read()).hexdigest()
-                       for n in (js, wasm))
-        self.assertEqual(build, hashlib.sha256(both.encode()).hexdigest()[:12])
-        self.assertEqual((js, wasm), ("korven.%s.js" % build, "korven.%s.wasm" % build))
+        # The build's id is the hash of the module's script (in the page),
+        # its code and the documents, and names the two files.
+        build, wasm = build_names(WEB_DIR)
+        documents = documents_name(WEB_DIR)
+        three = "".join(hashlib.sha256(data).hexdigest() for data in [
+            module_script(WEB_DIR).encode("utf-8")] + [
+                open(os.path.join(WEB_DIR, n), "rb").read() for n in (wasm, documents)])
+        self.assertEqual(build, hashlib.sha256(three.encode()).hexdigest()[:12])
+        self.assertEqual((wasm, documents), ("korven.%s.wasm" % build, "korven.%s.txt" % build))
         names = os.listdir(WEB_DIR)
-        self.assertEqual(sorted(n for n in names if re.fullmatch(r"korven\..*\.(js|wasm)", n)),
-                         sorted([js, wasm]), "one build's module only")
+        self.assertEqual(sorted(n for n in names if re.fullmatch(r"korven\..*\.(js|wasm|txt)", n)),
+                         sorted([wasm, documents]), "one build's files only, no script of its own")
         self.assertNotIn("korven.js", names)
+        # The documents come whole in their file, and not in the module.
+        texts = [open(os.path.join(DISKETTE, n), "rb").read() for n in diskette_documents()]
+        self.assertEqual(open(os.path.join(WEB_DIR, documents), "rb").read(), b"".join(texts))
+        module = open(os.path.join(WEB_DIR, wasm), "rb").read()
+        for text in texts:
+            self.assertNotIn(text[:48], module)
         worker = open(os.path.join(WEB_DIR, "sw.js"), encoding="utf-8").read()
-        self.assertIn('"%s"' % js, worker)
-        self.assertIn('"%s"' % wasm, worker)
+        for name in (wasm, documents):
+            self.assertIn('"%s"' % name, worker)
         self.assertIn('"korven-" + BUILD', worker)
         self.assertIn('BUILD = "%s"' % build, worker)
-        for name in ("index.html", js, wasm, "sw.js"):
+        for name in ("index.html", wasm, documents, "sw.js"):
             with self.subTest(name=name):
                 raw = open(os.path.join(WEB_DIR, name), "rb").read()
                 self.assertEqual(gzip.decompress(open(os.path.join(WEB_DIR, name + ".gz"),
@@ -305,6 +717,15 @@ class AppTest(unittest.TestCase):
             self.assertEqual("%dx%d" % (width, height), icon["sizes"])
             sizes.add(width)
         self.assertTrue({192, 512} <= sizes)
+        # An id of its own, on the start's origin, and an icon for masks
+        # (the shapes a system cuts icons to): full bleed in the frame's
+        # red, the letters inside the circle of 40 % of its size that every
+        # mask keeps.
+        self.assertEqual(manifest["id"], "korven-iii")
+        maskable = [icon for icon in manifest["icons"] if icon.get("purpose") == "maskable"]
+        self.assertEqual([icon["sizes"] for icon in maskable], ["512x512"])
+        for icon in manifest["icons"]:
+            self.assertIn(icon.get("purpose", "any"), ("any", "maskable"))
         server = self.serve()
         self.driver.get(self.url(server))
         self.wait_for(self.screen, "the first screen")
@@ -328,6 +749,117 @@ class AppTest(unittest.TestCase):
             "image.src = 'icon-192.png';")
         colours = {tuple(pixels[i:i + 3]) for i in range(0, len(pixels), 4)}
         self.assertEqual(colours, {(0xAA, 0, 0), (0xFF, 0xFF, 0xFF)})
+        # Read in the browser: the colours, the white pixels, and the
+        # farthest of them from the middle, in shares of the side.
+        colours, white, farthest = self.driver.execute_async_script(
+            "var done = arguments[1], image = new Image();"
+            "image.onload = function () { var n = image.width, c = document.createElement("
+            " 'canvas'); c.width = c.height = n; var g = c.getContext('2d');"
+            " g.drawImage(image, 0, 0); var d = g.getImageData(0, 0, n, n).data;"
+            " var colours = {}, white = 0, far = 0;"
+            " for (var i = 0; i < d.length; i += 4) { var rgb = [d[i], d[i + 1], d[i + 2]];"
+            "  colours[rgb.join()] = 1; if (rgb.join() === '255,255,255') { white++;"
+            "   var x = (i / 4) % n + 0.5 - n / 2, y = Math.floor(i / 4 / n) + 0.5 - n / 2;"
+            "   far = Math.max(far, Math.sqrt(x * x + y * y) / n); } }"
+            " done([Object.keys(colours).sort(), white / (n * n), far]); };"
+            "image.src = arguments[0];", maskable[0]["src"])
+        self.assertEqual(colours, ["170,0,0", "255,255,255"])
+        self.assertLessEqual(farthest, 0.4)
+        self.assertGreater(white, 0.02, "the letters are there")
+
+    # The documents, fetched after the first screen.
+
+    def serve_documents(self, answer):
+        """The page served with its documents' file answered as `answer`
+        says (DocumentsHandler)."""
+        handler = type("Handler", (DocumentsHandler,), {"answer": answer,
+                                                        "released": threading.Event()})
+        server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(handler, directory=WEB_DIR))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        self.addCleanup(handler.released.set)
+        return server, handler
+
+    def diskette_without(self, names):
+        """A copy of the diskette's folder without the files named."""
+        folder = tempfile.mkdtemp(dir=self.root)
+        for name in os.listdir(DISKETTE):
+            if name not in names:
+                shutil.copy(os.path.join(DISKETTE, name), folder)
+        return folder
+
+    def documents_fetched(self):
+        """The page's fetches of the documents' file that have ended:
+        [start, end] in ms from the page's start, with the first screen's."""
+        return self.driver.execute_script(
+            "var shown = performance.getEntriesByName('korven-first-screen')[0];"
+            "return [shown && shown.startTime, performance.getEntriesByType('resource')"
+            ".filter(function (e) { return /korven\\.\\w+\\.txt$/.test(e.name); })"
+            ".map(function (e) { return [e.startTime, e.responseEnd]; })];")
+
+    def test_the_documents_come_after_the_first_screen(self):
+        server = self.serve()
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        shown, fetched = self.wait_for(lambda: self.documents_fetched()[1] and
+                                       self.documents_fetched(), "the documents fetched")
+        self.assertEqual(len(fetched), 1, "fetched once")
+        self.assertGreaterEqual(fetched[0][0], shown, "asked for only after the first screen")
+        self.keys(["Enter"])
+        self.assert_screen(expected(["Enter"], ["M"]), "DEMO.DOC")
+
+    def test_a_document_opened_before_they_come_waits_for_them(self):
+        server, handler = self.serve_documents("held")
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        # DEMO.DOC opened, and paged on, while its bytes are on their way.
+        self.keys(["Enter", "PgDn"])
+        time.sleep(0.5)
+        self.assertNotEqual(self.screen()["rows"], expected(["Enter"], ["M"])["rows"])
+        self.assertIsNone(self.status(), "no failure said")
+        handler.released.set()
+        self.assert_screen(expected(["Enter", "PgDn"], ["M"]), "the documents come")
+        # CONV.DOC, its bytes there by now.
+        self.keys(["Esc", "Down", "Down", "Down", "Enter"])
+        machine = expected(["Enter", "PgDn", "Esc", "Down", "Down", "Down", "Enter"], ["M"])
+        self.assertIn("CONVERSION PROGRAMS", "".join(machine["rows"]))
+        self.assert_screen(machine, "the next document")
+
+    def test_documents_that_cannot_be_had_are_missing_as_on_a_diskette_without_them(self):
+        without = self.diskette_without(diskette_documents())
+        for answer in ("missing", "page", "blocked"):
+            with self.subTest(answer=answer):
+                server, handler = self.serve_documents("file" if answer == "blocked" else answer)
+                if answer == "blocked":
+                    self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*.txt"]})
+                self.driver.get(self.url(server, "?arg=M"))
+                self.assert_screen(expected([], ["M"]), "the start")
+                self.keys(["Enter"])
+                machine = expected(["Enter"], ["M"], directory=without)
+                self.assertIn("Unable to access DEMO.DOC", "".join(machine["rows"]))
+                self.assert_screen(machine, "DEMO.DOC without its bytes")
+                self.assertIsNone(self.status(), "the program goes on")
+                # Once they can be had, the next document opened has them.
+                handler.answer = "file"
+                self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+                self.keys(["Enter", "Up", "Enter"])
+                self.assert_screen(expected(["Enter"], ["M"]), "DEMO.DOC fetched again")
+
+    def test_a_document_left_off_stays_off_when_the_others_come(self):
+        server = self.serve()
+        self.driver.get(self.url(server, "?arg=M&omit=DEMO.DOC"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.wait_for(lambda: self.documents_fetched()[1], "the documents fetched")
+        without = self.diskette_without(["DEMO.DOC"])
+        self.keys(["Enter"])
+        self.assert_screen(expected(["Enter"], ["M"], directory=without), "DEMO.DOC left off")
+        self.keys(["Enter", "Down", "Down", "Down", "Enter"])
+        machine = expected(["Enter", "Enter", "Down", "Down", "Down", "Enter"], ["M"],
+                           directory=without)
+        self.assertIn("CONVERSION PROGRAMS", "".join(machine["rows"]))
+        self.assert_screen(machine, "CONV.DOC, there")
 
     # Offline, and a new build.
 
@@ -353,10 +885,12 @@ class AppTest(unittest.TestCase):
         # A new build served: the next visit runs it whole.
         stage = os.path.join(self.root, "stage")
         os.makedirs(stage, exist_ok=True)
-        with open(os.path.join(stage, "korven.js"), "w") as f:
-            f.write(open(os.path.join(directory, "korven.%s.js" % old)).read() + "\n// rebuilt\n")
+        with open(os.path.join(stage, "korven.js"), "w", encoding="utf-8") as f:
+            f.write(module_script(directory) + "\n// rebuilt\n")
         shutil.copy(os.path.join(directory, "korven.%s.wasm" % old),
                     os.path.join(stage, "korven.wasm"))
+        shutil.copy(os.path.join(directory, documents_name(directory)),
+                    os.path.join(stage, "korven.txt"))
         source = os.path.dirname(PUBLISH)
         subprocess.run(["cmake", "-DSTAGE=" + stage, "-DSOURCE=" + source, "-DOUT=" + directory,
                         "-DFILES=" + ",".join(json.loads(re.search(
@@ -389,20 +923,30 @@ class AppTest(unittest.TestCase):
 
     # The user's own diskette.
 
+    def folder(self, name, files):
+        """A folder of the user's with files (name: text)."""
+        path = os.path.join(self.root, name)
+        os.makedirs(path, exist_ok=True)
+        for file, text in files.items():
+            with open(os.path.join(path, file), "w") as f:
+                f.write(text)
+        return path
+
+    def listed(self):
+        """The page's list of the diskette it took, once it is there."""
+        return self.wait_for(lambda: "your diskette" in self.driver.find_element(
+            By.ID, "korven-diskette-status").text and self.driver.find_element(
+            By.ID, "korven-diskette-status").text, "the diskette listed")
+
     def test_a_folder_of_ones_own_is_the_diskette(self):
         server = self.serve()
-        folder = os.path.join(self.root, "MYDISK")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "demo.doc"), "w") as f:
-            f.write("OUR OWN DEMONSTRATION\r\nRead from a folder of the user's.\r\n")
-        with open(os.path.join(folder, "notes.txt"), "w") as f:
-            f.write("not of the diskette\r\n")
+        folder = self.folder("MYDISK", {
+            "demo.doc": "OUR OWN DEMONSTRATION\r\nRead from a folder of the user's.\r\n",
+            "notes.txt": "not of the diskette\r\n"})
         self.driver.get(self.url(server, "?arg=M"))
         self.assert_screen(expected([], ["M"]), "the start")
         self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
-        status = self.wait_for(lambda: "your diskette" in self.driver.find_element(
-            By.ID, "korven-diskette-status").text and self.driver.find_element(
-            By.ID, "korven-diskette-status").text, "the diskette listed")
+        status = self.listed()
         self.assertIn("demo.doc (", status)
         self.assertNotIn("notes.txt", status)
         self.assertIn("Not on it: CONV.DOC", status)
@@ -439,20 +983,44 @@ class AppTest(unittest.TestCase):
 
     def test_a_folder_dropped_on_the_page_is_the_diskette(self):
         server = self.serve()
-        folder = os.path.join(self.root, "DROPPED")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "Demo.Doc"), "w") as f:
-            f.write("A DROPPED DIAGRAM\r\n")
+        folder = self.folder("DROPPED", {"Demo.Doc": "A DROPPED DIAGRAM\r\n"})
         self.driver.get(self.url(server, "?arg=M"))
         self.assert_screen(expected([], ["M"]), "the start")
-        data = {"items": [], "files": [folder], "dragOperationsMask": 1}
-        for kind in ("dragEnter", "dragOver", "drop"):
-            self.driver.execute_cdp_cmd("Input.dispatchDragEvent", {
-                "type": kind, "x": 300, "y": 300, "data": data})
-        status = self.wait_for(lambda: "your diskette" in self.driver.find_element(
-            By.ID, "korven-diskette-status").text and self.driver.find_element(
-            By.ID, "korven-diskette-status").text, "the diskette listed")
-        self.assertIn("Demo.Doc (", status)
+        self.drop(folder, 300, 300)
+        self.assertIn("Demo.Doc (", self.listed())
+        self.keys(["Enter"])
+        self.assert_screen(expected(["Enter"], ["M"], directory=folder), "the dropped DEMO.DOC")
+        self.driver.find_element(By.ID, "korven-built-in").click()
+        self.wait_for(lambda: not self.driver.find_element(By.ID, "korven-built-in")
+                      .is_displayed() and self.screen(), "the built-in diskette")
+
+    def test_files_dropped_while_the_page_loads_are_the_diskette(self):
+        # The page's scripts come with the page: files dropped on the screen
+        # as soon as the page's text is there, while the module's code is
+        # still on its way, are taken, and the program starts on them.
+        server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(SlowModuleHandler, directory=WEB_DIR))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        text = "DROPPED WHILE LOADING\r\n"
+        folder = self.folder("EARLY", {"DEMO.DOC": text})
+        stop = self.on_every_load(
+            "document.addEventListener('DOMContentLoaded', function () {"
+            " if (sessionStorage.getItem('droppedEarly')) return;"
+            " sessionStorage.setItem('droppedEarly', !(window.korvenScreen && korvenScreen()));"
+            " var files = new DataTransfer();"
+            " files.items.add(new File([%s], 'DEMO.DOC'));"
+            " document.getElementById('korven-app').dispatchEvent(new DragEvent('drop',"
+            "  {dataTransfer: files, bubbles: true, cancelable: true})); });" % json.dumps(text))
+        self.driver.get(self.url(server, "?arg=M"))
+        said = self.wait_for(lambda: self.screen() and self.in_view("korven-notice-text"),
+                             "the dropped files said above the screen")
+        stop()
+        self.assertEqual(self.driver.execute_script(
+            "return sessionStorage.getItem('droppedEarly');"), "true",
+            "dropped before the first screen")
+        self.assertIn("The program runs on your diskette: DEMO.DOC (", said)
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"], directory=folder), "the dropped DEMO.DOC")
         self.driver.find_element(By.ID, "korven-built-in").click()
@@ -461,10 +1029,7 @@ class AppTest(unittest.TestCase):
 
     def test_a_folder_without_the_diskettes_files_is_said(self):
         server = self.serve()
-        folder = os.path.join(self.root, "PHOTOS")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "holiday.txt"), "w") as f:
-            f.write("nothing of the diskette\n")
+        folder = self.folder("PHOTOS", {"holiday.txt": "nothing of the diskette\n"})
         # A folder inside it is not the diskette's: its files are not taken.
         os.makedirs(os.path.join(folder, "OLD"), exist_ok=True)
         with open(os.path.join(folder, "OLD", "DEMO.DOC"), "w") as f:
@@ -492,6 +1057,76 @@ class AppTest(unittest.TestCase):
         self.assertIn("more than a 1.44 MB diskette holds", status)
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"]), "the built-in diskette kept")
+
+    def drop(self, folder, x, y):
+        """Drops a folder on the page at a point of the window, as the
+        system's file manager would."""
+        data = {"items": [], "files": [folder], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.driver.execute_cdp_cmd("Input.dispatchDragEvent", {
+                "type": kind, "x": x, "y": y, "data": data})
+
+    def in_view(self, element_id):
+        return self.driver.execute_script(
+            "var e = document.getElementById(arguments[0]), r = e.getBoundingClientRect();"
+            "return !e.hidden && r.height > 0 && r.top >= 0 && r.bottom <= innerHeight"
+            " && e.textContent;", element_id)
+
+    def test_the_outcome_is_shown_where_the_folder_was_given(self):
+        # A folder with nothing of the diskette's dropped on the screen: said
+        # above the screen, in view; dropped on "Your own diskette": said
+        # there, in view.  A folder that loads, dropped on the screen: after
+        # the new start, what was loaded is said above the screen.
+        server = self.serve()
+        empty = self.folder("NOTHING", {"readme.txt": "nothing of the diskette\n"})
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.drop(empty, 300, 300)
+        said = self.wait_for(lambda: self.in_view("korven-notice-text"), "the outcome in view")
+        self.assertIn("Nothing was loaded", said)
+        section = self.driver.execute_script(
+            "var s = document.getElementById('korven-diskette'); s.scrollIntoView();"
+            "var r = s.getBoundingClientRect(); return [r.left + 20, r.top + 20];")
+        self.driver.execute_script("document.getElementById('korven-diskette-status')"
+                                   ".textContent = '';")
+        self.drop(empty, *section)
+        said = self.wait_for(lambda: self.in_view("korven-diskette-status"), "the outcome there")
+        self.assertIn("Nothing was loaded", said)
+        folder = self.folder("ONSCREEN", {"DEMO.DOC": "DROPPED ON THE SCREEN\r\n"})
+        self.driver.execute_script("scrollTo(0, 0);")
+        self.drop(folder, 300, 300)
+        said = self.wait_for(lambda: self.screen() and self.in_view("korven-notice-text"),
+                             "the loaded diskette said above the screen")
+        self.assertIn("The program runs on your diskette: DEMO.DOC (", said)
+        self.driver.find_element(By.ID, "korven-built-in").click()
+        self.wait_for(lambda: not self.driver.find_element(By.ID, "korven-built-in")
+                      .is_displayed() and self.screen(), "the built-in diskette")
+        self.assertFalse(self.driver.find_element(By.ID, "korven-notice").is_displayed())
+
+    def test_names_that_differ_only_in_case_are_one_file(self):
+        # DEMO.DOC and demo.doc are one file to MS-DOS: the one named as
+        # MS-DOS names it is taken, and the page says so.
+        server = self.serve()
+        folder = self.folder("TWOCASES", {
+            "demo.doc": "THE LOWER-CASE ONE\r\n", "DEMO.DOC": "THE MS-DOS ONE\r\n",
+            "Demo.Doc": "THE MIXED ONE\r\n", "conv.doc": "CONVERSIONS\r\n",
+            "Conv.doc": "OTHER CONVERSIONS\r\n"})
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        # Chosen with the button, which the user scrolled to.
+        self.driver.execute_script("document.getElementById('korven-diskette').scrollIntoView();")
+        self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
+        status = self.listed()
+        self.assertIn("DEMO.DOC (", status)
+        self.assertNotIn("demo.doc (", status)
+        self.assertNotIn("Demo.Doc (", status)
+        self.assertIn("DEMO.DOC is taken", status)
+        self.assertIn("Conv.doc (", status)
+        self.assertIn("Conv.doc is taken", status)
+        self.assertTrue(self.in_view("korven-diskette-status"), "said beside the button")
+        only = self.folder("ONECASE", {"DEMO.DOC": "THE MS-DOS ONE\r\n"})
+        self.keys(["Enter"])
+        self.assert_screen(expected(["Enter"], ["M"], directory=only), "DEMO.DOC")
 
 
 if __name__ == "__main__":

@@ -8,12 +8,15 @@
 
 #include <string>
 
+#include "console/layout.h"
 #include "harness/sim.h"
 #include "platform/pc/cp437.h"
+#include "shell/launcher.h"
+#include "shell/shell.h"
 
 static void usage(void)
 {
-    fputs("usage: korven-web-expect --glyphs\n"
+    fputs("usage: korven-web-expect --glyphs | --layout\n"
           "       korven-web-expect [--dir DIR] [--mode N] [--env NAME=VALUE]... [--no-mouse]\n"
           "                         [--launchable PATH]... --keys \"TOKENS\" [-- ARGUMENTS...]\n",
           stderr);
@@ -40,9 +43,50 @@ static std::string quoted(const std::string &text)
     return out + "\"";
 }
 
+// The screen's layout as the browser tests need it, from console/layout.h
+// and the lists' tables: the lines of the rows they point at, and those of
+// the pointer's page turns.
+static void print_layout(void)
+{
+    struct Named {
+        const char *name;
+        int value;
+    };
+    const Named lines[] = {
+        {"status_row", STATUS_ROW},
+        {"prompt_row", PROMPT_ROW},
+        {"title_row", TITLE_ROW},
+        {"heading_row", HEADING_ROW},
+        {"menu_first_line", MENU_FIRST_LINE},
+        {"menu_last_line", MENU_LAST_LINE},
+        {"page_up_line", POINTER_PAGE_UP_LINE},
+        {"page_down_line", POINTER_PAGE_DOWN_LINE},
+        {"viewer_first_row", VIEWER_FIRST_ROW},
+        {"viewer_page_rows", VIEWER_PAGE_ROWS},
+        {"main_running_the_demo", menu_line(MAIN_RUNNING_THE_DEMO)},
+        {"main_self_running", menu_line(MAIN_SELF_RUNNING)},
+        {"main_interactive", menu_line(MAIN_INTERACTIVE)},
+        {"main_samples", menu_line(MAIN_SAMPLES)},
+        {"main_conversion", menu_line(MAIN_CONVERSION)},
+        {"main_ordering", menu_line(MAIN_ORDERING)},
+        {"main_adapter", menu_line(MAIN_ADAPTER)},
+        {"main_quit", menu_line(MAIN_QUIT)},
+        {"sample_exit", menu_line(SAMPLE_EXIT)},
+        {"speed_pc_at", menu_line(3)},
+        {"speed_exit", menu_line(SPEED_EXIT)},
+    };
+    for (size_t i = 0; i < sizeof lines / sizeof lines[0]; i++)
+        printf("%s\"%s\":%d", i ? "," : "{", lines[i].name, lines[i].value);
+    puts("}");
+}
+
 int main(int argc, char **argv)
 {
     SimOptions options;
+    if (argc == 2 && std::string(argv[1]) == "--layout") {
+        print_layout();
+        return 0;
+    }
     if (argc == 2 && std::string(argv[1]) == "--glyphs") {
         // The code point of each byte's glyph, for reading the page's rows.
         for (int code = 0; code < 256; code++)
@@ -87,11 +131,11 @@ int main(int argc, char **argv)
     }
     std::string rows, attrs;
     char glyph[4];
-    for (int row = 0; row < 25; row++) {
+    for (int row = 0; row < SCREEN_ROWS; row++) {
         std::string text;
         std::string bytes;
-        for (int column = 0; column < 80; column++) {
-            uint16_t cell = result.video[row * 80 + column];
+        for (int column = 0; column < SCREEN_COLUMNS; column++) {
+            uint16_t cell = result.video[row * SCREEN_COLUMNS + column];
             text.append(glyph, (size_t)cp437_to_utf8((uint8_t)(cell & 0xFF), glyph));
             bytes += (column ? "," : "") + std::to_string(cell >> 8);
         }

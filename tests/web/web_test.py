@@ -14,6 +14,7 @@ import gzip
 import http.server
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -54,6 +55,19 @@ PALETTE = [(0, 0, 0), (0, 0, 0xAA), (0, 0xAA, 0), (0, 0xAA, 0xAA), (0xAA, 0, 0),
 # The adapter list down to "IBM VGA (or compatible)", row 13.
 TO_VGA = ["Down"] * 12
 
+# The screen's layout and the lines of the lists' rows (console/layout.h and
+# the lists' tables), as the expectation program prints them.
+LAYOUT = json.loads(subprocess.run([EXPECT, "--layout"], check=True, capture_output=True,
+                                   text=True).stdout)
+STATUS = LAYOUT["status_row"] - 1     # the status line, as an index of the rows
+HEADING = LAYOUT["heading_row"] - 1   # the heading
+
+
+def cell(column, line):
+    """korven-sim's token that moves the pointer onto a cell."""
+    return "mouse:%d,%d" % (column, line)
+
+
 
 # The viewports of the typical run: width, height, device pixel ratio, and
 # whether it is a phone (mobile emulation, touch, the bar of keys alone).
@@ -70,13 +84,13 @@ TYPICAL_RUN = [
     ["Enter"],                          # the intro acknowledged
     TO_VGA,                             # the adapter list down to the VGA row
     ["Enter"],                          # the main menu
-    ["mouse:10,7", "click:left"],       # the information document opened
-    ["PgDn"], ["PgUp"], ["Esc"],        # paged forth and back, left
-    ["mouse:12,10"], ["click:left"],    # the sample-outputs list
-    ["Down"], ["click:right"],          # the right button: to its EXIT row
-    ["Enter"],                          # the main menu again
-    ["mouse:10,8", "click:left"],       # the speed list
-    ["mouse:8,9", "click:left"],        # "PC AT": the hand-over
+    [cell(10, LAYOUT["main_running_the_demo"]), "click:left"],  # the information document
+    ["PgDn"], ["PgUp"], ["Esc"],                                 # paged forth and back, left
+    [cell(12, LAYOUT["main_samples"])], ["click:left"],          # the sample-outputs list
+    ["Down"], ["click:right"],                                   # the right button: to its EXIT
+    ["Enter"],                                                   # the main menu again
+    [cell(10, LAYOUT["main_self_running"]), "click:left"],       # the speed list
+    [cell(8, LAYOUT["speed_pc_at"]), "click:left"],              # "PC AT": the hand-over
 ]
 
 # The typical run on a phone, with the bar of keys alone.
@@ -257,12 +271,15 @@ class BrowserTest(unittest.TestCase):
 
     def layout(self):
         return self.driver.execute_script(
-            "var r = document.getElementById('korven-screen').getBoundingClientRect();"
+            "var canvas = document.getElementById('korven-screen');"
+            "var r = canvas.getBoundingClientRect();"
+            "var app = document.getElementById('korven-app').getBoundingClientRect();"
             "var keys = Array.from(document.querySelectorAll('#korven-keybar .korven-key'))"
             "  .filter(function (k) { return k.offsetParent; })"
             "  .map(function (k) { return k.getBoundingClientRect().toJSON(); });"
             "var summary = document.getElementById('korven-keys').getBoundingClientRect();"
-            "return {canvas: r.toJSON(), keys: keys, ratio: devicePixelRatio,"
+            "return {canvas: r.toJSON(), app: app.toJSON(), keys: keys, ratio: devicePixelRatio,"
+            " copy: canvas.width / 720, smooth: getComputedStyle(canvas).imageRendering,"
             " width: innerWidth, height: innerHeight, pageWidth: document.documentElement.clientWidth,"
             " scrollWidth: document.documentElement.scrollWidth, scrollX: scrollX, scrollY: scrollY,"
             " summary: summary.toJSON(), summaryShown: summary.width > 1};")
@@ -285,8 +302,29 @@ class BrowserTest(unittest.TestCase):
             device = box[edge] * ratio
             self.assertLessEqual(abs(device - round(device)), ratio / 64 + 1e-6,
                                  "%s %s" % (edge, where))
-        self.assertAlmostEqual(box["width"] * 5, box["height"] * 9, delta=9, msg=where)
+        self.assertLessEqual(abs(box["width"] * 5 - box["height"] * 9) * ratio, 9, where)
+        self.assert_size_rule(got, where)
         return got
+
+    def assert_size_rule(self, got, where=""):
+        """The screen at the largest size that fits its box, or at a whole
+        number of device pixels a picture pixel where that comes to 85 % of
+        it (crisp); the largest size drawn from a copy scaled up by a whole
+        number and smoothed down."""
+        ratio = got["ratio"]
+        device_width = int(got["app"]["width"] * ratio + 1e-6)
+        device_height = int(got["app"]["height"] * ratio + 1e-6)
+        largest = min(device_width, device_height * 9 // 5)
+        whole = largest // 720
+        width = round(got["canvas"]["width"] * ratio)
+        if whole and whole * 720 >= 0.85 * largest:
+            self.assertEqual(width, 720 * whole, "a whole scale " + where)
+            self.assertEqual(got["copy"], 1, where)
+            self.assertEqual(got["smooth"], "pixelated", where)
+        else:
+            self.assertAlmostEqual(width, largest, delta=1, msg="the largest size " + where)
+            self.assertEqual(got["copy"], max(1, -(-largest // 720)), where)
+            self.assertEqual(got["smooth"], "auto", where)
 
     def test_typical_run_on_every_viewport(self):
         self.addCleanup(self.stop_emulating)
@@ -327,8 +365,6 @@ class BrowserTest(unittest.TestCase):
                                      "pinch-zoom")
                 else:
                     self.assertEqual(got["keys"], [])
-                    if device_width >= 720:
-                        self.assertEqual(device_width % 720, 0, "a whole scale: %r" % got)
                     # The keys of the program are said on the first view.
                     self.assertTrue(got["summaryShown"])
                     self.assertLessEqual(got["summary"]["bottom"], got["height"])
@@ -346,10 +382,8 @@ class BrowserTest(unittest.TestCase):
                 self.open()
                 got = self.assert_fits("the start")
                 box = got["canvas"]
-                if box["width"] * ratio >= 720 and not phone:
-                    self.assertEqual(box["width"] * ratio % 720, 0, got)
-                else:
-                    # Smaller than the picture: as large as the space allows.
+                if not got["copy"] == 1 or box["width"] * ratio < 720:
+                    # As large as the space allows.
                     self.assertTrue(box["width"] >= got["pageWidth"] - 1 or
                                     box["bottom"] >= got["height"] - 1, got)
         for width, height, ratio, phone in [(1920, 1080, 1, False), (600, 500, 1, False),
@@ -381,15 +415,38 @@ class BrowserTest(unittest.TestCase):
         self.open()
         self.driver.execute_script(
             "window.resizes = 0; addEventListener('resize', function () { resizes++; });")
+        # 3 device pixels a picture pixel, crisp; at 1.5 the largest size,
+        # smoothed down from a copy twice the picture's size.
         self.assertEqual(self.layout()["canvas"]["width"] * 2, 720 * 3)
         self.emulate(1280, 720, 1.5, False)
         self.driver.execute_script(
             "queries.forEach(function (q) { if (q[0].matches !== q[1]) {"
             " q[1] = q[0].matches; q[0].dispatchEvent(new Event('change')); } });")
-        self.wait_for(lambda: self.layout()["canvas"]["width"] * 1.5 == 720 * 2,
-                      "a whole scale at the new ratio")
+        self.wait_for(lambda: self.layout()["copy"] > 1, "the screen fitted to the new ratio")
         self.assert_fits("the new pixel ratio")
         self.assertEqual(self.driver.execute_script("return resizes;"), 0)
+
+    def while_loading(self, give):
+        """Opens the page with its module's code held back by the server,
+        calls `give` once the page's script runs, and waits for the first
+        screen.  The code must come from the slow server, not from the copy
+        the page's service worker kept at an earlier visit."""
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Network.setBypassServiceWorker",
+                        {"bypass": False})
+        QuietHandler.wasm_delay = 1.5
+        try:
+            self.driver.get("http://127.0.0.1:%d/" % self.server.server_address[1])
+            self.canvas = self.driver.find_element(By.ID, "korven-screen")
+            self.wait_for(lambda: self.driver.execute_script(
+                "return typeof korvenPage === 'object';"), "the page's script")
+            self.assertIsNone(self.screen(), "the module is still loading")
+            give()
+            self.assertIsNone(self.screen(), "given while loading")
+        finally:
+            QuietHandler.wasm_delay = 0
+        self.wait_for(lambda: self.screen() is not None, "the first screen")
 
     def test_keys_typed_while_loading_are_kept(self):
         # Typed while the module downloads: given to the program in order
@@ -402,22 +459,7 @@ class BrowserTest(unittest.TestCase):
         self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
                         {"identifier": script["identifier"]})
         typed = ["Enter", "x", "y", "z", "Down", "Down"]
-        # The module must come from the slow server, not from the copy the
-        # page's service worker kept at an earlier visit.
-        self.driver.execute_cdp_cmd("Network.enable", {})
-        self.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
-        self.addCleanup(self.driver.execute_cdp_cmd, "Network.setBypassServiceWorker",
-                        {"bypass": False})
-        QuietHandler.wasm_delay = 1.5
-        try:
-            self.driver.get("http://127.0.0.1:%d/" % self.server.server_address[1])
-            self.canvas = self.driver.find_element(By.ID, "korven-screen")
-            self.assertIsNone(self.screen(), "the module is still loading")
-            self.act(typed)
-            self.assertIsNone(self.screen(), "the keys were typed while loading")
-        finally:
-            QuietHandler.wasm_delay = 0
-        self.wait_for(lambda: self.screen() is not None, "the first screen")
+        self.while_loading(lambda: self.act(typed))
         machine = expected(typed)
         self.assert_same_screen(machine, " ".join(typed) + " typed early")
         self.assertEqual(machine["bells"], 3)
@@ -451,13 +493,15 @@ class BrowserTest(unittest.TestCase):
         header = self.driver.find_element(By.ID, "korven-header")
         chain = ActionChains(self.driver, duration=0).move_to_element(header).click_and_hold()
         size = self.canvas.size
+        row = LAYOUT["main_self_running"]
         chain.move_to_element_with_offset(self.canvas, int(9.5 * size["width"] / 80 -
                                                            size["width"] / 2),
-                                          int(7.5 * size["height"] / 25 - size["height"] / 2))
+                                          int((row - 0.5) * size["height"] / 25 -
+                                              size["height"] / 2))
         chain.release().perform()
         time.sleep(0.3)
-        self.assert_same_screen(expected(sum(menu, []) + ["mouse:10,8"]),
-                                "a press on the header released over row 8")
+        self.assert_same_screen(expected(sum(menu, []) + [cell(10, row)]),
+                                "a press on the header released over the main menu's row 2")
 
     def test_the_wheel_is_up_and_down_and_does_not_scroll(self):
         # In a document: each notch is an arrow key where the pointer is (as
@@ -475,7 +519,7 @@ class BrowserTest(unittest.TestCase):
                 "type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": delta})
             done += ["mouse:40,10", key]
             machine = expected(done)
-            self.assertIn("Page    %d" % page, machine["rows"][22])
+            self.assertIn("Page    %d" % page, machine["rows"][STATUS])
             self.assert_same_screen(machine, "the wheel: " + " ".join(done))
         # A touchpad's small steps add up to notches: two of 40 move nothing,
         # the third makes a notch.
@@ -494,6 +538,23 @@ class BrowserTest(unittest.TestCase):
         self.addCleanup(self.stop_emulating)
         self.emulate(390, 844, 3, True)
         self.run_steps([["Enter"], TO_VGA, ["Enter"], ["AltF1"]], act=self.tap_bar)
+
+    def test_three_wheel_notches_over_a_row_are_three_steps(self):
+        # The menu puts its pointer on the bar each notch moves; with the
+        # user's pointer still over the row, the next notch goes on from
+        # the bar instead of taking it back to that row.
+        row = LAYOUT["main_self_running"]
+        menu = [["Enter"], TO_VGA, ["Enter"], [cell(10, row)]]
+        self.run_steps(menu)
+        box = self.canvas.rect
+        x, y = box["x"] + 9.5 * box["width"] / 80, box["y"] + (row - 0.5) * box["height"] / 25
+        done = sum(menu, [])
+        for notch in range(3):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": 120})
+            done += ["Down"]
+            self.assert_same_screen(expected(done),
+                                    "notch %d over the main menu's row 2" % (notch + 1))
 
     def test_screen_readers_hear_the_changes(self):
         said = "return document.getElementById('korven-said').textContent;"
@@ -620,13 +681,30 @@ class BrowserTest(unittest.TestCase):
         check("the hand-over page")
 
     def cell_pixels(self, column, row):
-        """The canvas's 9 x 16 picture pixels of a cell, rows of (r, g, b)."""
-        data = self.driver.execute_script(
-            "return Array.from(arguments[0].getContext('2d')"
-            ".getImageData(arguments[1], arguments[2], 9, 16).data);",
+        """The canvas's 9 x 16 picture pixels of a cell, rows of (r, g, b).
+        The canvas holds the picture scaled up by a whole number: each
+        picture pixel is a square of one colour there."""
+        copy, data = self.driver.execute_script(
+            "var k = arguments[0].width / 720;"
+            "return [k, Array.from(arguments[0].getContext('2d')"
+            ".getImageData(arguments[1] * k, arguments[2] * k, 9 * k, 16 * k).data)];",
             self.canvas, (column - 1) * 9, (row - 1) * 16)
-        return [[tuple(data[(y * 9 + x) * 4:(y * 9 + x) * 4 + 3]) for x in range(9)]
-                for y in range(16)]
+        copy = int(copy)
+
+        def pixel(x, y):
+            at = (y * 9 * copy + x) * 4
+            return tuple(data[at:at + 3])
+        picture = []
+        for y in range(16):
+            line = []
+            for x in range(9):
+                square = {pixel(x * copy + i, y * copy + j) for i in range(copy)
+                          for j in range(copy)}
+                self.assertEqual(len(square), 1, "picture pixel %d,%d of cell %d,%d" % (
+                    x, y, column, row))
+                line.append(square.pop())
+            picture.append(line)
+        return picture
 
     def outcome(self):
         panel = self.driver.find_element(By.ID, "korven-outcome")
@@ -660,7 +738,8 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(self.outcome(), machine["outcome"])
 
     def test_quit_shows_the_exit_status(self):
-        machine = self.run_steps([["Enter"], TO_VGA, ["Enter"], ["mouse:10,17", "click:left"]])
+        machine = self.run_steps([["Enter"], TO_VGA, ["Enter"],
+                                  [cell(10, LAYOUT["main_quit"]), "click:left"]])
         self.assertEqual(machine["outcome"], "exit 0")
         self.wait_for(lambda: self.outcome() is not None, "the end page")
         self.assertEqual(self.outcome(), "exit 0")
@@ -679,7 +758,8 @@ class BrowserTest(unittest.TestCase):
         # PLAYBACK.EXE left off the diskette: both places fail.
         query, options = "?arg=M&omit=PLAYBACK.EXE", dict(args=["M"], launchable=[])
         machine = self.run_steps([["Down", "Enter"], ["Down", "Down", "Enter"]], query, **options)
-        self.assertIn("...self-running demonstration call failed...error 2", machine["rows"][22])
+        self.assertIn("...self-running demonstration call failed...error 2",
+                      machine["rows"][STATUS])
         self.assertIsNone(self.outcome())
         self.act(["Enter"])
         machine = expected(["Down", "Enter", "Down", "Down", "Enter", "Enter"], **options)
@@ -707,17 +787,27 @@ class BrowserTest(unittest.TestCase):
                       self.driver.find_element(By.ID, "korven-outcome-details").text)
 
     def test_query_text_is_code_page_437(self):
-        # "\u00dc" is byte 9Ah on the PC; "\u20ac" has no byte there and is dropped.
+        # "\u00dc" is byte 9Ah on the PC, "\u00fc" byte 81h.
         veldrix = "VELDRIX=C:\\" + os.fsdecode(b"\x9a") + "BER"
         machine = self.run_steps([["Down", "Down", "Enter"]],
-                                 "?arg=%E2%82%ACM&VELDRIX=C:%5C%C3%9CBER", args=["M"],
-                                 env=[veldrix])
+                                 "?arg=M&VELDRIX=C:%5C%C3%9CBER", args=["M"], env=[veldrix])
         self.assertEqual(machine["outcome"], "replaced INTERACT.EXE INTERACT.EXE M VG")
         self.wait_for(lambda: self.outcome() is not None, "the hand-over page")
         self.assertIn("VELDRIX=C:\\\u00dcBER",
                       self.driver.find_element(By.ID, "korven-outcome-details").text)
         self.open("?arg=%C3%BC")   # byte 81h: no adapter letter, so the intro
         self.assert_same_screen(expected([], args=[os.fsdecode(b"\x81")]), "arg=\u00fc")
+
+    def test_the_pages_character_set_is_the_pcs(self):
+        # The page's own table of code page 437, which refuses a setting with
+        # a character the PC has not, gives each glyph its byte, as the
+        # emulated PC's font does (the blank glyph of byte 0 is the space's).
+        self.open()
+        got = self.driver.execute_script(
+            "return arguments[0].map(function (c) { return korvenPcByte("
+            "String.fromCodePoint(c)); });", GLYPHS + [0x20AC, 0x0101, 0x1F600, 0x09, 0x7F])
+        want = [32] + list(range(1, 256)) + [-1] * 5
+        self.assertEqual(got, want)
 
     def test_colours_from_veldrix_and_the_blink_bit(self):
         # A KORVEN.MGR whose text colour has the blink bit (143: white,
@@ -728,9 +818,9 @@ class BrowserTest(unittest.TestCase):
         script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
             "var Module = {preRun: [function () {"
             " function put(at, text) { for (var i = 0; i < text.length; i++)"
-            " HEAPU8[at + i] = text.charCodeAt(i); return at + i; }"
-            " var text = %s; HEAPU8[put(_web_file_name(), '/SETTINGS/KORVEN.MGR')] = 0;"
-            " put(_web_file_make(text.length), text); }]};" % json.dumps(settings))})
+            " Module.HEAPU8[at + i] = text.charCodeAt(i); return at + i; }"
+            " var text = %s; Module.HEAPU8[put(Module._web_file_name(), '/SETTINGS/KORVEN.MGR')] = 0;"
+            " put(Module._web_file_make(text.length), text); }]};" % json.dumps(settings))})
         self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
                         {"identifier": script["identifier"]})
         with tempfile.TemporaryDirectory() as root:
@@ -742,10 +832,10 @@ class BrowserTest(unittest.TestCase):
             machine = self.run_steps([["Enter"]], "?omit=KORVEN.MGR&VELDRIX=/SETTINGS",
                                      env=["VELDRIX=" + config], directory=disk)
         # The heading's first letter: white on blue, blinking.
-        self.assertEqual(machine["attrs"][4][3], 0x9F)
-        self.assertEqual(machine["rows"][4][3], "G")
-        glyph = [self.cell_pixels(4, 5)]
-        self.wait_for(lambda: glyph.append(self.cell_pixels(4, 5)) or
+        self.assertEqual(machine["attrs"][HEADING][3], 0x9F)
+        self.assertEqual(machine["rows"][HEADING][3], "G")
+        glyph = [self.cell_pixels(4, HEADING + 1)]
+        self.wait_for(lambda: glyph.append(self.cell_pixels(4, HEADING + 1)) or
                       len({str(g) for g in glyph}) > 1, "the blink", seconds=3)
         looks = {str(g): g for g in glyph}.values()
         blank = [[PALETTE[1]] * 9 for _ in range(16)]
@@ -759,7 +849,7 @@ class BrowserTest(unittest.TestCase):
         time.sleep(0.2)
         still = []
         for _ in range(6):
-            still.append(self.cell_pixels(4, 5))
+            still.append(self.cell_pixels(4, HEADING + 1))
             time.sleep(0.1)
         self.assertEqual(len({str(g) for g in still}), 1, "no blink")
         self.assertIn(PALETTE[15], sum(still[0], []), "the letter shown")
@@ -775,14 +865,16 @@ class BrowserTest(unittest.TestCase):
         # along the status row turns no page and a click on the key legend
         # chooses nothing, as on the PC, where the pointer cannot go there.
         machine = self.run_steps([["Enter"]])
-        self.act(["mouse:30,23", "mouse:70,23", "mouse:30,25", "click:left"])
+        self.act([cell(30, LAYOUT["status_row"]), cell(70, LAYOUT["status_row"]),
+                  cell(30, LAYOUT["prompt_row"]), "click:left"])
         time.sleep(0.3)
-        self.assert_same_screen(machine, "the pointer along rows 23 and 25 and a click there")
+        self.assert_same_screen(machine, "the pointer along the status and prompt lines and a "
+                                "click there")
 
     def test_without_a_mouse_driver_clicks_do_nothing(self):
-        machine = self.run_steps([["mouse:10,8", "click:left"]], "?arg=M&mouse=0", args=["M"],
-                                 mouse=False)
-        self.assertIn("MAIN MENU", machine["rows"][4])
+        machine = self.run_steps([[cell(10, LAYOUT["main_self_running"]), "click:left"]],
+                                 "?arg=M&mouse=0", args=["M"], mouse=False)
+        self.assertIn("MAIN MENU", machine["rows"][HEADING])
 
     def test_bad_mode_is_said_and_mode_3_used(self):
         self.run_steps([["Enter"]], "?mode=seven")
@@ -794,12 +886,7 @@ class BrowserTest(unittest.TestCase):
         with gzip.open(FONT) as f:
             font = f.read()
         glyphs = font[4:4 + 256 * 16]
-        scale = self.driver.execute_script(
-            "var r = arguments[0].getBoundingClientRect();"
-            "return [r.width * devicePixelRatio / 720, r.height * devicePixelRatio / 400];",
-            self.canvas)
-        self.assertEqual(scale[0], int(scale[0]), "the picture is scaled by a whole number")
-        self.assertEqual(scale[0], scale[1])
+        self.assert_size_rule(self.layout())
         screen = self.screen()
         # The frame's shade (177), a letter of the title, a blank of the body.
         for column, row in [(1, 1), (3, 2), (4, 2), (40, 12)]:
@@ -864,6 +951,15 @@ class BrowserTest(unittest.TestCase):
             ({"key": "a", "code": "KeyA", "metaKey": True}, -1), ({"key": "Meta"}, -1),
             ({"key": "ArrowLeft"}, -1), ({"key": "Backspace"}, -1), ({"key": "Delete"}, -1),
             ({"key": "\u20ac"}, -1), ({"key": "Shift"}, -1),
+            ({"key": "F1", "altKey": True, "ctrlKey": True}, -1),
+            ({"key": "F1", "altKey": True, "shiftKey": True}, -1),
+            ({"key": "+", "ctrlKey": True}, -1), ({"key": "-", "ctrlKey": True}, -1),
+            ({"key": "=", "ctrlKey": True}, -1), ({"key": "0", "ctrlKey": True}, -1),
+            ({"key": "PageDown", "shiftKey": True}, 0x5100),
+            ({"key": "Enter", "ctrlKey": True, "shiftKey": True}, 0x1C0A),
+            ({"key": "Escape", "shiftKey": True}, -1), ({"key": "Enter", "altKey": True}, -1),
+            # Names of an object's own: no key words.
+            ({"key": "constructor"}, -1), ({"key": "toString", "ctrlKey": True}, -1),
         ]
         self.open()
         for init, word in cases:
@@ -882,8 +978,11 @@ class BrowserTest(unittest.TestCase):
             " window.dispatchEvent(e); return e.defaultPrevented; });",
             [{"key": "PageDown"}, {"key": "ArrowDown"}, {"key": " "}, {"key": "Enter"},
              {"key": "F5"}, {"key": "F5", "ctrlKey": True}, {"key": "Tab"}, {"key": "F6"},
-             {"key": "ArrowLeft", "altKey": True}, {"key": "c", "ctrlKey": True}])
-        self.assertEqual(prevented, [True] * 4 + [False] * 6)
+             {"key": "ArrowLeft", "altKey": True}, {"key": "c", "ctrlKey": True},
+             {"key": "F1", "altKey": True, "ctrlKey": True},
+             {"key": "F1", "altKey": True, "shiftKey": True},
+             {"key": "+", "ctrlKey": True}, {"key": "-", "ctrlKey": True}])
+        self.assertEqual(prevented, [True] * 4 + [False] * 10)
 
     def test_touch_tap_and_two_finger_tap(self):
         steps = [["Enter"], TO_VGA, ["Enter"]]
@@ -897,9 +996,10 @@ class BrowserTest(unittest.TestCase):
                     {"x": origin["x"] + (c - 0.5) * size["width"] / 80,
                      "y": origin["y"] + (r - 0.5) * size["height"] / 25} for c, r in points]})
         # A tap on the sample-outputs row opens its list.
-        touch("touchStart", [(12, 10)])
+        samples = LAYOUT["main_samples"]
+        touch("touchStart", [(12, samples)])
         touch("touchEnd", [])
-        done = ["Enter"] + TO_VGA + ["Enter", "mouse:12,10", "click:left"]
+        done = ["Enter"] + TO_VGA + ["Enter", cell(12, samples), "click:left"]
         self.assert_same_screen(expected(done), "a tap")
         # A tap of two fingers backs out.
         touch("touchStart", [(30, 12), (40, 12)])
@@ -918,6 +1018,195 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(len(rows), 25)
         self.assertEqual(rows[4], "GRAPHICS ADAPTER SELECTION")
         self.assertEqual(rows[0], "", "a row of the frame alone is left out")
+
+
+    def test_zoom_and_a_wide_window_make_the_screen_larger(self):
+        # The browser zooms by changing the device pixel ratio and the
+        # window's CSS size together.  A window of 1280 x 800 device pixels
+        # from 25 % to 500 %: the screen stays the largest that fits (it
+        # never falls back to the picture's own 720 device pixels), the text
+        # of the page grows with the zoom.
+        self.addCleanup(self.stop_emulating)
+        for zoom in (0.25, 0.5, 1, 1.5, 2, 3, 4, 5):
+            with self.subTest(zoom=zoom):
+                self.emulate(round(1280 / zoom), round(800 / zoom), zoom, False)
+                self.open("?arg=M")
+                got = self.assert_fits("zoom %g" % zoom)
+                self.assertGreaterEqual(got["canvas"]["width"] * zoom, 1100, got)
+        # A common laptop's window, 1 device pixel a CSS pixel.
+        self.emulate(1366, 768, 1, False)
+        self.open("?arg=M")
+        got = self.assert_fits("1366x768")
+        self.assertGreaterEqual(got["canvas"]["width"], 1200, got)
+
+    def test_the_smoothed_screen_is_a_whole_scaled_copy(self):
+        # 1280 x 800: the largest size (1,265 px) is drawn from the picture
+        # scaled by 2, every picture pixel a square of 2 x 2, and smoothed
+        # down by the browser; its pixels are the font's in the cells' colours.
+        self.addCleanup(self.stop_emulating)
+        self.emulate(1280, 800, 1, False)
+        self.test_canvas_pixels_are_the_font_in_the_cell_colours()
+        got = self.layout()
+        self.assertEqual((got["copy"], got["smooth"]), (2, "auto"), got)
+
+    def test_ctrl_wheel_and_pinch_are_the_browsers(self):
+        # Ctrl with the wheel (also what a touchpad's pinch sends) zooms the
+        # page: it is not taken from the browser, nor given to the program.
+        document = [["Enter"], TO_VGA, ["Enter"], ["Enter"]]
+        machine = self.run_steps(document)
+        prevented = self.driver.execute_script(
+            "var canvas = arguments[0], r = canvas.getBoundingClientRect();"
+            "return [true, false].map(function (ctrl) {"
+            " var e = new WheelEvent('wheel', {deltaY: 120, ctrlKey: ctrl, cancelable: true,"
+            "  bubbles: true, clientX: r.left + r.width / 2, clientY: r.top + r.height / 2});"
+            " canvas.dispatchEvent(e); return e.defaultPrevented; });", self.canvas)
+        self.assertEqual(prevented, [False, True])
+        time.sleep(0.3)
+        # Only the plain wheel turned the page.
+        turned = expected(sum(document, []) + ["mouse:41,13", "Down"])
+        self.assertNotEqual(machine["rows"][22], turned["rows"][22])
+        self.assert_same_screen(turned, "a Ctrl+wheel and a wheel")
+
+    def test_keys_go_only_to_a_screen_in_view(self):
+        menu = [["Enter"], TO_VGA, ["Enter"]]
+        machine = self.run_steps(menu)
+        active = "return document.activeElement.id;"
+        # Scrolled down to the help, the screen keeping the focus: PgDn and
+        # Space scroll the page, Down and Enter reach nothing.
+        self.driver.execute_script("document.getElementById('korven-help').scrollIntoView();")
+        self.assertEqual(self.driver.execute_script(active), "korven-app")
+        for key in (Keys.PAGE_DOWN, Keys.SPACE):
+            before = self.driver.execute_script("return scrollY;")
+            ActionChains(self.driver).send_keys(key).perform()
+            self.wait_for(lambda: self.driver.execute_script("return scrollY;") > before,
+                          "the page scrolled by %r" % key)
+        ActionChains(self.driver).send_keys(Keys.ARROW_DOWN, Keys.ENTER).perform()
+        time.sleep(0.3)
+        self.assert_same_screen(machine, "keys with the screen out of view")
+        # Less than half of it in view: still the page's; more than half:
+        # the program's.
+        self.driver.execute_script(
+            "var r = arguments[0].getBoundingClientRect();"
+            "scrollTo(0, scrollY + r.top + r.height * 0.7);", self.canvas)
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        time.sleep(0.3)
+        self.assert_same_screen(machine, "Enter with 30 % of the screen in view")
+        self.driver.execute_script(
+            "var r = arguments[0].getBoundingClientRect();"
+            "scrollTo(0, scrollY + r.top + r.height * 0.4);", self.canvas)
+        self.act(["Down"])
+        self.assert_same_screen(expected(sum(menu, []) + ["Down"]), "Down, the screen in view")
+        # A click on the page's text elsewhere gives the keys to the page.
+        self.driver.execute_script("scrollTo(0, 0);")
+        ActionChains(self.driver).click(self.driver.find_element(
+            By.CSS_SELECTOR, "#korven-header h1")).perform()
+        self.assertNotEqual(self.driver.execute_script(active), "korven-app")
+        ActionChains(self.driver).send_keys(Keys.ARROW_DOWN, Keys.ENTER).perform()
+        time.sleep(0.3)
+        self.assert_same_screen(expected(sum(menu, []) + ["Down"]), "keys after a click on text")
+
+    def test_the_focus_ring_survives_forced_colours(self):
+        # Forced colours (a high-contrast theme) drop shadows; the screen's
+        # focus indicator is an outline, which they keep.
+        self.open()
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "forced-colors", "value": "active"}]})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setEmulatedMedia",
+                        {"features": []})
+        ActionChains(self.driver).send_keys(Keys.TAB).perform()
+        chain = ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB)
+        chain.key_up(Keys.SHIFT).perform()
+        got = self.driver.execute_script(
+            "var app = document.getElementById('korven-app'), s = getComputedStyle(app);"
+            "return [matchMedia('(forced-colors: active)').matches, document.activeElement === app,"
+            " app.matches(':focus-visible'), s.outlineStyle, parseFloat(s.outlineWidth)];")
+        self.assertEqual(got[:3], [True, True, True], got)
+        self.assertNotEqual(got[3], "none", got)
+        self.assertGreaterEqual(got[4], 2, got)
+
+    def test_taps_while_loading_are_kept_in_order(self):
+        # A phone: taps on the bar of keys while the module downloads are
+        # given to the program in order once it runs, as typed keys are.
+        self.addCleanup(self.stop_emulating)
+        self.emulate(390, 844, 3, True)
+        taps = ["Enter", "Down", "Down"]
+        self.while_loading(lambda: self.tap_bar(taps))
+        self.assert_same_screen(expected(taps), "taps while loading")
+
+    def said_log(self):
+        """Notes every text the live region is given, from now on."""
+        self.driver.execute_script(
+            "window.saidLog = []; if (!window.saidNoted) saidNoted = new MutationObserver("
+            " function () { saidLog.push(document.getElementById('korven-said').textContent); });"
+            "saidNoted.observe(document.getElementById('korven-said'),"
+            " {childList: true, characterData: true, subtree: true});")
+
+    def test_the_selected_row_is_said_after_every_change_of_the_screen(self):
+        # Through the lists with keys: after each step that changes the
+        # screen, what is said ends with the highlighted row, also when the
+        # row's text is the same as the one highlighted before.
+        steps = [["Enter"], ["PgDn"], ["PgUp"], ["Down"], ["Enter"],   # an adapter chosen
+                 ["Down"] * 3 + ["Enter"], ["Enter"], ["Esc"],     # a sample output read
+                 ["Esc"], ["Enter"],                               # its list's EXIT
+                 ["Down"] * 2 + ["Enter"], ["Esc"]]                # the adapter list left
+        self.open()
+        self.said_log()
+        done = []
+        for step in steps:
+            before = expected(done)
+            done = done + step
+            machine = expected(done)
+            self.act(step)
+            self.assert_same_screen(machine, " ".join(done))
+            if (before["rows"], before["attrs"]) == (machine["rows"], machine["attrs"]):
+                continue
+            bar = highlighted(machine)
+            if not bar:
+                continue
+            self.wait_for(lambda: (self.driver.execute_script("return saidLog;") or [""])[-1]
+                          .endswith(bar + ", selected"), "%r said after %s" % (
+                              bar, " ".join(done)), seconds=3)
+            self.driver.execute_script("saidLog = [];")
+
+    def test_a_sweep_of_the_pointer_says_only_where_it_rests(self):
+        menu = [["Enter"], TO_VGA, ["Enter"]]
+        self.run_steps(menu)
+        self.said_log()
+        for row in range(7, 16):
+            self.act(["mouse:10,%d" % row])
+            time.sleep(0.05)
+        machine = expected(sum(menu, []) + ["mouse:10,15"])
+        self.assert_same_screen(machine, "the sweep")
+        time.sleep(1)
+        self.assertEqual(self.driver.execute_script("return saidLog;"),
+                         ["SELECT GRAPHICS ADAPTER TYPE, selected"])
+        # A key is said at once.
+        self.said_log()
+        self.act(["Up"])
+        self.wait_for(lambda: self.driver.execute_script("return saidLog;") ==
+                      ["ORDERING INFORMATION, selected"], "the key's row said")
+
+
+def highlighted(screen):
+    """The text of the highlighted runs of a screen: cells whose background
+    differs from the cells' on either side, as a sighted user sees a bar."""
+    found = []
+    for r in range(25):
+        attrs, runs = screen["attrs"][r], []
+        for c in range(80):
+            if c and attrs[c] == attrs[c - 1]:
+                runs[-1][1] = c + 1
+            else:
+                runs.append([c, c + 1, (attrs[c] >> 4) & 7])
+        for i, (start, end, background) in enumerate(runs):
+            before = runs[i - 1][2] if i else None
+            after = runs[i + 1][2] if i + 1 < len(runs) else None
+            if (before is None and after is None) or background in (before, after):
+                continue
+            text = " ".join(re.sub("[\u2500-\u259f]", " ", screen["rows"][r][start:end]).split())
+            if text:
+                found.append(text)
+    return ", ".join(found)
 
 
 GLYPHS = None
