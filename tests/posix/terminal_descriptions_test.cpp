@@ -405,8 +405,8 @@ TEST(TerminalDescriptions, ASignalAndTheHandOverSendExactlyTheResets)
 // though the program answers them all before it draws again.
 TEST(TerminalDescriptions, EachBellOfAFrameRings)
 {
-    ASSERT_TRUE(load("xterm-256color"));
-    Diskette diskette;
+    ASSERT_TRUE(load_entry("xterm-256color"));
+    DisketteCopy diskette;
     Pty pty;
     ASSERT_TRUE(pty.start(diskette.path, "xterm-256color", "C.UTF-8", {"M"}));
     pty.read_quiet(0.4);

@@ -794,10 +794,11 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
             write_file(program, c.contents, c.mode);
         } else {
             ASSERT_EQ(unlink(program.c_str()), 0);
-            if (c.contents && *c.contents)
+            if (c.contents && *c.contents) {
                 ASSERT_EQ(symlink(c.contents + 2, program.c_str()), 0);
-            else if (!c.contents)
+            } else if (!c.contents) {
                 ASSERT_EQ(mkdir(program.c_str(), (mode_t)c.mode), 0);
+            }
         }
         Tmux terminal;
         ASSERT_TRUE(terminal.start(diskette.path, std::string("echo before; ") + c.limits + korven +
