@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The fixed lines, the body and the acknowledgement prompt, called directly
-// on the emulated PC.
+// on the emulated PC; and where the program's screens put each piece.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
