@@ -27,10 +27,11 @@ gtest_discover_tests(korven_dos_runtime_tests DISCOVERY_TIMEOUT 60)
 add_test(NAME LinkMap.EveryByteOfKorvenComIsTold
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/dos/link_map.py --check ${KORVEN_COM}.map)
 
-# KORVEN.COM fits in 18 KB (18,432 bytes): the zeroed variables, such as
-# the text streams' buffers, take no room in the file.
-add_test(NAME KorvenCom.FileFitsIn18KB
-  COMMAND ${CMAKE_COMMAND} -DFILE=${KORVEN_COM} -DLIMIT=18432 -P ${DOS_DIR}/size.cmake)
+# No object writes a buffer into KORVEN.COM: the variables that start
+# zeroed, such as the text streams' buffers, are left uninitialised, where
+# they take memory but no room in the file.
+add_test(NAME LinkMap.ZeroedVariablesTakeNoRoomInTheFile
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/dos/link_map.py --data-limit 64 ${KORVEN_COM}.map)
 
 # The program in DOSBox (Debian's dosbox package), headless, driven by
 # FEED.COM.  Each scenario runs its own DOSBox on a drive C of its own.
