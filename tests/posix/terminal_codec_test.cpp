@@ -854,6 +854,8 @@ Screen with_run(Screen screen, int row, int column, int count, uint16_t cell)
     return screen;
 }
 
+ViewStyle seven_bit_style(bool line_drawing);
+
 TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
 {
     const uint16_t shade = '=' | 0x04 << 8, frame = 177 | 0x04 << 8, x = 'x' | 0x0F << 8,
@@ -925,6 +927,19 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
                 EXPECT_EQ(shown.repeats, 0) << c.what;
         }
     }
+    // A line of the line-drawing set is one byte a cell too, yet it is
+    // written out: only ASCII is repeated.
+    TerminalView view;
+    view_start(&view, 0, 80, 1);
+    ViewStyle style = seven_bit_style(true);
+    strcpy(style.capability[CAP_REP], "%p1%c\033[%p2%{1}%-%db");
+    view_set_style(&view, &style);
+    Screen screen;
+    static char out[VIEW_FRAME_MAX];
+    view_erase(&view, out);
+    render(&view, screen.cells);
+    EXPECT_EQ(render(&view, with_run(screen, 1, 1, 8, 196 | 0x07 << 8).cells),
+              "\033(0qqqqqqqq\033(B");
 }
 
 TEST(FrameDiff, AnyChangeOfAnyScreenShowsExactlyTheNewScreen)
