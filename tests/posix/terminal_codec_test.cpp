@@ -1134,6 +1134,32 @@ TEST(TerminalStyle, EightColoursShowBrightAsBoldAndNoBceWritesTheBlanks)
     EXPECT_EQ(blanks, 1997u);
 }
 
+// A terminal that takes colours as RGB values gets each of the PC's 16
+// text colours as the PC shows it, foreground and background alike.
+TEST(TerminalStyle, ADirectColourTerminalGetsThePcsSixteenColours)
+{
+    static const char *const rgb[16] = {"0:0:0",     "0:0:170",    "0:170:0",    "0:170:170",
+                                        "170:0:0",   "170:0:170",  "170:85:0",   "170:170:170",
+                                        "85:85:85",  "85:85:255",  "85:255:85",  "85:255:255",
+                                        "255:85:85", "255:85:255", "255:255:85", "255:255:255"};
+    TerminalView view;
+    view_start(&view, 0, 80, 0);
+    view.style.direct_colour = 0x080808;
+    strcpy(view.style.capability[CAP_SETAF],
+           "\033[38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm");
+    strcpy(view.style.capability[CAP_SETAB],
+           "\033[48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm");
+    char out[VIEW_CAPABILITY_MAX];
+    for (int colour = 0; colour < 16; colour++) {
+        EXPECT_EQ(std::string(out, view_colour(&view, 0, colour, out)),
+                  "\033[38:2::" + std::string(rgb[colour]) + "m")
+            << "colour " << colour;
+        EXPECT_EQ(std::string(out, view_colour(&view, 1, colour, out)),
+                  "\033[48:2::" + std::string(rgb[colour]) + "m")
+            << "colour " << colour;
+    }
+}
+
 // What one entry's flags and strings change in the bytes: each case a
 // style made from the common one and the screen it draws.
 TEST(TerminalStyle, TheEntrysFlagsAndStringsDecideTheBytes)
