@@ -1413,6 +1413,8 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setf=\\E[3%p1%dm, setb=\\E[4%p1%dm,\n"
         "k-nosetaf|colours it cannot set,\n"
         "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setaf=\\E[3%p1%dm,\n"
+        "k-mixed|foregrounds in ANSI numbers, backgrounds in the PC's: no one way for both,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setaf=\\E[3%p1%dm, setb=\\E[4%p1%dm,\n"
         "k-nocup|no cursor addressing,\n"
         "\tcolors#8, clear=\\E[H\\E[J,\n"
         "k-halfacs|a line-drawing set but no way into it,\n"
@@ -1444,6 +1446,7 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         {"k-plain", TERMINAL_DESCRIBED, 8, 1, 0, 0, 0, "", 0},
         {"k-nocup", TERMINAL_CANNOT_ADDRESS, 8, 0, 0, 1, 1, "", 0},
         {"k-nosetaf", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
+        {"k-mixed", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-halfacs", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-hc", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
         {"k-gn", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
