@@ -974,10 +974,15 @@ TEST(Package, LintianFindsNothingInAnyPackage)
 }
 
 // The date of the sources the build took (SOURCE_DATE_EPOCH), and, in a
-// git checkout, the date of the commit it must be.
+// git checkout, the date of the commit it must be.  A tree without its own
+// .git (a copy inside another checkout) takes the changelog's date, as the
+// build does, whatever git finds above it.
 long source_date()
 {
     long when = strtol(file_contents(KORVEN_SOURCE_DATE_FILE).c_str(), 0, 10);
+    struct stat git;
+    if (stat(KORVEN_SOURCE_DIR "/.git", &git) != 0)
+        return when;
     ProgramRun commit =
         run_command({"git", "-c", std::string("safe.directory=") + KORVEN_SOURCE_DIR, "-C",
                      KORVEN_SOURCE_DIR, "log", "-1", "--format=%ct"});

@@ -854,6 +854,8 @@ Screen with_run(Screen screen, int row, int column, int count, uint16_t cell)
     return screen;
 }
 
+ViewStyle seven_bit_style(bool line_drawing);
+
 TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
 {
     const uint16_t shade = '=' | 0x04 << 8, frame = 177 | 0x04 << 8, x = 'x' | 0x0F << 8,
@@ -925,6 +927,19 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
                 EXPECT_EQ(shown.repeats, 0) << c.what;
         }
     }
+    // A line of the line-drawing set is one byte a cell too, yet it is
+    // written out: only ASCII is repeated.
+    TerminalView view;
+    view_start(&view, 0, 80, 1);
+    ViewStyle style = seven_bit_style(true);
+    strcpy(style.capability[CAP_REP], "%p1%c\033[%p2%{1}%-%db");
+    view_set_style(&view, &style);
+    Screen screen;
+    static char out[VIEW_FRAME_MAX];
+    view_erase(&view, out);
+    render(&view, screen.cells);
+    EXPECT_EQ(render(&view, with_run(screen, 1, 1, 8, 196 | 0x07 << 8).cells),
+              "\033(0qqqqqqqq\033(B");
 }
 
 TEST(FrameDiff, AnyChangeOfAnyScreenShowsExactlyTheNewScreen)
@@ -1117,6 +1132,32 @@ TEST(TerminalStyle, EightColoursShowBrightAsBoldAndNoBceWritesTheBlanks)
     for (char c : frame)
         blanks += c == ' ';
     EXPECT_EQ(blanks, 1997u);
+}
+
+// A terminal that takes colours as RGB values gets each of the PC's 16
+// text colours as the PC shows it, foreground and background alike.
+TEST(TerminalStyle, ADirectColourTerminalGetsThePcsSixteenColours)
+{
+    static const char *const rgb[16] = {"0:0:0",     "0:0:170",    "0:170:0",    "0:170:170",
+                                        "170:0:0",   "170:0:170",  "170:85:0",   "170:170:170",
+                                        "85:85:85",  "85:85:255",  "85:255:85",  "85:255:255",
+                                        "255:85:85", "255:85:255", "255:255:85", "255:255:255"};
+    TerminalView view;
+    view_start(&view, 0, 80, 0);
+    view.style.direct_colour = 0x080808;
+    strcpy(view.style.capability[CAP_SETAF],
+           "\033[38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm");
+    strcpy(view.style.capability[CAP_SETAB],
+           "\033[48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm");
+    char out[VIEW_CAPABILITY_MAX];
+    for (int colour = 0; colour < 16; colour++) {
+        EXPECT_EQ(std::string(out, view_colour(&view, 0, colour, out)),
+                  "\033[38:2::" + std::string(rgb[colour]) + "m")
+            << "colour " << colour;
+        EXPECT_EQ(std::string(out, view_colour(&view, 1, colour, out)),
+                  "\033[48:2::" + std::string(rgb[colour]) + "m")
+            << "colour " << colour;
+    }
 }
 
 // What one entry's flags and strings change in the bytes: each case a
@@ -1372,6 +1413,8 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setf=\\E[3%p1%dm, setb=\\E[4%p1%dm,\n"
         "k-nosetaf|colours it cannot set,\n"
         "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setaf=\\E[3%p1%dm,\n"
+        "k-mixed|foregrounds in ANSI numbers, backgrounds in the PC's: no one way for both,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setaf=\\E[3%p1%dm, setb=\\E[4%p1%dm,\n"
         "k-nocup|no cursor addressing,\n"
         "\tcolors#8, clear=\\E[H\\E[J,\n"
         "k-halfacs|a line-drawing set but no way into it,\n"
@@ -1403,6 +1446,7 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         {"k-plain", TERMINAL_DESCRIBED, 8, 1, 0, 0, 0, "", 0},
         {"k-nocup", TERMINAL_CANNOT_ADDRESS, 8, 0, 0, 1, 1, "", 0},
         {"k-nosetaf", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
+        {"k-mixed", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-halfacs", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-hc", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
         {"k-gn", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
