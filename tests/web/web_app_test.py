@@ -418,9 +418,12 @@ class AppTest(unittest.TestCase):
         directory = self.copy_of_page()
         wasm = build_names(directory)[1]
         # The second case: the code replaced by another module (an empty
-        # one), which compiles.
-        for missing, other in (([wasm], None), ([wasm], b"\0asm\1\0\0\0")):
-            with self.subTest(missing=missing, other=other):
+        # one), which compiles; the third: by the host's page made as long
+        # as the code (a copy spoiled on its way), which does not.
+        size = os.path.getsize(os.path.join(directory, wasm))
+        spoiled = b"<!doctype html><title>Welcome</title>".ljust(size, b" ")
+        for missing, other in (([wasm], None), ([wasm], b"\0asm\1\0\0\0"), ([wasm], spoiled)):
+            with self.subTest(missing=missing, other=other and other[:16]):
                 kept = self.copy_of_page()
                 for name in missing:
                     for suffix in ("", ".gz", ".br"):
