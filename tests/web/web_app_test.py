@@ -276,6 +276,14 @@ class AppTest(unittest.TestCase):
         self.assert_screen(expected([], ["M"]), "Try again")
         self.assertIsNone(self.status())
 
+    def test_a_browser_without_download_streams_starts_the_program(self):
+        # The code then arrives whole; the page still checks and starts it.
+        self.on_every_load("delete window.ReadableStream;")
+        server = self.serve()
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.assertIsNone(self.status())
+
     def test_a_missing_file_is_said(self):
         directory = self.copy_of_page()
         # The one file of the module's the page asks for; its script is in
@@ -422,8 +430,12 @@ class AppTest(unittest.TestCase):
         # as the code (a copy spoiled on its way), which does not.
         size = os.path.getsize(os.path.join(directory, wasm))
         spoiled = b"<!doctype html><title>Welcome</title>".ljust(size, b" ")
-        for missing, other in (([wasm], None), ([wasm], b"\0asm\1\0\0\0"), ([wasm], spoiled)):
-            with self.subTest(missing=missing, other=other and other[:16]):
+        # Each also in a browser whose downloads come whole, not as a stream.
+        cases = [(streams, [wasm], other) for streams in (True, False)
+                 for other in (None, b"\0asm\1\0\0\0", spoiled)]
+        for streams, missing, other in cases:
+            with self.subTest(streams=streams, missing=missing, other=other and other[:16]):
+                stop = self.on_every_load("" if streams else "delete window.ReadableStream;")
                 kept = self.copy_of_page()
                 for name in missing:
                     for suffix in ("", ".gz", ".br"):
@@ -440,6 +452,7 @@ class AppTest(unittest.TestCase):
                 self.assertNotIn("%", status[0])
                 self.assertFalse(self.driver.find_element(By.ID, "korven-progress").is_displayed())
                 self.assertIsNone(self.screen())
+                stop()
 
     def test_nothing_writes_progress_after_a_failure(self):
         # A failure while the module's code still arrives, slowly (here a
