@@ -89,21 +89,31 @@ class SlowModuleHandler(static_server.Handler):
 class DocumentsHandler(static_server.Handler):
     """The static server, answering for the documents' file as `answer`
     says: "file" (the file), "missing" (404), "page" (the page itself, as a
-    host that answers every unknown path with its index page), or "held"
-    (the file once `released` is set)."""
+    host that answers every unknown path with its index page), "kept page"
+    (the page, to be kept an hour, as such a host may say of the hashed
+    names), or "held" (the file once `released` is set)."""
     answer = "file"
     released = threading.Event()
+    kept = False
 
     def send_head(self):
         if re.search(r"\.txt$", self.path.split("?")[0]):
             if self.answer == "missing":
                 self.send_error(404)
                 return None
-            if self.answer == "page":
+            if self.answer in ("page", "kept page"):
                 self.path = "/"
+            if self.answer == "kept page":
+                self.kept = True
+                self.precompressed = False
             if self.answer == "held":
                 self.released.wait(30)
         return super().send_head()
+
+    def end_headers(self):
+        if self.kept:
+            self.send_header("Cache-Control", "max-age=3600")
+        super().end_headers()
 
 
 def png_size(path):
@@ -673,6 +683,8 @@ class AppTest(unittest.TestCase):
             ("?VELDRIX=A:&VELDRIX=B:", dict(env=["VELDRIX=A:"]), "VELDRIX is given 2 times"),
             ("?mouse=0&mouse=1", dict(mouse=False), "mouse is given 2 times"),
             ("?omit=DEMO.DOC&omit=CONV.DOC", dict(omit=["DEMO.DOC", "CONV.DOC"]), None),
+            # An unknown setting given twice: named once.
+            ("?colour=1&colour=2", dict(), "colour: the page takes no such setting (it takes"),
         ]
         for query, want, said in cases:
             with self.subTest(query=query[:60]):
@@ -845,7 +857,7 @@ class AppTest(unittest.TestCase):
 
     def test_documents_that_cannot_be_had_are_missing_as_on_a_diskette_without_them(self):
         without = self.diskette_without(diskette_documents())
-        for answer in ("missing", "page", "blocked"):
+        for answer in ("missing", "page", "kept page", "blocked"):
             with self.subTest(answer=answer):
                 server, handler = self.serve_documents("file" if answer == "blocked" else answer)
                 if answer == "blocked":
@@ -857,7 +869,8 @@ class AppTest(unittest.TestCase):
                 self.assertIn("Unable to access DEMO.DOC", "".join(machine["rows"]))
                 self.assert_screen(machine, "DEMO.DOC without its bytes")
                 self.assertIsNone(self.status(), "the program goes on")
-                # Once they can be had, the next document opened has them.
+                # Once they can be had, the next document opened has them
+                # (not the wrong answer the browser kept).
                 handler.answer = "file"
                 self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
                 self.keys(["Enter", "Up", "Enter"])
