@@ -89,21 +89,31 @@ class SlowModuleHandler(static_server.Handler):
 class DocumentsHandler(static_server.Handler):
     """The static server, answering for the documents' file as `answer`
     says: "file" (the file), "missing" (404), "page" (the page itself, as a
-    host that answers every unknown path with its index page), or "held"
-    (the file once `released` is set)."""
+    host that answers every unknown path with its index page), "kept page"
+    (the page, to be kept an hour, as such a host may say of the hashed
+    names), or "held" (the file once `released` is set)."""
     answer = "file"
     released = threading.Event()
+    kept = False
 
     def send_head(self):
         if re.search(r"\.txt$", self.path.split("?")[0]):
             if self.answer == "missing":
                 self.send_error(404)
                 return None
-            if self.answer == "page":
+            if self.answer in ("page", "kept page"):
                 self.path = "/"
+            if self.answer == "kept page":
+                self.kept = True
+                self.precompressed = False
             if self.answer == "held":
                 self.released.wait(30)
         return super().send_head()
+
+    def end_headers(self):
+        if self.kept:
+            self.send_header("Cache-Control", "max-age=3600")
+        super().end_headers()
 
 
 def png_size(path):
@@ -276,6 +286,14 @@ class AppTest(unittest.TestCase):
         self.assert_screen(expected([], ["M"]), "Try again")
         self.assertIsNone(self.status())
 
+    def test_a_browser_without_download_streams_starts_the_program(self):
+        # The code then arrives whole; the page still checks and starts it.
+        self.on_every_load("delete window.ReadableStream;")
+        server = self.serve()
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.assertIsNone(self.status())
+
     def test_a_missing_file_is_said(self):
         directory = self.copy_of_page()
         # The one file of the module's the page asks for; its script is in
@@ -418,9 +436,16 @@ class AppTest(unittest.TestCase):
         directory = self.copy_of_page()
         wasm = build_names(directory)[1]
         # The second case: the code replaced by another module (an empty
-        # one), which compiles.
-        for missing, other in (([wasm], None), ([wasm], b"\0asm\1\0\0\0")):
-            with self.subTest(missing=missing, other=other):
+        # one), which compiles; the third: by the host's page made as long
+        # as the code (a copy spoiled on its way), which does not.
+        size = os.path.getsize(os.path.join(directory, wasm))
+        spoiled = b"<!doctype html><title>Welcome</title>".ljust(size, b" ")
+        # Each also in a browser whose downloads come whole, not as a stream.
+        cases = [(streams, [wasm], other) for streams in (True, False)
+                 for other in (None, b"\0asm\1\0\0\0", spoiled)]
+        for streams, missing, other in cases:
+            with self.subTest(streams=streams, missing=missing, other=other and other[:16]):
+                stop = self.on_every_load("" if streams else "delete window.ReadableStream;")
                 kept = self.copy_of_page()
                 for name in missing:
                     for suffix in ("", ".gz", ".br"):
@@ -437,6 +462,7 @@ class AppTest(unittest.TestCase):
                 self.assertNotIn("%", status[0])
                 self.assertFalse(self.driver.find_element(By.ID, "korven-progress").is_displayed())
                 self.assertIsNone(self.screen())
+                stop()
 
     def test_nothing_writes_progress_after_a_failure(self):
         # A failure while the module's code still arrives, slowly (here a
@@ -657,6 +683,8 @@ class AppTest(unittest.TestCase):
             ("?VELDRIX=A:&VELDRIX=B:", dict(env=["VELDRIX=A:"]), "VELDRIX is given 2 times"),
             ("?mouse=0&mouse=1", dict(mouse=False), "mouse is given 2 times"),
             ("?omit=DEMO.DOC&omit=CONV.DOC", dict(omit=["DEMO.DOC", "CONV.DOC"]), None),
+            # An unknown setting given twice: named once.
+            ("?colour=1&colour=2", dict(), "colour: the page takes no such setting (it takes"),
         ]
         for query, want, said in cases:
             with self.subTest(query=query[:60]):
@@ -829,7 +857,7 @@ class AppTest(unittest.TestCase):
 
     def test_documents_that_cannot_be_had_are_missing_as_on_a_diskette_without_them(self):
         without = self.diskette_without(diskette_documents())
-        for answer in ("missing", "page", "blocked"):
+        for answer in ("missing", "page", "kept page", "blocked"):
             with self.subTest(answer=answer):
                 server, handler = self.serve_documents("file" if answer == "blocked" else answer)
                 if answer == "blocked":
@@ -841,7 +869,8 @@ class AppTest(unittest.TestCase):
                 self.assertIn("Unable to access DEMO.DOC", "".join(machine["rows"]))
                 self.assert_screen(machine, "DEMO.DOC without its bytes")
                 self.assertIsNone(self.status(), "the program goes on")
-                # Once they can be had, the next document opened has them.
+                # Once they can be had, the next document opened has them
+                # (not the wrong answer the browser kept).
                 handler.answer = "file"
                 self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
                 self.keys(["Enter", "Up", "Enter"])

@@ -77,7 +77,7 @@ VIEWPORTS = [(1920, 1080, 1, False), (1280, 720, 2, False), (600, 500, 1, False)
 # The on-screen keys of korven-sim's key tokens.
 BAR_KEYS = {"Esc": "Escape", "Up": "ArrowUp", "Down": "ArrowDown", "PgUp": "PageUp",
             "PgDn": "PageDown", "Home": "Home", "End": "End", "Enter": "Enter",
-            "AltF1": "AltF1"}
+            "AltF1": "Alt+F1"}
 
 # The typical run with real key events and pointer clicks at cell positions.
 TYPICAL_RUN = [
@@ -855,9 +855,9 @@ class BrowserTest(unittest.TestCase):
         self.assertIn(PALETTE[15], sum(still[0], []), "the letter shown")
         # The blinking characters change at half the cursor's pace: one step
         # of the blink leaves the letter shown, the second hides it.
-        self.driver.execute_script("_web_blink_steady(); _web_blink();")
+        self.driver.execute_script("Module._web_blink_steady(); Module._web_blink();")
         self.assertIn(PALETTE[15], sum(self.cell_pixels(4, 5), []), "shown after one step")
-        self.driver.execute_script("_web_blink();")
+        self.driver.execute_script("Module._web_blink();")
         self.assertEqual(self.cell_pixels(4, 5), blank, "hidden after two steps")
 
     def test_the_pointer_outside_the_programs_range_does_nothing(self):
