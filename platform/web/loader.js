@@ -130,7 +130,15 @@
         signal: stopping ? stopping.signal : undefined,
     }).then(function (response) {
         if (!response.ok) throw new Error(response.status === 404 ? "missing" : "broken");
-        if (!response.body || typeof ReadableStream !== "function") return response;
+        // A browser that gives the download only whole: the same check of
+        // its size, and the code handed on as the module's code whatever
+        // type the server gave it.
+        if (!response.body || typeof ReadableStream !== "function")
+            return response.arrayBuffer().then(function (bytes) {
+                if (bytes.byteLength !== korvenBuild.wasmBytes) throw new Error("wrong");
+                progress(bytes.byteLength);
+                return new Response(bytes, { headers: { "Content-Type": "application/wasm" } });
+            });
         var reader = response.body.getReader(),
             received = 0;
         var stream = new ReadableStream({

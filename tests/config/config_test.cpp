@@ -94,6 +94,8 @@ TEST_F(ConfigTest, EachFileGivesItsSixValues)
         {"section line at the very end", "title\n[s]", fallback},
         {"section line then end of file", "title\n[s]\n", fallback},
         {"only three numbers", "[s]\n1,2,3\n", fallback},
+        {"only five numbers", "[s]\n1,14,11,3,8\n", fallback},
+        {"five numbers and a comma", "[s]\n1,14,11,3,8,\n", fallback},
         {"blank in front of a comma", "[s]\n1 ,14,11,3,8,8\n", fallback},
         {"letters", "[s]\nred,blue\n", fallback},
         {"a second section line instead", "[s]\n[t]\n1,14,11,3,8,8\n", fallback},
@@ -135,6 +137,11 @@ TEST_F(ConfigTest, TheDirectoryOfVeldrixIsReadWhenTheCurrentOneHasNoFile)
     expect_values(start({"VELDRIX=" + other}), sample);
     // Not set: the file there is not looked for.
     expect_values(start({"VELDRAX=" + other}), built_in);
+    // A longer name that begins with VELDRIX is another variable, even where
+    // what follows its eighth character names a directory with the file.
+    dir.sub("RUN/=OTHER");
+    dir.write("RUN/=OTHER/KORVEN.MGR", "[s]\n2,13,10,5,6,7\n");
+    expect_values(start({"VELDRIXX=OTHER"}), built_in);
     expect_values(start(), built_in);
     // Even a bad file there gives the fallback values.
     dir.write("OTHER/KORVEN.MGR", "[s]\n1,2\n");

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The fixed lines, the body and the acknowledgement prompt, called directly
-// on the emulated PC.
+// on the emulated PC; and where the program's screens put each piece.
 #include <gtest/gtest.h>
+
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -130,6 +132,69 @@ TEST_F(ScreenTest, ShowLinesStartsAtTheIntrosRowAndColumn)
     EXPECT_EQ(text(INTRO_ROW + 3, INTRO_COLUMN, INTRO_COLUMN + 3), "four");
     EXPECT_EQ(attr(INTRO_COLUMN, INTRO_ROW), 0x0F);
     EXPECT_EQ(text(INTRO_ROW, INTRO_COLUMN - 1, INTRO_COLUMN - 1), " ");
+}
+
+// The screen as the user sees it, by the 80 x 25 screen's own rows and
+// columns rather than the layout's names, so that a change of
+// console/layout.h that every other test follows fails here: the frame of
+// character 177 on rows 1 to 24, the title from row 2, column 3, the
+// intro's block from row 7, column 8, the heading on row 5 from the column
+// after the list's (3), a list's first row on line 7 with its bar from
+// column 3 to 76, the status line from row 23, column 3, the prompt from
+// row 25, column 2, and a document's pages of 16 lines of 76 characters on
+// rows 5 to 20 from column 3.  README's "Changing the screen's layout or
+// the keys" says what follows a change made on purpose.
+TEST(ScreenLayout, EachPieceStandsOnItsRowAndColumnOfTheScreen)
+{
+    const char frame = '\xB1';
+    SimResult intro = run_program("", {}, SimOptions());
+    ASSERT_EQ(intro.outcome, SIM_RUNNING) << intro.error;
+    for (int row : {1, 3, 22, 24})
+        EXPECT_EQ(intro.text(row, 1, 80), std::string(80, frame)) << "row " << row;
+    for (int row = 1; row <= 24; row++) {
+        EXPECT_EQ(intro.text(row, 1, 1), std::string(1, frame)) << "row " << row;
+        EXPECT_EQ(intro.text(row, 80, 80), std::string(1, frame)) << "row " << row;
+    }
+    for (int row : {2, 4, 6, 7, 21, 23})
+        EXPECT_EQ(intro.text(row, 2, 2) + intro.text(row, 79, 79), "  ") << "row " << row;
+    EXPECT_EQ(intro.text(2, 3, 12), "KORVEN III");
+    EXPECT_EQ(intro.text(7, 7, 16), " KORVEN II");
+    EXPECT_EQ(intro.text(6, 2, 79), std::string(78, ' '));
+    EXPECT_EQ(intro.text(25, 1, 29), " Press any key to continue...");
+
+    SimResult menu = run_program("", {"M"}, SimOptions());
+    ASSERT_EQ(menu.outcome, SIM_RUNNING) << menu.error;
+    EXPECT_EQ(menu.text(5, 2, 12), "  MAIN MENU");
+    EXPECT_EQ(menu.text(6, 2, 79), std::string(78, ' '));
+    EXPECT_EQ(menu.text(7, 2, 14), "  INFORMATION");
+    EXPECT_EQ(menu.attribute(2, 7), menu.attribute(2, 8));
+    EXPECT_NE(menu.attribute(3, 7), menu.attribute(3, 8));
+    EXPECT_NE(menu.attribute(76, 7), menu.attribute(76, 8));
+    EXPECT_EQ(menu.attribute(77, 7), menu.attribute(77, 8));
+    EXPECT_EQ(menu.text(23, 2, 12), " Highlight ");
+    EXPECT_EQ(menu.text(25, 1, 11), std::string(10, ' ') + '\x18');
+
+    TempDir dir;
+    std::string document;
+    for (int i = 1; i <= 17; i++) {
+        char number[4];
+        snprintf(number, sizeof number, "%02d ", i);
+        document += number + std::string(72, 'a') + "z\r\n";
+    }
+    dir.write("DEMO.DOC", document);
+    SimOptions options;
+    options.dir = dir.path();
+    SimResult page = run_program("Enter", {"M"}, options);
+    ASSERT_EQ(page.outcome, SIM_RUNNING) << page.error;
+    EXPECT_EQ(page.text(4, 2, 79), std::string(78, ' '));
+    EXPECT_EQ(page.text(5, 2, 5), " 01 ");
+    EXPECT_EQ(page.text(5, 78, 79), "z ");
+    EXPECT_EQ(page.text(20, 2, 5), " 16 ");
+    EXPECT_EQ(page.text(20, 78, 79), "z ");
+    EXPECT_EQ(page.text(21, 2, 79), std::string(78, ' '));
+    SimResult next = run_program("Enter Enter", {"M"}, options);
+    EXPECT_EQ(next.text(5, 2, 5), " 17 ");
+    EXPECT_EQ(next.text(6, 2, 79), std::string(78, ' '));
 }
 
 }  // namespace

@@ -69,6 +69,18 @@ add_test(NAME conventions.licence_headers
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/licence_headers.sh ${CMAKE_SOURCE_DIR})
 set_tests_properties(conventions.licence_headers PROPERTIES SKIP_RETURN_CODE 77)
 
+# tools/coverage.sh on a small tree laid out as the project's, so that the
+# measuring tool keeps working as the tree changes.
+add_test(NAME conventions.coverage_tool
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/coverage_tool.sh ${CMAKE_SOURCE_DIR}
+          ${CMAKE_BINARY_DIR}/coverage-tool)
+set_tests_properties(conventions.coverage_tool PROPERTIES TIMEOUT 120)
+
+# The list of mutants (tools/mutants.txt) keeps up with the code: each
+# pattern still matches its file once.
+add_test(NAME conventions.mutants_list
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/mutants_list.sh ${CMAKE_SOURCE_DIR})
+
 # The tree is REUSE-compliant (reuse lint): every file's copyright and
 # licence known, every licence's text in LICENSES/.
 add_test(NAME conventions.reuse COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/reuse.sh ${CMAKE_SOURCE_DIR})

@@ -27,6 +27,12 @@ gtest_discover_tests(korven_dos_runtime_tests DISCOVERY_TIMEOUT 60)
 add_test(NAME LinkMap.EveryByteOfKorvenComIsTold
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/dos/link_map.py --check ${KORVEN_COM}.map)
 
+# No object writes a buffer into KORVEN.COM: the variables that start
+# zeroed, such as the text streams' buffers, are left uninitialised, where
+# they take memory but no room in the file.
+add_test(NAME LinkMap.ZeroedVariablesTakeNoRoomInTheFile
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/dos/link_map.py --data-limit 64 ${KORVEN_COM}.map)
+
 # The program in DOSBox (Debian's dosbox package), headless, driven by
 # FEED.COM.  Each scenario runs its own DOSBox on a drive C of its own.
 add_executable(korven_dosbox_tests ${CMAKE_SOURCE_DIR}/tests/dos/dosbox_test.cpp)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -118,6 +119,20 @@ std::string read_text(const std::string &path)
     return ss.str();
 }
 
+// The last `most` bytes of a file: a run gone wrong may log without end.
+std::string read_end(const std::string &path, long most)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return "";
+    std::streamoff size = in.tellg();
+    std::streamoff from = size > most ? size - most : 0;
+    in.seekg(from);
+    std::string text((size_t)(size - from), '\0');
+    in.read(&text[0], (std::streamsize)text.size());
+    return (from > 0 ? "..." : "") + text;
+}
+
 void copy_file(const std::string &from, const std::string &to)
 {
     std::ifstream in(from, std::ios::binary);
@@ -189,6 +204,10 @@ struct Dosbox {
             setenv("HOME", dir.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // A program gone astray makes DOSBox log without end: its files
+            // (the log and drive C) stop at 64 MB.
+            struct rlimit file_size = {64L << 20, 64L << 20};
+            setrlimit(RLIMIT_FSIZE, &file_size);
             std::string log = dir + "/dosbox.log";
             FILE *f = freopen(log.c_str(), "w", stdout);
             (void)f;
@@ -224,7 +243,7 @@ struct Dosbox {
             ADD_FAILURE() << "dosbox could not be started: is the package dosbox installed?";
         if (!finished && !ended)
             ADD_FAILURE() << "no result within " << seconds
-                          << " s; log: " << read_text(dir + "/dosbox.log");
+                          << " s; log: " << read_end(dir + "/dosbox.log", 4000);
         return read_screen(result);
     }
 
@@ -390,16 +409,20 @@ TEST(DosBox, NoPlaybackAnywhereShowsErrorTwoThenTheMenuComesBack)
 
 TEST(DosBox, AProgramFileThatIsNotAnExecutableGivesError21)
 {
-    Dosbox box("notmz");
-    box.put_korven();
-    box.put_documents();
-    write_text(box.path("PLAYBACK.EXE"), "#!/bin/sh\necho not a DOS program\n");
-    box.feed("Down Enter Down Down Enter snap:FAILED.SCR Enter Esc Enter", "KORVEN.COM M");
-    Screen result = box.run();
-    Screen failed = box.snap("FAILED.SCR");
-    EXPECT_EQ("...self-running demonstration call failed...error 21", status_line(failed))
-        << failed.text();
-    expect_quit_screen(result, 6, 7);
+    // A script, and text that begins with the M of the executables' mark.
+    for (const char *contents : {"#!/bin/sh\necho not a DOS program\n", "Mr. Smith's notes\r\n"}) {
+        SCOPED_TRACE(contents);
+        Dosbox box(contents[0] == '#' ? "notmz" : "notmz-m");
+        box.put_korven();
+        box.put_documents();
+        write_text(box.path("PLAYBACK.EXE"), contents);
+        box.feed("Down Enter Down Down Enter snap:FAILED.SCR Enter Esc Enter", "KORVEN.COM M");
+        Screen result = box.run();
+        Screen failed = box.snap("FAILED.SCR");
+        EXPECT_EQ("...self-running demonstration call failed...error 21", status_line(failed))
+            << failed.text();
+        expect_quit_screen(result, 6, 7);
+    }
 }
 
 TEST(DosBox, ACorruptProgramInTheDisketteDirectoryGivesItsErrorNotTheRootsTwo)
@@ -417,6 +440,54 @@ TEST(DosBox, ACorruptProgramInTheDisketteDirectoryGivesItsErrorNotTheRootsTwo)
     EXPECT_EQ("...self-running demonstration call failed...error 21", status_line(failed))
         << failed.text();
     expect_quit_screen(result, 6, 7);
+}
+
+// A directory named like the demonstration program is not the program: it
+// counts as missing (error 2), not as a file that cannot be opened.
+TEST(DosBox, ADirectoryNamedLikeTheProgramGivesErrorTwo)
+{
+    Dosbox box("program-directory");
+    box.mkdir("DEMO");
+    box.put_korven("DEMO/");
+    box.put_documents("DEMO/");
+    box.mkdir("DEMO/PLAYBACK.EXE");
+    box.autoexec = {"cd \\DEMO"};
+    box.feed("Down Enter Down Down Enter snap:C:\\FAILED.SCR Enter Esc Enter", "KORVEN.COM M");
+    Screen result = box.run();
+    Screen failed = box.snap("FAILED.SCR");
+    ASSERT_TRUE(failed.valid);
+    EXPECT_EQ("...self-running demonstration call failed...error 2", status_line(failed))
+        << failed.text();
+    expect_quit_screen(result, 6, 7);
+}
+
+// The demonstration program gets a copy of the environment with the
+// program's full path added (here C:\PLAYBACK.EXE, 15 characters, with its
+// count word and NUL): a copy that would take 8192 bytes or more is error 8.
+TEST(DosBox, AnEnvironmentTooBigToCopyGivesError8)
+{
+    struct Case {
+        const char *size;  // of the environment block FEED gives KORVEN.COM (hex)
+        bool started;
+    } cases[] = {{"1FED", true}, {"1FEE", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        Dosbox box(std::string("environment-") + c.size);
+        box.put_korven();
+        box.put_documents();
+        box.put_standin("PLAYBACK.EXE");
+        box.feed("Down Enter Down Down Enter snap:FAILED.SCR Enter Esc Enter", "KORVEN.COM M",
+                 std::string("/E:") + c.size);
+        Screen result = box.run();
+        if (c.started) {
+            EXPECT_EQ('E', result.state);
+            EXPECT_EQ(7, result.status);
+        } else {
+            EXPECT_EQ("...self-running demonstration call failed...error 8",
+                      status_line(box.snap("FAILED.SCR")));
+            expect_quit_screen(result, 6, 7);
+        }
+    }
 }
 
 TEST(DosBox, TheInteractiveEditorGetsTwoArguments)

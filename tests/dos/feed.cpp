@@ -2,8 +2,8 @@
 // FEED.COM: runs a DOS program with a script of a person's actions, for the
 // tests in DOSBox.
 //
-//     FEED [/N | /Z] [/B] [/M:mode] [/P:page] [/R] SCRIPT RESULT PROGRAM
-//          [ARGUMENTS]
+//     FEED [/N | /Z] [/B] [/M:mode] [/P:page] [/R] [/E:size] SCRIPT RESULT
+//          PROGRAM [ARGUMENTS]
 //
 // SCRIPT holds tokens separated by blanks or line ends.  Keys are typed into
 // the BIOS keyboard buffer one at a time, each only once the running program
@@ -36,7 +36,9 @@
 // /Z empties the INT 33h vector meanwhile.  /B turns DOS's Ctrl+C checking
 // at every call on first, as the command BREAK ON does.  /M sets the video
 // mode (hex), /P the display page and /R the 8 x 8 font (43 or 50 rows)
-// before the program starts.
+// before the program starts.  /E gives the program an environment block of
+// exactly `size` bytes (hex, 5 to 2100h) in place of a copy of FEED's: one
+// variable, P=xxx..., and the empty string that ends the block.
 //
 // A screen file: 2000 cells (character, attribute), then the video mode,
 // cursor column and row (from 1), cursor start and end line, mouse pointer
@@ -392,12 +394,31 @@ static void set_video(int mode, int page, int small_font)
 // The program to start.
 static DosExecRequest request;
 
+// The environment block of /E, on a paragraph of its own.
+enum { ENVIRONMENT_MAX = 0x2100 };
+static char environment_space[ENVIRONMENT_MAX + 16];
+
+// Fills an environment block of `size` bytes and returns its segment.
+static uint16_t make_environment(uint16_t size)
+{
+    unsigned skip = (16u - (dos_offset(environment_space) & 15u)) & 15u;
+    char *block = environment_space + skip;
+    block[0] = 'P';
+    block[1] = '=';
+    for (unsigned i = 2; i + 2 < size; i++)
+        block[i] = 'x';
+    block[size - 2] = 0;
+    block[size - 1] = 0;
+    return (uint16_t)(dos_segment() + dos_offset(block) / 16u);
+}
+
 int dos_program_main(int argc, char **argv)
 {
     int first = 1;
     int hide_mouse = 0;
     int break_checking = 0;
     int video_mode = -1, video_page = -1, small_font = 0;
+    uint16_t environment_size = 0;
     for (; first < argc && argv[first][0] == '/'; first++) {
         const char *option = argv[first];
         char letter = (char)(option[1] & ~0x20);
@@ -415,12 +436,14 @@ int dos_program_main(int argc, char **argv)
             small_font = 1;
         else if (letter == 'B' && option[2] == 0)
             break_checking = 1;
+        else if (letter == 'E' && has_value && value >= 5 && value <= ENVIRONMENT_MAX)
+            environment_size = value;
         else
             break;
     }
     if (argc - first < 3) {
-        dos_write("usage: FEED [/N | /Z] [/B] [/M:mode] [/P:page] [/R] SCRIPT RESULT PROGRAM "
-                  "[ARGUMENTS]\r\n");
+        dos_write("usage: FEED [/N | /Z] [/B] [/M:mode] [/P:page] [/R] [/E:size] SCRIPT RESULT "
+                  "PROGRAM [ARGUMENTS]\r\n");
         return 2;
     }
     uint8_t checking_before = (uint8_t)dos_call(0x3300).dx;
@@ -440,6 +463,8 @@ int dos_program_main(int argc, char **argv)
     const char *program = argv[first + 2];
     // The program's arguments: the words after its name.
     dos_prepare_exec((const char *const *)(argv + first + 2), &request);
+    if (environment_size)
+        request.block.environment = make_environment(environment_size);
     uint16_t segment = dos_segment();
 
     uint32_t own = ((uint32_t)segment << 16);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "harness/key_names.h"
 #include "platform/keys.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/screen_test.h"
@@ -61,6 +62,9 @@ TEST(KorvenSim, TokensOutOfRangeUnknownOrUnusedAreNamed)
         {"Enter Esc Down mouse:2,3 Enter", 0,
          "korven-sim: 3 tokens not used: Down mouse:2,3 Enter\n"},
         {"mouse:80,25 Enter", 0, "\nrunning\nbells 0\n"},
+        // The first and the last printable character are keys; the adapter
+        // list answers each with the bell.
+        {"Enter ! ~", 0, "\nrunning\nbells 2\n"},
     };
     for (const Case &c : cases) {
         int status = -1;
@@ -171,6 +175,34 @@ TEST(KorvenSim, EveryKeyNameIsATokenAndDocumented)
     }
 }
 
+// Each key name types the word the PC keyboard's BIOS gives for that key
+// (interrupt 16h, function 0: the scan code, then the character), so the
+// scripts, the program's keys, the terminal's decoder and the page, which
+// all take their words from the one table, act as a real keyboard does.
+TEST(KorvenSim, EveryKeyNameTypesTheKeyboardBiosWord)
+{
+    const struct {
+        const char *name;
+        uint16_t word;
+    } bios[] = {
+        {"Enter", 0x1C0D},    {"Esc", 0x011B},   {"LF", 0x1C0A},    {"Tab", 0x0F09},
+        {"BS", 0x0E08},       {"Space", 0x3920}, {"Up", 0x4800},    {"Down", 0x5000},
+        {"Left", 0x4B00},     {"Right", 0x4D00}, {"PgUp", 0x4900},  {"PgDn", 0x5100},
+        {"Home", 0x4700},     {"End", 0x4F00},   {"Ins", 0x5200},   {"Del", 0x5300},
+        {"F1", 0x3B00},       {"F2", 0x3C00},    {"F3", 0x3D00},    {"F4", 0x3E00},
+        {"F5", 0x3F00},       {"F6", 0x4000},    {"F7", 0x4100},    {"F8", 0x4200},
+        {"F9", 0x4300},       {"F10", 0x4400},   {"AltF1", 0x6800}, {"AltF10", 0x7100},
+        {"AltEnter", 0x1C00}, {"CtrlC", 0x2E03},
+    };
+    EXPECT_EQ(sizeof bios / sizeof bios[0], (size_t)KEY_NAME_COUNT)
+        << "a key name without its BIOS word here";
+    for (const auto &key : bios) {
+        uint16_t word = 0;
+        EXPECT_TRUE(key_name_word(key.name, &word)) << key.name;
+        EXPECT_EQ(word, key.word) << key.name;
+    }
+}
+
 // A wrong command line: the argument at fault named in the first line,
 // the usage after it, status 2.
 TEST(KorvenSim, UsageErrorsNameTheArgumentAtFault)
@@ -186,6 +218,9 @@ TEST(KorvenSim, UsageErrorsNameTheArgumentAtFault)
         {" --mode 256 --keys Enter", "korven-sim: --mode '256': not a video mode (0 to 255)"},
         {" --mode '' --keys Enter", "korven-sim: --mode '': not a video mode (0 to 255)"},
         {" --env NAME --keys Enter", "korven-sim: --env 'NAME': not NAME=VALUE"},
+        {" --env =VALUE --keys Enter", "korven-sim: --env '=VALUE': not NAME=VALUE"},
+        {" --failing PLAYBACK.EXE=65536 --keys Enter",
+         "korven-sim: --failing 'PLAYBACK.EXE=65536': not PATH=N with N from 1 to 65535"},
         {" --cell-width 7 --keys Enter", "korven-sim: --cell-width '7': not 8 or 9"},
         {" --png '' --keys Enter", "korven-sim: --png '': no file named"},
         {" --keys Enter --bogus", "korven-sim: unknown option '--bogus'"},

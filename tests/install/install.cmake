@@ -10,6 +10,10 @@ if(TARGET korven_com)
 else()
   set(korven_dos_build_on 0)
 endif()
+# KORVEN_AS_RELEASED: built as the packages are.  With the sanitizers or
+# gcov's counters the programs need more libraries and lose the hardening
+# (-O0 has no fortified functions), so what only a release build can show
+# (the Depends field's libraries, lintian's silence) is not checked there.
 if(NOT KORVEN_DISKETTE_IMAGE_ON)
   set(KORVEN_DISKETTE_IMAGE_ON 0)
 endif()
@@ -23,7 +27,7 @@ target_compile_definitions(korven_install_tests PRIVATE
   KORVEN_DOS_BUILD_ON=${korven_dos_build_on}
   KORVEN_DISKETTE_IMAGE_ON=${KORVEN_DISKETTE_IMAGE_ON}
   KORVEN_SOURCE_DATE_FILE="${KORVEN_SOURCE_DATE_FILE}"
-  KORVEN_SANITIZED=$<BOOL:${KORVEN_SANITIZE}>)
+  KORVEN_AS_RELEASED=$<NOT:$<OR:$<BOOL:${KORVEN_SANITIZE}>,$<BOOL:${KORVEN_COVERAGE}>>>)
 add_dependencies(korven_install_tests korven korven-sim)
 gtest_discover_tests(korven_install_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 

@@ -318,6 +318,11 @@ TEST(Install, VersionAndHelpNeedNoTerminal)
             EXPECT_NE(o.out.find(told), std::string::npos) << "the usage does not tell " << told;
         EXPECT_EQ(o.err, "") << option;
     }
+    // Into a full output the text cannot be written: status 1.
+    for (const char *option : {"--help", "--version"}) {
+        int status = system((tree.korven() + " " + option + " >/dev/full").c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << option;
+    }
     ProgramRun sim = run_command({tree.root + "/bin/korven-sim", "--help"});
     EXPECT_EQ(sim.status, 0);
     EXPECT_EQ(sim.out.rfind("usage: korven-sim [--dir DIR]", 0), 0u) << sim.out;
@@ -874,7 +879,7 @@ TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
                                   "\nVersion: " KORVEN_VERSION "\nArchitecture: " + c.architecture +
                                   "\n");
         std::string depends = run_command({"dpkg-deb", "-f", deb, "Depends"}).out;
-        if (!KORVEN_SANITIZED) {
+        if (KORVEN_AS_RELEASED) {
             EXPECT_EQ(depends.rfind(c.depends_start, 0), 0u) << "Depends: " << depends;
         }
         std::string description = run_command({"dpkg-deb", "-f", deb, "Description"}).out;
@@ -901,7 +906,8 @@ TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
         EXPECT_EQ(large.out, "") << "uncompressed documentation";
     }
     // korven needs the C library and the terminfo library, nothing else (a
-    // tree built with the sanitizers needs their libraries too).
+    // tree built with the sanitizers or gcov's counters needs their libraries
+    // too).
     std::string depends = run_command({"dpkg-deb", "-f", made.deb("korven"), "Depends"}).out;
     std::string libraries;
     for (size_t at = 0; at < depends.size();) {
@@ -910,7 +916,7 @@ TEST(Package, TheThreeDebianPackagesHoldTheLayoutAndRun)
         at = depends.find(", ", end);
         at = at == std::string::npos ? depends.size() : at + 2;
     }
-    if (!KORVEN_SANITIZED) {
+    if (KORVEN_AS_RELEASED) {
         EXPECT_EQ(libraries, "libc6 libtinfo6 ") << depends;
     }
 
@@ -936,9 +942,9 @@ TEST(Package, LintianFindsNothingInAnyPackage)
 {
     if (!have("dpkg-deb") || !have("lintian"))
         GTEST_SKIP() << "lintian or dpkg-deb is missing: the packages are not checked";
-    if (KORVEN_SANITIZED)
-        GTEST_SKIP() << "built with the sanitizers, not as the packages are: lintian is run in "
-                        "the release tree";
+    if (!KORVEN_AS_RELEASED)
+        GTEST_SKIP() << "built with the sanitizers or gcov's counters, not as the packages are: "
+                        "lintian is run in the release tree";
     // Under a umask that leaves the group write bit, and one that leaves
     // nothing to others.
     for (const char *umask : {"002", "077"}) {
@@ -968,10 +974,15 @@ TEST(Package, LintianFindsNothingInAnyPackage)
 }
 
 // The date of the sources the build took (SOURCE_DATE_EPOCH), and, in a
-// git checkout, the date of the commit it must be.
+// git checkout, the date of the commit it must be.  A tree without its own
+// .git (a copy inside another checkout) takes the changelog's date, as the
+// build does, whatever git finds above it.
 long source_date()
 {
     long when = strtol(file_contents(KORVEN_SOURCE_DATE_FILE).c_str(), 0, 10);
+    struct stat git;
+    if (stat(KORVEN_SOURCE_DIR "/.git", &git) != 0)
+        return when;
     ProgramRun commit =
         run_command({"git", "-c", std::string("safe.directory=") + KORVEN_SOURCE_DIR, "-C",
                      KORVEN_SOURCE_DIR, "log", "-1", "--format=%ct"});

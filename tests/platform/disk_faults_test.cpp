@@ -136,6 +136,38 @@ INSTANTIATE_TEST_SUITE_P(
         ViewerCase{"SeekEnd", 0, 2, "PgDn PgDn Home End", P, shown(P), shown(1), footer(1, true)}),
     [](const ::testing::TestParamInfo<ViewerCase> &c) { return std::string(c.param.name); });
 
+// Lines of 33 bytes: the disk's second read begins inside line 16, the last
+// of page 1.  When that read fails, the page is full, its last row cut;
+// the next page needs the text put back where the page ended, and while
+// that seek fails too, the page shown stays with its number.
+TEST(ViewerPageEndFault, AFailedSeekAfterAFullPageKeepsThePage)
+{
+    std::string bytes;
+    for (int i = 1; i <= 40; i++) {
+        std::string line = document_line("demo", i);
+        line.resize(31, '.');
+        bytes += line + "\r\n";
+    }
+    TempDir dir;
+    dir.write("DEMO.DOC", bytes);
+    SimOptions options;
+    options.dir = dir.path();
+    options.fail_read = 2;
+    options.fail_seek = 1;
+    const std::string line_16 = bytes.substr(15 * 33, 31);
+    SimResult stays = run_program("Enter PgDn", {"M"}, options);
+    ASSERT_EQ(stays.outcome, SIM_RUNNING) << stays.error;
+    EXPECT_EQ(stays.text(5, 3, 78), padded(bytes.substr(0, 31), 76));
+    EXPECT_EQ(stays.text(20, 3, 78), padded(line_16.substr(0, 512 - 15 * 33), 76));
+    EXPECT_EQ(stays.text(23, 3, 78), footer(1, true));
+    // The next try seeks: page 2 begins with the rest of line 16.
+    SimResult on = run_program("Enter PgDn PgDn", {"M"}, options);
+    ASSERT_EQ(on.outcome, SIM_RUNNING) << on.error;
+    EXPECT_EQ(on.text(5, 3, 78), padded(line_16.substr(512 - 15 * 33), 76));
+    EXPECT_EQ(on.text(6, 3, 78), padded(bytes.substr(16 * 33, 31), 76));
+    EXPECT_EQ(on.text(23, 3, 78), footer(2, true));
+}
+
 // KORVEN.MGR of 512 bytes up to and including its section line, so that the
 // value line comes with the disk's second read.
 std::string config_with_values_in_second_read(void)

@@ -93,6 +93,7 @@ const CellCase cell_cases[] = {
     {"full block in 0Fh is all white", 3, 0xDB, 0x0F, false, ALL_FOREGROUND, WHITE, BLACK},
     {"line drawing: ninth = eighth", 3, 0xC4, 0x07, false, NINTH_REPEATS, LIGHT_GREY, BLACK},
     {"double corner: ninth = eighth", 3, 0xC9, 0x1F, false, NINTH_REPEATS, WHITE, BLUE},
+    {"upper half block: ninth = eighth", 3, 0xDF, 0x07, false, NINTH_REPEATS, LIGHT_GREY, BLACK},
     {"letter: ninth is background", 3, 'M', 0x07, false, NINTH_BACKGROUND, LIGHT_GREY, BLACK},
     {"shade: ninth is background", 3, 0xB1, 0x04, false, NINTH_BACKGROUND, RED, BLACK},
     {"blink bit: 8Fh on black", 3, 'A', 0x8F, false, NINTH_BACKGROUND, WHITE, BLACK},
@@ -101,10 +102,12 @@ const CellCase cell_cases[] = {
     {"background 6 is brown", 3, ' ', 0x60, false, ALL_BACKGROUND, BLACK, BROWN},
     {"the cursor in the colour modes", 3, ' ', 0x07, true, CURSOR_LINES, LIGHT_GREY, BLACK},
     {"mode 2 shows brown as its grey", 2, ' ', 0x60, false, ALL_BACKGROUND, BLACK, {101, 101, 101}},
+    {"mode 2 rounds blue's grey", 2, ' ', 0x10, false, ALL_BACKGROUND, BLACK, {19, 19, 19}},
     {"mode 7: 70h is reverse video", 7, 'A', 0x70, false, NINTH_BACKGROUND, BLACK, LIGHT_GREY},
     {"mode 7: 0Fh is intense", 7, 0xDB, 0x0F, false, ALL_FOREGROUND, WHITE, BLACK},
     {"mode 7: background 4 is black", 7, ' ', 0x47, false, ALL_BACKGROUND, LIGHT_GREY, BLACK},
     {"mode 7: foreground 1 is underlined", 7, ' ', 0x01, false, UNDERLINE, LIGHT_GREY, BLACK},
+    {"mode 7: 71h is underlined, not reverse", 7, ' ', 0x71, false, UNDERLINE, LIGHT_GREY, BLACK},
     {"mode 7: 00h is not shown", 7, 0xDB, 0x00, false, ALL_BACKGROUND, BLACK, BLACK},
 };
 // clang-format on
@@ -171,6 +174,28 @@ TEST(Render, CellsWithKnownPixelsReadBackFromThePng)
         // The neighbours are untouched blanks.
         EXPECT_TRUE(p.at(x0 - 1, y0) == BLACK);
         EXPECT_TRUE(p.at(x0 + 9, y0 + 15) == BLACK);
+    }
+}
+
+// The BIOS's cursor shape as the picture draws it: off when bit 5 of its
+// first line is set or its first line is below its last, else its lines
+// in the 16-line cell.
+TEST(Render, TheCursorShapeGivesItsScanLinesOrNone)
+{
+    struct Case {
+        int mode, start, end, shown, first, last;
+    } cases[] = {
+        {3, 6, 7, 1, 13, 14},   {3, 0x26, 7, 0, 0, 0},  {3, 15, 0, 0, 0, 0},
+        {7, 11, 12, 1, 12, 13}, {7, 0x2B, 12, 0, 0, 0}, {3, 0, 7, 1, 0, 14},
+    };
+    for (const Case &c : cases) {
+        int first = 0, last = 0;
+        EXPECT_EQ(render_cursor_lines(c.mode, c.start, c.end, &first, &last), c.shown)
+            << c.mode << " " << c.start << " " << c.end;
+        if (c.shown) {
+            EXPECT_EQ(first, c.first) << c.start;
+            EXPECT_EQ(last, c.last) << c.end;
+        }
     }
 }
 

@@ -83,6 +83,8 @@ const DecoderCase decoder_cases[] = {
     {"F1 to F5, Linux console", "\033[[A\033[[B\033[[C\033[[D\033[[E", "3B00 3C00 3D00 3E00 3F00"},
     {"F6 to F10", "\033[17~\033[18~\033[19~\033[20~\033[21~", "4000 4100 4200 4300 4400"},
     {"F11, F12", "\033[23~\033[24~", "8500 8600"},
+    {"Shift+F11, Ctrl+F12, Alt+F11, Alt+F12", "\033[23;2~\033[24;5~\033[23;3~\033[24;3~",
+     "8700 8A00 8B00 8C00"},
     {"Alt+F1, xterm", "\033[1;3P", "6800"},
     {"Alt+F1, older xterm", "\033O3P", "6800"},
     {"Meta+F1 is Alt+F1", "\033[1;9P", "6800"},
@@ -103,6 +105,8 @@ const DecoderCase decoder_cases[] = {
     {"Alt+Up, Ctrl+Left, Shift+Down", "\033[1;3A\033[1;5D\033[1;2B", "9800 7300 5000"},
     {"rxvt Shift+Up, Ctrl+Up", "\033[a\033Oa", "4800 8D00"},
     {"Shift+Tab", "\033[Z", "0F00"},
+    {"the keypad in application mode: * + - 0 9 and Enter", "\033Oj\033Ok\033Om\033Op\033Oy\033OM",
+     "002A 002B 002D 0030 0039 1C0D"},
     {"Enter is 13, Ctrl+J is 10", "\r\n", "1C0D 1C0A"},
     {"Tab, Backspace (DEL and BS)", "\t\x7F\b", "0F09 0E08 0E08"},
     {"Ctrl+@ gives NUL as 0 and 3", std::string("\0", 1), "0300"},
@@ -360,6 +364,63 @@ TEST(GlyphTable, ShowsEveryByteAsItsCodePage437Glyph)
         int n = cp437_to_utf8((uint8_t)c.code, out);
         EXPECT_EQ(std::string(out, (size_t)n), c.utf8) << "byte " << c.code;
     }
+}
+
+// In a 7-bit locale every box-drawing character of code page 437 is drawn
+// with the line-drawing character of the terminal's alternate set (VT100's)
+// that has the same arms, double lines as single ones; the shades, the full
+// block and the few symbols that set has stand for themselves.
+TEST(GlyphTable, SevenBitLineDrawingHasTheArmsOfEachBoxCharacter)
+{
+    // The arms of the box-drawing characters: Up, Down, Left, Right.
+    struct Box {
+        uint16_t unicode;
+        const char *arms;
+    } boxes[] = {
+        {0x2500, "LR"},   {0x2502, "UD"},  {0x250C, "DR"},   {0x2510, "DL"},   {0x2514, "UR"},
+        {0x2518, "UL"},   {0x251C, "UDR"}, {0x2524, "UDL"},  {0x252C, "DLR"},  {0x2534, "ULR"},
+        {0x253C, "UDLR"}, {0x2550, "LR"},  {0x2551, "UD"},   {0x2552, "DR"},   {0x2553, "DR"},
+        {0x2554, "DR"},   {0x2555, "DL"},  {0x2556, "DL"},   {0x2557, "DL"},   {0x2558, "UR"},
+        {0x2559, "UR"},   {0x255A, "UR"},  {0x255B, "UL"},   {0x255C, "UL"},   {0x255D, "UL"},
+        {0x255E, "UDR"},  {0x255F, "UDR"}, {0x2560, "UDR"},  {0x2561, "UDL"},  {0x2562, "UDL"},
+        {0x2563, "UDL"},  {0x2564, "DLR"}, {0x2565, "DLR"},  {0x2566, "DLR"},  {0x2567, "ULR"},
+        {0x2568, "ULR"},  {0x2569, "ULR"}, {0x256A, "UDLR"}, {0x256B, "UDLR"}, {0x256C, "UDLR"},
+    };
+    // The VT100 line-drawing characters by their arms.
+    struct Line {
+        char vt100;
+        const char *arms;
+    } lines[] = {
+        {'j', "UL"},  {'k', "DL"},  {'l', "DR"},  {'m', "UR"},  {'n', "UDLR"}, {'q', "LR"},
+        {'t', "UDR"}, {'u', "UDL"}, {'v', "ULR"}, {'w', "DLR"}, {'x', "UD"},
+    };
+    // The others the set has: shades, the block, bullets and symbols.
+    struct Other {
+        uint16_t unicode;
+        char vt100;
+    } others[] = {
+        {0x2591, 'a'}, {0x2592, 'a'}, {0x2593, 'a'}, {0x2588, '0'}, {0x2022, '~'},
+        {0x2219, '~'}, {0x00B7, '~'}, {0x00B0, 'f'}, {0x00B1, 'g'}, {0x2264, 'y'},
+        {0x2265, 'z'}, {0x03C0, '{'}, {0x00A3, '}'},
+    };
+    int boxes_found = 0;
+    for (int code = 0; code < 256; code++) {
+        uint16_t unicode = cp437_unicode[code];
+        char expected = 0;
+        for (const Box &b : boxes) {
+            if (b.unicode != unicode)
+                continue;
+            boxes_found++;
+            for (const Line &l : lines)
+                if (strcmp(l.arms, b.arms) == 0)
+                    expected = l.vt100;
+        }
+        for (const Other &o : others)
+            if (o.unicode == unicode)
+                expected = o.vt100;
+        EXPECT_EQ(view_line_drawing_of(code), expected) << "byte " << code;
+    }
+    EXPECT_EQ(boxes_found, 40);
 }
 
 TEST(GlyphTable, NoByteReachesTheTerminalAsAControlCharacter)
@@ -793,6 +854,8 @@ Screen with_run(Screen screen, int row, int column, int count, uint16_t cell)
     return screen;
 }
 
+ViewStyle seven_bit_style(bool line_drawing);
+
 TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
 {
     const uint16_t shade = '=' | 0x04 << 8, frame = 177 | 0x04 << 8, x = 'x' | 0x0F << 8,
@@ -864,6 +927,19 @@ TEST(FrameDiff, RepeatsARunOfLikeCellsWhereTheTerminalCan)
                 EXPECT_EQ(shown.repeats, 0) << c.what;
         }
     }
+    // A line of the line-drawing set is one byte a cell too, yet it is
+    // written out: only ASCII is repeated.
+    TerminalView view;
+    view_start(&view, 0, 80, 1);
+    ViewStyle style = seven_bit_style(true);
+    strcpy(style.capability[CAP_REP], "%p1%c\033[%p2%{1}%-%db");
+    view_set_style(&view, &style);
+    Screen screen;
+    static char out[VIEW_FRAME_MAX];
+    view_erase(&view, out);
+    render(&view, screen.cells);
+    EXPECT_EQ(render(&view, with_run(screen, 1, 1, 8, 196 | 0x07 << 8).cells),
+              "\033(0qqqqqqqq\033(B");
 }
 
 TEST(FrameDiff, AnyChangeOfAnyScreenShowsExactlyTheNewScreen)
@@ -1058,6 +1134,32 @@ TEST(TerminalStyle, EightColoursShowBrightAsBoldAndNoBceWritesTheBlanks)
     EXPECT_EQ(blanks, 1997u);
 }
 
+// A terminal that takes colours as RGB values gets each of the PC's 16
+// text colours as the PC shows it, foreground and background alike.
+TEST(TerminalStyle, ADirectColourTerminalGetsThePcsSixteenColours)
+{
+    static const char *const rgb[16] = {"0:0:0",     "0:0:170",    "0:170:0",    "0:170:170",
+                                        "170:0:0",   "170:0:170",  "170:85:0",   "170:170:170",
+                                        "85:85:85",  "85:85:255",  "85:255:85",  "85:255:255",
+                                        "255:85:85", "255:85:255", "255:255:85", "255:255:255"};
+    TerminalView view;
+    view_start(&view, 0, 80, 0);
+    view.style.direct_colour = 0x080808;
+    strcpy(view.style.capability[CAP_SETAF],
+           "\033[38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm");
+    strcpy(view.style.capability[CAP_SETAB],
+           "\033[48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%dm");
+    char out[VIEW_CAPABILITY_MAX];
+    for (int colour = 0; colour < 16; colour++) {
+        EXPECT_EQ(std::string(out, view_colour(&view, 0, colour, out)),
+                  "\033[38:2::" + std::string(rgb[colour]) + "m")
+            << "colour " << colour;
+        EXPECT_EQ(std::string(out, view_colour(&view, 1, colour, out)),
+                  "\033[48:2::" + std::string(rgb[colour]) + "m")
+            << "colour " << colour;
+    }
+}
+
 // What one entry's flags and strings change in the bytes: each case a
 // style made from the common one and the screen it draws.
 TEST(TerminalStyle, TheEntrysFlagsAndStringsDecideTheBytes)
@@ -1230,6 +1332,27 @@ TEST(TerminalPlacement, TerminalPositionsMapToTheCellsShownThere)
     }
 }
 
+// The cursor shows where the PC has it; on the PC's first row, which a
+// terminal of 24 rows leaves out, it is hidden.
+TEST(TerminalPlacement, TheCursorShowsOnlyOnARowTheTerminalShows)
+{
+    struct {
+        int height, cursor_row;
+        bool shown;
+    } cases[] = {{25, 0, true}, {24, 1, true}, {24, 0, false}, {24, 24, true}};
+    for (const auto &c : cases) {
+        TerminalView view;
+        view_start(&view, 0, 80, 0);
+        view_place(&view, 80, c.height);
+        Screen screen;
+        std::string frame = render(&view, screen.cells, 1, c.cursor_row, 5);
+        bool on = frame.find("\033[?25h") != std::string::npos;
+        bool off = frame.find("\033[?25l") != std::string::npos;
+        EXPECT_EQ(on, c.shown) << c.height << " rows, cursor on row " << c.cursor_row;
+        EXPECT_EQ(off, !c.shown) << c.height << " rows, cursor on row " << c.cursor_row;
+    }
+}
+
 // ------------------------------------------------------------- terminfo
 
 TEST(Terminfo, TakesRepeatsOnlyInTheCsiForm)
@@ -1290,6 +1413,8 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setf=\\E[3%p1%dm, setb=\\E[4%p1%dm,\n"
         "k-nosetaf|colours it cannot set,\n"
         "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setaf=\\E[3%p1%dm,\n"
+        "k-mixed|foregrounds in ANSI numbers, backgrounds in the PC's: no one way for both,\n"
+        "\tcup=\\E[%i%p1%d;%p2%dH, colors#8, setaf=\\E[3%p1%dm, setb=\\E[4%p1%dm,\n"
         "k-nocup|no cursor addressing,\n"
         "\tcolors#8, clear=\\E[H\\E[J,\n"
         "k-halfacs|a line-drawing set but no way into it,\n"
@@ -1321,6 +1446,7 @@ TEST(Terminfo, DescribesATerminalFromItsEntry)
         {"k-plain", TERMINAL_DESCRIBED, 8, 1, 0, 0, 0, "", 0},
         {"k-nocup", TERMINAL_CANNOT_ADDRESS, 8, 0, 0, 1, 1, "", 0},
         {"k-nosetaf", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
+        {"k-mixed", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-halfacs", TERMINAL_DESCRIBED, 0, 1, 0, 0, 0, "", 0},
         {"k-hc", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},
         {"k-gn", TERMINAL_NOT_A_SCREEN, 0, 0, 0, 0, 0, "", 0},

@@ -401,6 +401,21 @@ TEST(TerminalDescriptions, ASignalAndTheHandOverSendExactlyTheResets)
     }
 }
 
+// Keys typed together that the menu does not take ring the bell once each,
+// though the program answers them all before it draws again.
+TEST(TerminalDescriptions, EachBellOfAFrameRings)
+{
+    ASSERT_TRUE(load_entry("xterm-256color"));
+    DisketteCopy diskette;
+    Pty pty;
+    ASSERT_TRUE(pty.start(diskette.path, "xterm-256color", "C.UTF-8", {"M"}));
+    pty.read_quiet(0.4);
+    size_t before = pty.out.size();
+    pty.send("xyz");
+    pty.read_quiet(0.4);
+    EXPECT_EQ(pty.out.substr(before), "\a\a\a");
+}
+
 // In the C locale: a Latin-1 byte is no character of it, so it types
 // nothing and rings the bell once; 0x9B is CSI.
 TEST(TerminalDescriptions, InTheCLocaleAnEightBitByteRingsOnceAndC1IsRead)

@@ -774,6 +774,7 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
         {"a script whose interpreter may not be run", "#! /etc/passwd -x\necho ran\n", 0755, 13,
          true, ""},
         {"a link to nothing", "->/no/such/file", 0, 2, true, ""},
+        {"no program file in either place", "", 0, 2, true, ""},
         // No descriptor left for the check's pipe: a script's interpreter
         // is still looked for.
         {"a script whose interpreter is missing, no descriptor to spare",
@@ -789,14 +790,15 @@ TEST(TerminalEndToEnd, AHandOverThatCannotRunLeavesNoTraceInTheMainScreen)
     for (const Case &c : cases) {
         DisketteCopy diskette;
         std::string program = diskette.file("PLAYBACK.EXE");
-        if (c.contents && strncmp(c.contents, "->", 2) != 0) {
+        if (c.contents && *c.contents && strncmp(c.contents, "->", 2) != 0) {
             write_file(program, c.contents, c.mode);
         } else {
             ASSERT_EQ(unlink(program.c_str()), 0);
-            if (c.contents)
+            if (c.contents && *c.contents) {
                 ASSERT_EQ(symlink(c.contents + 2, program.c_str()), 0);
-            else
+            } else if (!c.contents) {
                 ASSERT_EQ(mkdir(program.c_str(), (mode_t)c.mode), 0);
+            }
         }
         Tmux terminal;
         ASSERT_TRUE(terminal.start(diskette.path, std::string("echo before; ") + c.limits + korven +
@@ -953,6 +955,10 @@ TEST(TerminalEndToEnd, NoColorGivesTheMonochromeScreen)
     EXPECT_TRUE(rows[(size_t)menu_line(2) - 1][MENU_COLUMN].reverse);
     EXPECT_FALSE(rows[(size_t)menu_line(1) - 1][MENU_COLUMN].reverse);
     EXPECT_TRUE(rows[TITLE_ROW - 1][TITLE_COLUMN - 1].bold);
+    // An empty NO_COLOR asks for nothing: the screen is in colour.
+    Tmux empty;
+    ASSERT_TRUE(empty.start(diskette.path, "NO_COLOR= exec " + std::string(korven)));
+    EXPECT_EQ(play(empty, diskette.path, {key("Enter", "Enter")}), "");
 }
 
 // The text of the pane's rows joined with blanks: a notice wrapped at any

@@ -89,21 +89,31 @@ class SlowModuleHandler(static_server.Handler):
 class DocumentsHandler(static_server.Handler):
     """The static server, answering for the documents' file as `answer`
     says: "file" (the file), "missing" (404), "page" (the page itself, as a
-    host that answers every unknown path with its index page), or "held"
-    (the file once `released` is set)."""
+    host that answers every unknown path with its index page), "kept page"
+    (the page, to be kept an hour, as such a host may say of the hashed
+    names), or "held" (the file once `released` is set)."""
     answer = "file"
     released = threading.Event()
+    kept = False
 
     def send_head(self):
         if re.search(r"\.txt$", self.path.split("?")[0]):
             if self.answer == "missing":
                 self.send_error(404)
                 return None
-            if self.answer == "page":
+            if self.answer in ("page", "kept page"):
                 self.path = "/"
+            if self.answer == "kept page":
+                self.kept = True
+                self.precompressed = False
             if self.answer == "held":
                 self.released.wait(30)
         return super().send_head()
+
+    def end_headers(self):
+        if self.kept:
+            self.send_header("Cache-Control", "max-age=3600")
+        super().end_headers()
 
 
 def png_size(path):
@@ -276,6 +286,14 @@ class AppTest(unittest.TestCase):
         self.assert_screen(expected([], ["M"]), "Try again")
         self.assertIsNone(self.status())
 
+    def test_a_browser_without_download_streams_starts_the_program(self):
+        # The code then arrives whole; the page still checks and starts it.
+        self.on_every_load("delete window.ReadableStream;")
+        server = self.serve()
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.assertIsNone(self.status())
+
     def test_a_missing_file_is_said(self):
         directory = self.copy_of_page()
         # The one file of the module's the page asks for; its script is in
@@ -330,6 +348,9 @@ class AppTest(unittest.TestCase):
         seen = self.driver.execute_script("return korvenSeen")
         loading = [text for hidden, text, drawn, _ in seen if not hidden and not drawn]
         self.assertTrue(any(re.match(r"Loading\u2026 [1-9][0-9]? %", t) for t in loading), seen)
+        # The sentence moves in tenths, so that a screen reader is not kept busy.
+        for text in loading:
+            self.assertRegex(text, r"^Loading\u2026( ([1-9]0|100) %)?$")
         self.assertEqual(len(loading), len([s for s in seen if not s[2]]),
                          "the loading state is shown until the first screen")
         # Its box stays where it is, of its size, while the share grows (the
@@ -372,11 +393,14 @@ class AppTest(unittest.TestCase):
         long = "M" * 400000
         cases = [
             ("?arg=" + long, ["M" * 125], "cut there"),
+            ("?arg=" + "M" * 126, ["M" * 125], "cut there"),
             ("?" + "&".join(["arg=AB"] * 70), ["AB"] * 42, "cut there"),
             ("?" + "&".join(["arg="] * 70), [""] * 64, "at most 64 arguments"),
             ("?VELDRIX=" + "C" * 400000, [], "VELDRIX is left unset"),
+            ("?VELDRIX=" + "C" * 115, [], "VELDRIX is left unset"),
             ("?mouse=abc", [], "mouse=abc: the mouse must be 0 or no"),
             ("?speed=3", [], "speed: the page takes no such setting"),
+            ("?speed=3&speed=4", [], "speed: the page takes no such setting"),
             ("?omit=../KORVEN.MGR", [], "omit=../KORVEN.MGR: not a file of the diskette"),
             ("?mode=" + "9" * 100, [], "the video mode must be a number"),
         ]
@@ -393,7 +417,16 @@ class AppTest(unittest.TestCase):
                 self.assert_screen(expected([], args), "the start")
                 self.assertIn(words, self.notice())
                 self.assertLess(len(self.notice()), 400, "the value is not repeated whole")
+                self.assertEqual(self.notice().count(words), 1, "said once")
                 self.assertIsNone(self.status())
+        # At the bounds, and in every form the page takes, nothing is said.
+        quiet = [("?arg=" + "M" * 125, ["M" * 125]), ("?VELDRIX=" + "C" * 114, []),
+                 ("?mouse=no", []), ("?mouse=0", []), ("?mouse=yes", [])]
+        for query, args in quiet:
+            with self.subTest(query=query[:40]):
+                self.driver.get(self.url(server, query))
+                self.assert_screen(expected([], args), "the start")
+                self.assertEqual(self.notice(), "")
 
     def test_a_host_that_sends_its_page_for_every_path_is_said(self):
         # A host that answers every path it has no file for with the page
@@ -403,9 +436,16 @@ class AppTest(unittest.TestCase):
         directory = self.copy_of_page()
         wasm = build_names(directory)[1]
         # The second case: the code replaced by another module (an empty
-        # one), which compiles.
-        for missing, other in (([wasm], None), ([wasm], b"\0asm\1\0\0\0")):
-            with self.subTest(missing=missing, other=other):
+        # one), which compiles; the third: by the host's page made as long
+        # as the code (a copy spoiled on its way), which does not.
+        size = os.path.getsize(os.path.join(directory, wasm))
+        spoiled = b"<!doctype html><title>Welcome</title>".ljust(size, b" ")
+        # Each also in a browser whose downloads come whole, not as a stream.
+        cases = [(streams, [wasm], other) for streams in (True, False)
+                 for other in (None, b"\0asm\1\0\0\0", spoiled)]
+        for streams, missing, other in cases:
+            with self.subTest(streams=streams, missing=missing, other=other and other[:16]):
+                stop = self.on_every_load("" if streams else "delete window.ReadableStream;")
                 kept = self.copy_of_page()
                 for name in missing:
                     for suffix in ("", ".gz", ".br"):
@@ -422,6 +462,7 @@ class AppTest(unittest.TestCase):
                 self.assertNotIn("%", status[0])
                 self.assertFalse(self.driver.find_element(By.ID, "korven-progress").is_displayed())
                 self.assertIsNone(self.screen())
+                stop()
 
     def test_nothing_writes_progress_after_a_failure(self):
         # A failure while the module's code still arrives, slowly (here a
@@ -642,6 +683,8 @@ class AppTest(unittest.TestCase):
             ("?VELDRIX=A:&VELDRIX=B:", dict(env=["VELDRIX=A:"]), "VELDRIX is given 2 times"),
             ("?mouse=0&mouse=1", dict(mouse=False), "mouse is given 2 times"),
             ("?omit=DEMO.DOC&omit=CONV.DOC", dict(omit=["DEMO.DOC", "CONV.DOC"]), None),
+            # An unknown setting given twice: named once.
+            ("?colour=1&colour=2", dict(), "colour: the page takes no such setting (it takes"),
         ]
         for query, want, said in cases:
             with self.subTest(query=query[:60]):
@@ -814,7 +857,7 @@ class AppTest(unittest.TestCase):
 
     def test_documents_that_cannot_be_had_are_missing_as_on_a_diskette_without_them(self):
         without = self.diskette_without(diskette_documents())
-        for answer in ("missing", "page", "blocked"):
+        for answer in ("missing", "page", "kept page", "blocked"):
             with self.subTest(answer=answer):
                 server, handler = self.serve_documents("file" if answer == "blocked" else answer)
                 if answer == "blocked":
@@ -826,7 +869,8 @@ class AppTest(unittest.TestCase):
                 self.assertIn("Unable to access DEMO.DOC", "".join(machine["rows"]))
                 self.assert_screen(machine, "DEMO.DOC without its bytes")
                 self.assertIsNone(self.status(), "the program goes on")
-                # Once they can be had, the next document opened has them.
+                # Once they can be had, the next document opened has them
+                # (not the wrong answer the browser kept).
                 handler.answer = "file"
                 self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
                 self.keys(["Enter", "Up", "Enter"])
@@ -946,6 +990,26 @@ class AppTest(unittest.TestCase):
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"]), "the built-in DEMO.DOC")
 
+    def test_each_file_of_ones_own_ends_where_it_ends(self):
+        # Two documents without a line end or character 26 at their end, kept
+        # one after the other: each shows up to its own last byte.
+        server = self.serve()
+        folder = os.path.join(self.root, "ENDS")
+        os.makedirs(folder, exist_ok=True)
+        for name, text in (("DEMO.DOC", "FIRST DOCUMENT"), ("ORDER.DOC", "SECOND DOCUMENT")):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(text)
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
+        self.wait_for(lambda: "your diskette" in self.driver.find_element(
+            By.ID, "korven-diskette-status").text, "the diskette listed")
+        done = []
+        for step in (["Enter"], ["Esc", "Down", "Down", "Down", "Down", "Enter"]):
+            self.keys(step)
+            done += step
+            self.assert_screen(expected(done, ["M"], directory=folder), " ".join(done))
+
     def test_a_folder_dropped_on_the_page_is_the_diskette(self):
         server = self.serve()
         folder = self.folder("DROPPED", {"Demo.Doc": "A DROPPED DIAGRAM\r\n"})
@@ -995,12 +1059,31 @@ class AppTest(unittest.TestCase):
     def test_a_folder_without_the_diskettes_files_is_said(self):
         server = self.serve()
         folder = self.folder("PHOTOS", {"holiday.txt": "nothing of the diskette\n"})
+        # A folder inside it is not the diskette's: its files are not taken.
+        os.makedirs(os.path.join(folder, "OLD"), exist_ok=True)
+        with open(os.path.join(folder, "OLD", "DEMO.DOC"), "w") as f:
+            f.write("AN OLD DOCUMENT\r\n")
         self.driver.get(self.url(server, "?arg=M"))
         self.assert_screen(expected([], ["M"]), "the start")
         self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
         status = self.wait_for(lambda: self.driver.find_element(
             By.ID, "korven-diskette-status").text, "the sentence")
         self.assertIn("Nothing was loaded: the folder holds none of the diskette's files", status)
+        self.keys(["Enter"])
+        self.assert_screen(expected(["Enter"], ["M"]), "the built-in diskette kept")
+
+    def test_a_folder_larger_than_a_diskette_is_said(self):
+        server = self.serve()
+        folder = os.path.join(self.root, "LARGE")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "DEMO.DOC"), "wb") as f:
+            f.write(b"x" * (1474560 + 1))
+        self.driver.get(self.url(server, "?arg=M"))
+        self.assert_screen(expected([], ["M"]), "the start")
+        self.driver.find_element(By.ID, "korven-folder").send_keys(folder)
+        status = self.wait_for(lambda: self.driver.find_element(
+            By.ID, "korven-diskette-status").text, "the sentence")
+        self.assertIn("more than a 1.44 MB diskette holds", status)
         self.keys(["Enter"])
         self.assert_screen(expected(["Enter"], ["M"]), "the built-in diskette kept")
 

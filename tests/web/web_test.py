@@ -77,7 +77,7 @@ VIEWPORTS = [(1920, 1080, 1, False), (1280, 720, 2, False), (600, 500, 1, False)
 # The on-screen keys of korven-sim's key tokens.
 BAR_KEYS = {"Esc": "Escape", "Up": "ArrowUp", "Down": "ArrowDown", "PgUp": "PageUp",
             "PgDn": "PageDown", "Home": "Home", "End": "End", "Enter": "Enter",
-            "AltF1": "AltF1"}
+            "AltF1": "Alt+F1"}
 
 # The typical run with real key events and pointer clicks at cell positions.
 TYPICAL_RUN = [
@@ -521,7 +521,23 @@ class BrowserTest(unittest.TestCase):
             machine = expected(done)
             self.assertIn("Page    %d" % page, machine["rows"][STATUS])
             self.assert_same_screen(machine, "the wheel: " + " ".join(done))
+        # A touchpad's small steps add up to notches: two of 40 move nothing,
+        # the third makes a notch.
+        for delta, page in ((40, 2), (40, 2), (40, 3)):
+            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": delta})
+            if page == 3:
+                done += ["mouse:40,10", "Down"]
+            machine = expected(done)
+            self.assertIn("Page    %d" % page, machine["rows"][22])
+            self.assert_same_screen(machine, "the touchpad: " + " ".join(done))
         self.assertEqual(self.driver.execute_script("return scrollY;"), 0)
+
+    def test_the_bar_of_keys_gives_alt_f1(self):
+        # On a phone, the bar's Alt+F1 in the main menu moves the bar to QUIT.
+        self.addCleanup(self.stop_emulating)
+        self.emulate(390, 844, 3, True)
+        self.run_steps([["Enter"], TO_VGA, ["Enter"], ["AltF1"]], act=self.tap_bar)
 
     def test_three_wheel_notches_over_a_row_are_three_steps(self):
         # The menu puts its pointer on the bar each notch moves; with the
@@ -837,6 +853,12 @@ class BrowserTest(unittest.TestCase):
             time.sleep(0.1)
         self.assertEqual(len({str(g) for g in still}), 1, "no blink")
         self.assertIn(PALETTE[15], sum(still[0], []), "the letter shown")
+        # The blinking characters change at half the cursor's pace: one step
+        # of the blink leaves the letter shown, the second hides it.
+        self.driver.execute_script("Module._web_blink_steady(); Module._web_blink();")
+        self.assertIn(PALETTE[15], sum(self.cell_pixels(4, 5), []), "shown after one step")
+        self.driver.execute_script("Module._web_blink();")
+        self.assertEqual(self.cell_pixels(4, 5), blank, "hidden after two steps")
 
     def test_the_pointer_outside_the_programs_range_does_nothing(self):
         # The program keeps the pointer to the list's rows; the page's pointer

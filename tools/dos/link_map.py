@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Where the bytes of an MS-DOS program go, from its link map.
 
-    python3 tools/dos/link_map.py [--check] build/dos/KORVEN.COM.map
+    python3 tools/dos/link_map.py [--check] [--data-limit BYTES] build/dos/KORVEN.COM.map
 
 Prints a Markdown table: for each object (named by its source file) the
 bytes of its code, constants and initialised data, which together are its
@@ -11,7 +11,10 @@ takes in memory only; then the padding the link puts between them, the
 stack (in memory only too), and the totals.  The file's bytes are the image from offset 100h to
 its end.  With --check it also compares that total with the size of the
 program file beside the map (the map's name without ".map") and ends with
-status 1 when they differ.
+status 1 when they differ.  With --data-limit it ends with status 1 when
+an object holds more initialised data than that: a variable that starts
+zeroed (a buffer) belongs with the uninitialised data, which takes no room
+in the file, and one given a value in its definition, even zeroes, does not.
 """
 import os
 import re
@@ -110,8 +113,18 @@ def read_map(path):
 def main(argv):
     check = "--check" in argv
     paths = [a for a in argv if a != "--check"]
+    data_limit = None
+    if "--data-limit" in paths:
+        at = paths.index("--data-limit")
+        value = paths[at + 1] if at + 1 < len(paths) else ""
+        del paths[at:at + 2]
+        if not value.isdigit():
+            paths = []
+        else:
+            data_limit = int(value)
     if len(paths) != 1 or paths[0].startswith("-"):
-        print("usage: python3 tools/dos/link_map.py [--check] PROGRAM.map", file=sys.stderr)
+        print("usage: python3 tools/dos/link_map.py [--check] [--data-limit BYTES] PROGRAM.map",
+              file=sys.stderr)
         return 2
     map_path = paths[0]
     try:
@@ -166,6 +179,14 @@ def main(argv):
     print(f"| total | {number(totals['code'])} | {number(totals['constants'])} | "
           f"{number(totals['data'])} | {number(file_bytes)} | "
           f"{number(symbols['__stack_top'] - symbols['__image_end'])} |")
+    if data_limit is not None:
+        large = [(name, row["data"]) for name, row in rows if row["data"] > data_limit]
+        for name, data in large:
+            print(f"link_map.py: {name} holds {number(data)} bytes of initialised data, more "
+                  f"than {number(data_limit)}: a variable that starts zeroed needs no value in "
+                  f"its definition, and then takes no room in the file", file=sys.stderr)
+        if large:
+            return 1
     if check:
         program = map_path[:-4] if map_path.endswith(".map") else map_path
         try:
