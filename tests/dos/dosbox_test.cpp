@@ -425,40 +425,41 @@ TEST(DosBox, AProgramFileThatIsNotAnExecutableGivesError21)
     }
 }
 
-TEST(DosBox, ACorruptProgramInTheDisketteDirectoryGivesItsErrorNotTheRootsTwo)
+// What stands in the diskette's directory (C:\DEMO, the current one) under
+// the demonstration program's name decides the error: a corrupt program
+// gives its own error, not the root's 2 for a file missing there; a
+// directory of that name is no program, so it counts as missing (2), not as
+// a file that cannot be opened.
+TEST(DosBox, WhatStandsUnderTheProgramsNameInTheDisketteDirectoryGivesItsError)
 {
-    Dosbox box("corrupt");
-    box.mkdir("DEMO");
-    box.put_korven("DEMO/");
-    box.put_documents("DEMO/");
-    write_text(box.path("DEMO/PLAYBACK.EXE"), "\x01\x02 not a program\r\n");
-    box.autoexec = {"cd \\DEMO"};
-    box.feed("Down Enter Down Down Enter snap:C:\\FAILED.SCR Enter Esc Enter", "KORVEN.COM M");
-    Screen result = box.run();
-    Screen failed = box.snap("FAILED.SCR");
-    ASSERT_TRUE(failed.valid);
-    EXPECT_EQ("...self-running demonstration call failed...error 21", status_line(failed))
-        << failed.text();
-    expect_quit_screen(result, 6, 7);
-}
-
-// A directory named like the demonstration program is not the program: it
-// counts as missing (error 2), not as a file that cannot be opened.
-TEST(DosBox, ADirectoryNamedLikeTheProgramGivesErrorTwo)
-{
-    Dosbox box("program-directory");
-    box.mkdir("DEMO");
-    box.put_korven("DEMO/");
-    box.put_documents("DEMO/");
-    box.mkdir("DEMO/PLAYBACK.EXE");
-    box.autoexec = {"cd \\DEMO"};
-    box.feed("Down Enter Down Down Enter snap:C:\\FAILED.SCR Enter Esc Enter", "KORVEN.COM M");
-    Screen result = box.run();
-    Screen failed = box.snap("FAILED.SCR");
-    ASSERT_TRUE(failed.valid);
-    EXPECT_EQ("...self-running demonstration call failed...error 2", status_line(failed))
-        << failed.text();
-    expect_quit_screen(result, 6, 7);
+    struct Case {
+        const char *run;  // the DOSBox run's name
+        const char *contents;  // of DEMO\PLAYBACK.EXE; 0: a directory of that name
+        const char *status;
+    };
+    const Case cases[] = {
+        {"corrupt", "\x01\x02 not a program\r\n",
+         "...self-running demonstration call failed...error 21"},
+        {"program-directory", nullptr, "...self-running demonstration call failed...error 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.run);
+        Dosbox box(c.run);
+        box.mkdir("DEMO");
+        box.put_korven("DEMO/");
+        box.put_documents("DEMO/");
+        if (c.contents)
+            write_text(box.path("DEMO/PLAYBACK.EXE"), c.contents);
+        else
+            box.mkdir("DEMO/PLAYBACK.EXE");
+        box.autoexec = {"cd \\DEMO"};
+        box.feed("Down Enter Down Down Enter snap:C:\\FAILED.SCR Enter Esc Enter", "KORVEN.COM M");
+        Screen result = box.run();
+        Screen failed = box.snap("FAILED.SCR");
+        ASSERT_TRUE(failed.valid);
+        EXPECT_EQ(c.status, status_line(failed)) << failed.text();
+        expect_quit_screen(result, 6, 7);
+    }
 }
 
 // The demonstration program gets a copy of the environment with the
